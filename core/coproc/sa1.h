@@ -1,0 +1,16 @@
+// The SA-1's entry points as the main CPU's side of the machine sees them.
+#pragma once
+#include <cstdint>
+
+// Host bytes the idling SA-1 watches; a main-CPU write to either wakes it.
+extern const uint8_t* Sa1WatchedBytes[2];
+void KorSA1Wake();
+void KorSA1Init();
+// The SA-1's own block maps (same encoding as the main maps), built by the SA-1 layout.
+extern uintptr_t Sa1ReadMap[4096];
+extern uintptr_t Sa1WriteMap[4096];
+// True while the SA-1 executes; the main loop then runs its loop once per instruction.
+extern int32_t Sa1Executing;
+void KorSA1MainLoop();
+// A main-CPU write to SA-1 RAM lets a stopped SA-1 resume unless it waits for something.
+void KorSA1ResumeUnlessWaiting();

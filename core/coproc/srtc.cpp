@@ -1,0 +1,4 @@
+// Placeholder S-RTC.
+#include "core/coproc/srtc.h"
+
+void KorSrtcReset() {}

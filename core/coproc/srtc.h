@@ -1,0 +1,4 @@
+// The S-RTC real-time clock.
+#pragma once
+
+void KorSrtcReset();

@@ -1,0 +1,58 @@
+// The run-time record of the 65c816 that is not a programmer-visible register: pending work, the
+// fetch pointer as a host pointer, the master-cycle clock within the scan line and the next event.
+// The SA-1 runs the same machinery on a second instance.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+    PENDING_FRAME_ENDED = 0x10,
+    PENDING_NMI = 0x80,
+    PENDING_IRQ = 0x800,
+};
+
+enum : uint32_t {
+    IRQ_SOURCE_HTIMER = 1,
+    IRQ_SOURCE_VTIMER = 2,
+    IRQ_SOURCE_SUPERFX = 4,
+    IRQ_SOURCE_SA1_TIMER = 0x20,
+    IRQ_SOURCE_SA1 = 0x80,
+};
+
+enum : int32_t {
+    EVENT_HBLANK_START = 0,
+    EVENT_LINE_END = 1,
+    EVENT_HTIMER_BEFORE_HBLANK = 2,
+    EVENT_HTIMER_AFTER_HBLANK = 3,
+};
+
+struct CpuState {
+    uint32_t PendingFlags;
+    int32_t SkipNextBranch;
+    int32_t NmiRaised;
+    uint32_t IrqSources;
+    int32_t WaiActive;
+    int32_t DmaActive;
+    int32_t NextEventKind;
+    uint8_t* PC;
+    uint8_t* PcBankBase;
+    uint8_t* OpcodeStartPC;
+    uint8_t* IdleLoopAddress;
+    uint32_t IdleLoopCounter;
+    int32_t CycleCount;
+    int32_t NextEventCycle;
+    uint32_t ScanLine;
+    int32_t FetchCost, FetchCost2;
+    int32_t FastRomCost;
+    int32_t SramSaveTimer;
+    int32_t SramDirty;
+    int32_t NmiDelay;
+    int32_t BrkSeen;
+    int32_t Mode2RetryDone;
+    int32_t NmiCountdown;
+    int32_t IrqCountdown;
+};
+
+extern CpuState CPU;
+
+// Lines per frame: 263 for NTSC, 313 for PAL.
+uint32_t KorLastScanLine();

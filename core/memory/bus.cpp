@@ -1,0 +1,150 @@
+// The slow path of the bus: blocks that name a device instead of holding a host pointer. The fast
+// pointer path is inline in memory_map.h.
+#include "core/coproc/c4.h"
+#include "core/coproc/dsp1.h"
+#include "core/coproc/sa1.h"
+#include "core/io/cpu_registers.h"
+#include "core/memory/memory_map.h"
+#include "core/picture/ppu.h"
+
+namespace {
+
+// Master cycles per byte of each map type; MAP_PPU is free while DMA runs.
+constexpr int MapTypeCost[MAP_TYPE_COUNT] = {6, 6, 8, 8, 8, 8, 8, 0, 8, 8, 8, 8};
+
+inline int CostOf(BlockEntry type, const CpuState& cpu)
+{
+    return (type == MAP_PPU && cpu.DmaActive) ? 0 : MapTypeCost[type];
+}
+
+// Each of the 16 banks of a group gets 8 KB: offset (A & $1FFF) + 8 KB x (bank & $F).
+inline uint32_t HiRomSramOffset(uint32_t address)
+{
+    return ((address & 0x7FFF) - 0x6000 + ((address & 0xF0000) >> 3)) & MemoryMap.BatteryRamMask;
+}
+
+inline uint8_t* BwRamByte(uint32_t address) { return MemoryMap.BwRamWindow + (((address & 0x7FFF) - 0x6000) & 0x1FFF); }
+
+// One byte of a map type, without charging.
+uint8_t ReadDevice(BlockEntry type, uint32_t address)
+{
+    const uint16_t offset = address & 0xFFFF;
+    switch (type) {
+    case MAP_PPU: return KorReadPpu(offset);
+    case MAP_CPU: return KorReadCpuReg(offset);
+    case MAP_DSP: return KorDsp1GetByte(offset);
+    case MAP_LOROM_SRAM:
+    case MAP_SA1RAM: return MemoryMap.BatteryRam[address & MemoryMap.BatteryRamMask];
+    case MAP_HIROM_SRAM: return MemoryMap.BatteryRam[HiRomSramOffset(address)];
+    case MAP_C4_REGS: return KorC4Read(offset);
+    case MAP_BWRAM: return *BwRamByte(address);
+    default: return static_cast<uint8_t>(address >> 8); // open bus: the middle byte of the address
+    }
+}
+
+// One byte of a map type, without charging; returns whether battery RAM changed.
+bool WriteDevice(BlockEntry type, uint8_t value, uint32_t address)
+{
+    const uint16_t offset = address & 0xFFFF;
+    switch (type) {
+    case MAP_PPU: KorWritePpu(value, offset); return false;
+    case MAP_CPU: KorWriteCpuReg(value, offset); return false;
+    case MAP_DSP: KorDsp1SetByte(value, offset); return false;
+    case MAP_LOROM_SRAM:
+        if (!MemoryMap.BatteryRamMask) return false;
+        MemoryMap.BatteryRam[address & MemoryMap.BatteryRamMask] = value;
+        return true;
+    case MAP_HIROM_SRAM:
+        if (!MemoryMap.BatteryRamMask) return false;
+        MemoryMap.BatteryRam[HiRomSramOffset(address)] = value;
+        return true;
+    case MAP_C4_REGS: KorC4Write(value, offset); return false;
+    case MAP_BWRAM: *BwRamByte(address) = value; return true;
+    case MAP_SA1RAM:
+        MemoryMap.BatteryRam[offset] = value;
+        KorSA1ResumeUnlessWaiting();
+        return false;
+    default: return false; // unmapped, and ROM seen through its write entry
+    }
+}
+
+bool IsBatteryRamType(BlockEntry type)
+{
+    return type == MAP_LOROM_SRAM || type == MAP_HIROM_SRAM || type == MAP_BWRAM || type == MAP_SA1RAM;
+}
+
+bool IsOpenBusType(BlockEntry type)
+{
+    return type == MAP_UNMAPPED || type == MAP_DEBUG || type == MAP_BWRAM_BITMAP_BANKS ||
+           type == MAP_BWRAM_BITMAP_WINDOW;
+}
+
+} // namespace
+
+uint8_t KorReadMapped(BlockEntry type, uint32_t address, CpuState& cpu)
+{
+    cpu.CycleCount += CostOf(type, cpu);
+    return ReadDevice(type, address);
+}
+
+uint16_t KorReadMappedWord(BlockEntry type, uint32_t address, CpuState& cpu)
+{
+    address &= 0xFFFFFF;
+    // The only word that straddles two kinds of block: work RAM and the PPU registers.
+    if (address == 0x001FFF) return KorReadByte(0x001FFF, cpu) | (KorReadByte(0x002000, cpu) << 8);
+    cpu.CycleCount += 2 * CostOf(type, cpu);
+    if (IsOpenBusType(type)) return static_cast<uint16_t>((address >> 8) | (address & 0xFF00));
+    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    return static_cast<uint16_t>(ReadDevice(type, address) | (ReadDevice(type, next) << 8));
+}
+
+void KorWriteMapped(BlockEntry type, uint8_t value, uint32_t address, CpuState& cpu)
+{
+    cpu.CycleCount += CostOf(type, cpu);
+    if (WriteDevice(type, value, address)) cpu.SramDirty = 1;
+}
+
+void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuState& cpu)
+{
+    cpu.CycleCount += 2 * CostOf(type, cpu);
+    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    bool changed = WriteDevice(type, static_cast<uint8_t>(value), address);
+    changed |= WriteDevice(type, static_cast<uint8_t>(value >> 8), next);
+    if (changed) cpu.SramDirty = 1;
+}
+
+namespace {
+uint8_t* Biased(const uint8_t* base, intptr_t bias)
+{
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + bias);
+}
+} // namespace
+
+void KorSetProgramCounter(uint32_t address, CpuState& cpu)
+{
+    const int block = BlockOf(address);
+    const BlockEntry entry = MemoryMap.ReadMap[block];
+    if (entry >= MAP_TYPE_COUNT) {
+        cpu.PcBankBase = reinterpret_cast<uint8_t*>(entry);
+        cpu.FetchCost = MemoryMap.AccessCost[block];
+    } else {
+        cpu.FetchCost = 8;
+        switch (entry) {
+        case MAP_PPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x2000); cpu.FetchCost = 6; break;
+        case MAP_CPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x4000); cpu.FetchCost = 6; break;
+        case MAP_DSP: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x6000); break;
+        case MAP_HIROM_SRAM: cpu.PcBankBase = Biased(MemoryMap.BatteryRam, -0x6000); break;
+        case MAP_C4_REGS: cpu.PcBankBase = Biased(MemoryMap.C4Window, -0x6000); break;
+        case MAP_BWRAM: cpu.PcBankBase = Biased(MemoryMap.BwRamWindow, -0x6000); break;
+        default: cpu.PcBankBase = MemoryMap.BatteryRam; break;
+        }
+    }
+    cpu.FetchCost2 = 2 * cpu.FetchCost;
+    cpu.PC = Biased(cpu.PcBankBase, address & 0xFFFF);
+}
+
+void KorApplyFastRomCost()
+{
+    for (int block = 0x800; block < BLOCK_COUNT; block++)
+        if (MemoryMap.BlockHoldsRom[block]) MemoryMap.AccessCost[block] = static_cast<uint8_t>(CPU.FastRomCost);
+}

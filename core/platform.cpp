@@ -1,0 +1,15 @@
+#include "core/platform.h"
+
+namespace {
+uint32_t NoPad(int) { return 0; }
+bool NoPointer(int, int*, int*) { return false; }
+bool NoPresent() { return true; }
+void Nothing() {}
+void NoNotify(int, int, const char*) {}
+} // namespace
+
+CoreHooks Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify};
+
+void KorResetPlatformHooks() { Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify}; }
+
+void KorNotify(int kind, int code, const char* text) { Platform.Notify(kind, code, text); }

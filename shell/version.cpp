@@ -1,0 +1,3 @@
+#include "shell/version.h"
+
+const char* const WrenplayerVersion = "Wrenplayer 0.1";
