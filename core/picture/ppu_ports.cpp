@@ -2,10 +2,12 @@
 // shadow, writes store it, as at power-on.
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
+#include "core/picture/render_state.h"
 
 #include <cstring>
 
 PpuState PPU;
+RenderState Render;
 
 uint8_t KorReadPpu(uint16_t address) { return MemoryMap.RegisterShadow[address & 0x7FFF]; }
 
