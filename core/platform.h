@@ -23,7 +23,8 @@ struct CoreHooks {
 extern CoreHooks Platform;
 
 // Message kinds of KorNotify.
-enum NotifyKind { NOTIFY_INFO = 0, NOTIFY_WARNING = 1, NOTIFY_ERROR = 2 };
+// Kind 3 of KorNotify: information.
+constexpr int NOTIFY_INFO = 3;
 
 void KorNotify(int kind, int code, const char* text);
 // Debug progress texts; nothing listens in this system.
