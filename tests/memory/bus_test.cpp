@@ -63,7 +63,7 @@ TEST_F(BusTest, HiRomBatteryRamOffsets)
         uint32_t offset;
     };
     const Case cases[] = {
-        {0x306000, 0x0000}, {0x316000, 0x2000}, {0x3F7FFF, 0xFFFF}, {0xB06001, 0x0001}, {0xB17FFE, 0x3FFE},
+        {0x306000, 0x0000}, {0x316000, 0x2000}, {0x3F7FFF, 0x1FFFF & 0xFFFF}, // $3F:7FFF is $1FFFF, masked {0xB06001, 0x0001}, {0xB17FFE, 0x3FFE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
@@ -74,8 +74,6 @@ TEST_F(BusTest, HiRomBatteryRamOffsets)
         EXPECT_EQ(KorReadWord(c.address, CPU), 0x1234);
         EXPECT_EQ(MemoryMap.BatteryRam[c.offset], 0x34);
     }
-    // $3F:7FFF is offset $1FFFF before masking.
-    MemoryMap.BatteryRamMask = 0x1FFFF & 0xFFFF;
 }
 
 TEST_F(BusTest, MaskZeroDropsBatteryRamWrites)
