@@ -11,7 +11,11 @@ int KorStartCore()
         KorFreeMemory();
         return 0;
     }
-    KorInitGraphics();
+    if (!KorInitGraphics()) {
+        KorSpcFree();
+        KorFreeMemory();
+        return 0;
+    }
     return 1;
 }
 

@@ -6,10 +6,11 @@ bool NoPointer(int, int*, int*) { return false; }
 bool NoPresent() { return true; }
 void Nothing() {}
 void NoNotify(int, int, const char*) {}
+int NoAudioDevice(int, int) { return 0; }
 } // namespace
 
-CoreHooks Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify};
+CoreHooks Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify, NoAudioDevice};
 
-void KorResetPlatformHooks() { Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify}; }
+void KorResetPlatformHooks() { Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify, NoAudioDevice}; }
 
 void KorNotify(int kind, int code, const char* text) { Platform.Notify(kind, code, text); }

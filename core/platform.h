@@ -18,6 +18,9 @@ struct CoreHooks {
     void (*SaveBatteryRamNow)();
     // A message of the core (kind, code, text).
     void (*Notify)(int kind, int code, const char* text);
+    // Opens the sound output for KorSoundInit: sets MixerState.PlaybackRate from the rate table
+    // (quality AND 7), clears MixerState.Muted; returns 1, or 0 when no device could be opened.
+    int (*AudioOpen)(int quality, int stereo);
 };
 
 extern CoreHooks Platform;

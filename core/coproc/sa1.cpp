@@ -10,3 +10,6 @@ void KorSA1Wake() {}
 void KorSA1Init() { Sa1Executing = 0; }
 void KorSA1MainLoop() {}
 void KorSA1ResumeUnlessWaiting() {}
+void KorSA1WriteRegister(uint8_t, uint16_t) {}
+uint8_t KorSA1ReadRegister(uint16_t) { return 0; }
+const uint8_t* KorSA1ConvertedTiles(uint8_t, uint16_t, uint32_t) { return nullptr; }

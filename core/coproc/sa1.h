@@ -14,3 +14,9 @@ extern int32_t Sa1Executing;
 void KorSA1MainLoop();
 // A main-CPU write to SA-1 RAM lets a stopped SA-1 resume unless it waits for something.
 void KorSA1ResumeUnlessWaiting();
+// The SA-1 registers as the main CPU's bus reaches them ($2200-$23FF).
+void KorSA1WriteRegister(uint8_t value, uint16_t address);
+uint8_t KorSA1ReadRegister(uint16_t address);
+// While a type-1 character conversion is active: the converted tiles a DMA to VRAM from banks
+// $40-$4F moves instead of its source, in transfer order; otherwise nullptr.
+const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byteCount);

@@ -1,8 +1,282 @@
-// Placeholder registers: reads give the register shadow, writes store it, as at power-on.
+// The CPU's I/O registers at $4000-$5FFF. Hardware facts kept: $4000-$41FF are slow (12 master
+// cycles a byte), multiply and divide results are ready at once, $4210 and $4211 clear themselves
+// when read, and the H/V timers raise IRQ sources 1 and 2 through the scan-line events. Every write
+// is also kept in RegisterShadow, from which unlisted registers read back.
+// Simplifications: NMI enable only matters at the next V-blank start; the status bits of $4211 and
+// $4212 are derived from the cycle position of the current line.
 #include "core/io/cpu_registers.h"
 
+#include "core/coproc/sdd1.h"
+#include "core/emulation.h"
+#include "core/io/controllers.h"
+#include "core/io/dma.h"
+#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
+#include "core/picture/ppu_state.h"
+#include "core/picture/render_state.h"
+#include "core/settings.h"
 
-uint8_t KorReadCpuReg(uint16_t address) { return MemoryMap.RegisterShadow[address & 0x7FFF]; }
-void KorWriteCpuReg(uint8_t value, uint16_t address) { MemoryMap.RegisterShadow[address & 0x7FFF] = value; }
-void KorLatchPads() {}
+namespace {
+
+uint8_t* const& Shadow = MemoryMap.RegisterShadow;
+
+// $4000-$41FF take six more master cycles than the rest of the block.
+constexpr int SLOW_PORT_EXTRA_CYCLES = 6;
+
+bool InHBlank() { return CPU.CycleCount >= EmuSettings.HBlankCycle; }
+
+uint8_t StatusByte()
+{
+    CPU.IdleLoopAddress = CPU.OpcodeStartPC;
+    const uint32_t vblankStart = PPU.VisibleLines + 1u;
+    uint8_t status = 0;
+    if (CPU.ScanLine >= vblankStart) status |= 0x80;
+    if (InHBlank()) status |= 0x40;
+    // The automatic joypad read runs for the first three lines of V-blank.
+    if (CPU.ScanLine >= vblankStart && CPU.ScanLine < vblankStart + 3) status |= 0x01;
+    return status;
+}
+
+uint8_t ReadChannelRegister(uint16_t address)
+{
+    const int channel = (address >> 4) & 7;
+    switch (address & 0xF) {
+    case 0x7: return DmaChannels[channel].IndirectBank;
+    case 0xA:
+        if (HdmaActiveMask & (1 << channel)) return DmaChannels[channel].LineCount;
+        return Shadow[address];
+    default: return Shadow[address];
+    }
+}
+
+void WriteChannelRegister(uint8_t value, uint16_t address)
+{
+    DmaChannel& ch = DmaChannels[(address >> 4) & 7];
+    switch (address & 0xF) {
+    case 0x0:
+        ch.ToCpu = value >> 7;
+        ch.Indirect = (value >> 6) & 1;
+        ch.Decrement = (value >> 4) & 1;
+        ch.FixedAddress = (value >> 3) & 1;
+        ch.Mode = value & 7;
+        break;
+    case 0x1: ch.BAddress = value; break;
+    case 0x2: ch.AAddress = static_cast<uint16_t>((ch.AAddress & 0xFF00) | value); break;
+    case 0x3: ch.AAddress = static_cast<uint16_t>((ch.AAddress & 0x00FF) | value << 8); break;
+    case 0x4: ch.ABank = value; break;
+    case 0x5:
+        ch.ByteCount = static_cast<uint16_t>((ch.ByteCount & 0xFF00) | value);
+        ch.IndirectAddress = static_cast<uint16_t>((ch.IndirectAddress & 0xFF00) | value);
+        break;
+    case 0x6:
+        ch.ByteCount = static_cast<uint16_t>((ch.ByteCount & 0x00FF) | value << 8);
+        ch.IndirectAddress = static_cast<uint16_t>((ch.IndirectAddress & 0x00FF) | value << 8);
+        break;
+    case 0x7: ch.IndirectBank = value; break;
+    case 0x8: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0xFF00) | value); break;
+    case 0x9: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0x00FF) | value << 8); break;
+    case 0xA:
+        ch.LineCount = value & 0x7F;
+        ch.TransferOnce = (value & 0x80) ? 0 : 1;
+        break;
+    default: break;
+    }
+    Shadow[address] = value;
+}
+
+void WriteInterruptEnable(uint8_t value)
+{
+    // V-timer.
+    const bool lateLineIgnored = GameFixes.IgnoreLateVIrq && PPU.IrqLine > 208;
+    if (!(value & 0x20) || lateLineIgnored) {
+        PPU.VTimerOn = 0;
+    } else if (!PPU.VTimerOn) {
+        PPU.VTimerOn = 1;
+        if (!PPU.HTimerOn && CPU.ScanLine == PPU.IrqLine)
+            KorRaiseIrq(IRQ_SOURCE_VTIMER);
+        else
+            KorPlaceHTimer();
+    }
+    // H-timer.
+    if (!(value & 0x10)) {
+        PPU.HTimerOn = 0;
+        PPU.HTimerCycle = static_cast<int16_t>(EmuSettings.CyclesPerLine + 1);
+    } else if (!PPU.HTimerOn) {
+        PPU.HTimerOn = 1;
+        KorPlaceHTimer();
+    }
+    // Bit 7 (NMI enable) is read from the shadow at the next V-blank start.
+    Shadow[0x4200] = value;
+}
+
+void SetIrqColumn(uint16_t column)
+{
+    column &= 0x1FF;
+    const bool changed = column != PPU.IrqColumn;
+    PPU.IrqColumn = column;
+    if (PPU.HTimerOn && changed) KorPlaceHTimer();
+}
+
+void SetIrqLine(uint16_t line)
+{
+    line &= 0x1FF;
+    const bool changed = line != PPU.IrqLine;
+    PPU.IrqLine = line;
+    if (!PPU.VTimerOn || !changed) return;
+    if (!PPU.HTimerOn) {
+        if (CPU.ScanLine == PPU.IrqLine) KorRaiseIrq(IRQ_SOURCE_VTIMER);
+    } else {
+        KorPlaceHTimer();
+    }
+}
+
+void Multiply(uint8_t multiplier)
+{
+    const uint16_t product = static_cast<uint16_t>(Shadow[0x4202] * multiplier);
+    Shadow[0x4216] = static_cast<uint8_t>(product);
+    Shadow[0x4217] = static_cast<uint8_t>(product >> 8);
+}
+
+void Divide(uint8_t divisor)
+{
+    const uint16_t dividend = static_cast<uint16_t>(Shadow[0x4204] | Shadow[0x4205] << 8);
+    // Division by zero gives an all-ones quotient and leaves the dividend as the remainder.
+    const uint16_t quotient = divisor ? static_cast<uint16_t>(dividend / divisor) : 0xFFFF;
+    const uint16_t remainder = divisor ? static_cast<uint16_t>(dividend % divisor) : dividend;
+    Shadow[0x4214] = static_cast<uint8_t>(quotient);
+    Shadow[0x4215] = static_cast<uint8_t>(quotient >> 8);
+    Shadow[0x4216] = static_cast<uint8_t>(remainder);
+    Shadow[0x4217] = static_cast<uint8_t>(remainder >> 8);
+}
+
+void WriteMemorySpeed(uint8_t value)
+{
+    if ((value ^ Shadow[0x420D]) & 1) {
+        CPU.FastRomCost = (value & 1) ? 6 : 8;
+        KorApplyFastRomCost();
+    }
+}
+
+} // namespace
+
+uint8_t KorReadCpuReg(uint16_t address)
+{
+    if (address < 0x4200) {
+        CPU.CycleCount += SLOW_PORT_EXTRA_CYCLES;
+        switch (address) {
+        case 0x4000:
+        case 0x4001: return 0x40;
+        case 0x4016: return KorReadPort1();
+        case 0x4017: return KorReadPort2();
+        default: return Shadow[address & 0x7FFF];
+        }
+    }
+    if (address >= 0x4300 && address < 0x4380) return ReadChannelRegister(address);
+    switch (address) {
+    case 0x4200:
+        if (GameFixes.Read4200AsStatus) return StatusByte();
+        return Shadow[0x4200];
+    case 0x4207: return static_cast<uint8_t>(PPU.IrqColumn);
+    case 0x4208: return static_cast<uint8_t>(PPU.IrqColumn >> 8);
+    case 0x4209: return static_cast<uint8_t>(PPU.IrqLine);
+    case 0x420A: return static_cast<uint8_t>(PPU.IrqLine >> 8);
+    case 0x420B: return Shadow[0x420B] = Shadow[0x420B] ? 0 : 1;
+    case 0x420C: return HdmaActiveMask;
+    case 0x4210: {
+        CPU.IdleLoopAddress = CPU.OpcodeStartPC;
+        const uint8_t value = Shadow[0x4210];
+        Shadow[0x4210] = 0;
+        return value;
+    }
+    case 0x4211: {
+        uint8_t value = (CPU.IrqSources & (IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER)) ? 0x80 : 0;
+        if (InHBlank()) value |= 0x40;
+        KorLowerIrq(IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER);
+        return value;
+    }
+    case 0x4212: return StatusByte();
+    default: return Shadow[address & 0x7FFF];
+    }
+}
+
+void KorWriteCpuReg(uint8_t value, uint16_t address)
+{
+    if (address < 0x4200) {
+        CPU.CycleCount += SLOW_PORT_EXTRA_CYCLES;
+        if (address == 0x4016) KorWriteStrobe(value);
+        Shadow[address & 0x7FFF] = value;
+        return;
+    }
+    if (address >= 0x4300 && address < 0x4380) {
+        WriteChannelRegister(value, address);
+        return;
+    }
+    switch (address) {
+    case 0x4200: WriteInterruptEnable(value); return;
+    case 0x4203: Multiply(value); break;
+    case 0x4206: Divide(value); break;
+    case 0x4207: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0x100) | value)); break;
+    case 0x4208: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0xFF) | (value & 1) << 8)); break;
+    case 0x4209: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0x100) | value)); break;
+    case 0x420A: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0xFF) | (value & 1) << 8)); break;
+    case 0x420B:
+        for (int channel = 0; channel < 8; channel++)
+            if (value & (1 << channel)) KorRunDma(channel);
+        break;
+    case 0x420C: HdmaActiveMask = value; break;
+    case 0x420D: WriteMemorySpeed(value); break;
+    case 0x4210: Shadow[0x4210] = 0; return;
+    case 0x4211: KorLowerIrq(IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER); break;
+    case 0x4804:
+    case 0x4805:
+    case 0x4806:
+    case 0x4807:
+        if (EmuSettings.Sdd1) KorSdd1MapWindow(address - 0x4804, value & 7);
+        break;
+    default:
+        // The read-only results and pad words are not writable.
+        if (address >= 0x4212 && address <= 0x421F) return;
+        break;
+    }
+    Shadow[address & 0x7FFF] = value;
+}
+
+void KorPlaceHTimer()
+{
+    if (!PPU.HTimerOn) return;
+    const int32_t lineCycles = EmuSettings.CyclesPerLine;
+    const int32_t hblankCycle = EmuSettings.HBlankCycle;
+    int32_t cycle = PPU.IrqColumn * lineCycles / 342;
+    // Never at the same position as the line's other two events.
+    if (cycle == lineCycles || cycle == hblankCycle) cycle--;
+    PPU.HTimerCycle = static_cast<int16_t>(cycle);
+
+    if (PPU.VTimerOn && CPU.ScanLine != PPU.IrqLine) return;
+    const bool afterHBlank = CPU.NextEventKind == EVENT_LINE_END || CPU.NextEventKind == EVENT_HTIMER_AFTER_HBLANK;
+    if (cycle < CPU.CycleCount || (afterHBlank && cycle >= lineCycles)) {
+        // Already passed in this line, or beyond its end: the timer does not fire on this line.
+        CPU.NextEventKind = afterHBlank ? EVENT_LINE_END : EVENT_HBLANK_START;
+        CPU.NextEventCycle = afterHBlank ? lineCycles : hblankCycle;
+    } else if (!afterHBlank) {
+        const bool beforeHBlank = cycle <= hblankCycle;
+        CPU.NextEventKind = beforeHBlank ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_HBLANK_START;
+        CPU.NextEventCycle = beforeHBlank ? cycle : hblankCycle;
+    } else {
+        CPU.NextEventKind = EVENT_HTIMER_AFTER_HBLANK;
+        CPU.NextEventCycle = cycle;
+    }
+}
+
+void KorResetCpuSideIo()
+{
+    PPU.IrqLine = PPU.IrqColumn = 0;
+    PPU.Pad1Bit = PPU.Pad2Bit = PPU.Pad3Bit = 0;
+    PPU.VTimerOn = PPU.HTimerOn = 0;
+    PPU.HTimerCycle = static_cast<int16_t>(EmuSettings.CyclesPerLine + 1);
+    PPU.MouseSensitivity[0] = PPU.MouseSensitivity[1] = 0;
+    for (uint32_t& word : Render.PadWords) word = 0;
+    // The option names the first device; the reset then steps to the next one the cartridge allows.
+    const int32_t option = EmuSettings.ControllerOption;
+    Render.ControllerMode = (option >= 1 && option <= 5) ? static_cast<uint32_t>(option - 1) : CONTROLLERS_SUPER_SCOPE;
+    KorAdvanceControllerMode();
+}

@@ -1,8 +1,166 @@
-// Placeholder DMA: no channel runs.
+// General-purpose DMA. Eight channels move bytes between the A bus (the CPU's address space) and
+// the B bus ($2100-$21FF) in one of eight register patterns. A transfer runs to completion inside
+// the $420B write, charging 8 master cycles a byte, and then lets the sound CPU and the scan-line
+// events catch up with the time it took. Bytes reach the picture registers through the same write
+// routine as CPU writes, so every side effect of a register write happens.
+// Simplifications: the source address wraps inside its 64 KB bank; each 4 KB block of the bank is
+// read through its own host pointer; B-bus addresses wrap inside $2100-$21FF.
 #include "core/io/dma.h"
 
+#include "core/coproc/sa1.h"
+#include "core/coproc/sdd1.h"
+#include "core/emulation.h"
+#include "core/io/dma_source.h"
+#include "core/picture/ppu.h"
+#include "core/picture/render_state.h"
+#include "core/picture/renderer.h"
+#include "core/settings.h"
+#include "core/sound/apu.h"
+
+DmaChannel DmaChannels[DMA_CHANNEL_COUNT];
 uint8_t HdmaActiveMask;
 
-void KorBeginHdmaFrame() {}
-uint8_t KorRunHdmaLine(uint8_t) { return 0; }
-void KorClearDmaChannels() { HdmaActiveMask = 0; }
+// Register offsets for successive bytes, four slots repeating, and bytes per HDMA line.
+const DmaPattern DmaPatterns[8] = {
+    {{0, 0, 0, 0}, 1}, // 0: +0
+    {{0, 1, 0, 1}, 2}, // 1: +0 +1
+    {{0, 0, 0, 0}, 2}, // 2: +0 +0
+    {{0, 0, 1, 1}, 4}, // 3: +0 +0 +1 +1
+    {{0, 1, 2, 3}, 4}, // 4: +0 +1 +2 +3
+    {{0, 1, 0, 1}, 2}, // 5: as 1
+    {{0, 0, 0, 0}, 2}, // 6: as 2
+    {{0, 0, 1, 1}, 4}, // 7: as 3
+};
+
+namespace {
+
+constexpr int32_t DMA_CYCLES_PER_BYTE = 8;
+
+uint8_t* Biased(uint8_t* base, intptr_t bias) { return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + bias); }
+
+uint16_t BBusAddress(const DmaChannel& ch, uint32_t byteIndex)
+{
+    return static_cast<uint16_t>(0x2100 | ((ch.BAddress + DmaPatterns[ch.Mode & 7].Offsets[byteIndex & 3]) & 0xFF));
+}
+
+bool TargetsVram(const DmaChannel& ch) { return ch.BAddress == 0x18 || ch.BAddress == 0x19; }
+
+// Data from a cartridge chip that replaces the A-bus source (S-DD1 decompression, SA-1 character
+// conversion), in transfer order; nullptr when the ROM bytes are moved as they are.
+const uint8_t* ReplacementSource(DmaChannel& ch, uint32_t byteCount, int32_t& step)
+{
+    const uint8_t* replacement = nullptr;
+    uint8_t* shadow = MemoryMap.RegisterShadow;
+    if (EmuSettings.Sdd1 && ch.FixedAddress && shadow[0x4801]) {
+        replacement = KorSdd1DmaSource(ch.ABank, ch.AAddress, byteCount, ch.Decrement);
+        step = ch.Decrement ? -1 : 1;
+        shadow[0x4801] = 0;
+    }
+    if (EmuSettings.Sa1 && TargetsVram(ch) && (ch.ABank & 0xF0) == 0x40) {
+        if (const uint8_t* converted = KorSA1ConvertedTiles(ch.ABank, ch.AAddress, byteCount)) replacement = converted;
+    }
+    return replacement;
+}
+
+void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8_t* replacement)
+{
+    CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
+    if (replacement) {
+        for (uint32_t i = 0; i < byteCount; i++) KorWritePpu(replacement[i], BBusAddress(ch, i));
+    } else {
+        BankReader source(ch.ABank);
+        uint16_t offset = ch.AAddress;
+        for (uint32_t i = 0; i < byteCount; i++) {
+            KorWritePpu(source.Read(offset), BBusAddress(ch, i));
+            offset = static_cast<uint16_t>(offset + step);
+        }
+    }
+    ch.AAddress = static_cast<uint16_t>(ch.AAddress + static_cast<int32_t>(byteCount) * step);
+}
+
+void TransferFromPpu(DmaChannel& ch, uint32_t byteCount, int32_t step)
+{
+    const uint32_t bank = static_cast<uint32_t>(ch.ABank) << 16;
+    for (uint32_t i = 0; i < byteCount; i++) {
+        KorWriteByte(KorReadPpu(BBusAddress(ch, i)), bank | ch.AAddress, CPU);
+        ch.AAddress = static_cast<uint16_t>(ch.AAddress + step);
+    }
+}
+
+// The sound CPU and the scan-line events catch up with the cycles a transfer took; a long transfer
+// can pass many events.
+void CatchUpAfterTransfer()
+{
+    while (CPU.NextEventCycle < CPU.CycleCount) {
+        KorSpcCatchUp(CPU.NextEventCycle);
+        KorRunScanLineEvent();
+    }
+    KorSpcCatchUp(CPU.CycleCount);
+}
+
+} // namespace
+
+uint8_t* KorDmaHostPointer(uint32_t address)
+{
+    const BlockEntry entry = MemoryMap.ReadMap[BlockOf(address)];
+    if (entry >= MAP_TYPE_COUNT) return reinterpret_cast<uint8_t*>(entry);
+    switch (entry) {
+    case MAP_PPU: return Biased(MemoryMap.RegisterShadow, -0x2000);
+    case MAP_CPU: return Biased(MemoryMap.RegisterShadow, -0x4000);
+    case MAP_DSP: return Biased(MemoryMap.RegisterShadow, -0x6000);
+    case MAP_LOROM_SRAM:
+    case MAP_SA1RAM: return MemoryMap.BatteryRam;
+    case MAP_HIROM_SRAM: return Biased(MemoryMap.BatteryRam, -0x6000);
+    case MAP_C4_REGS: return Biased(MemoryMap.C4Window, -0x6000);
+    case MAP_BWRAM: return Biased(MemoryMap.BwRamWindow, -0x6000);
+    default: return nullptr;
+    }
+}
+
+void KorRunDma(int channel)
+{
+    if (channel < 0 || channel >= DMA_CHANNEL_COUNT || CPU.DmaActive) return;
+    CPU.DmaActive = 1; // also makes the picture registers free on the bus
+    DmaChannel& ch = DmaChannels[channel];
+    const uint32_t byteCount = ch.ByteCount ? ch.ByteCount : 0x10000;
+    int32_t step = ch.FixedAddress ? 0 : (ch.Decrement ? -1 : 1);
+
+    // Lines the CPU has passed are drawn with the video memory they saw.
+    if (TargetsVram(ch) && Render.LinesDone != Render.LineReached) KorFlushScanlines();
+
+    if (ch.ToCpu) {
+        TransferFromPpu(ch, byteCount, step);
+    } else {
+        const uint8_t* replacement = ReplacementSource(ch, byteCount, step);
+        TransferToPpu(ch, byteCount, step, replacement);
+    }
+    CatchUpAfterTransfer();
+
+    uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
+    shadow[2] = static_cast<uint8_t>(ch.AAddress);
+    shadow[3] = static_cast<uint8_t>(ch.AAddress >> 8);
+    shadow[5] = shadow[6] = 0;
+    ch.ByteCount = 0;
+    ch.IndirectAddress = 0;
+    CPU.DmaActive = 0;
+}
+
+void KorClearDmaChannels()
+{
+    for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
+        DmaChannel& ch = DmaChannels[channel];
+        ch = DmaChannel{};
+        ch.FixedAddress = 1;
+        ch.Mode = 0xFF;
+        ch.ABank = 0xFF;
+        ch.AAddress = 0xFFFF;
+        ch.TableAddress = 0xFFFF;
+        ch.BAddress = 0xFF;
+        ch.ByteCount = 0xFFFF;
+        uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
+        for (int reg = 0; reg <= 0xB; reg++) shadow[reg] = 0xFF;
+        shadow[0xF] = 0xFF;
+    }
+    HdmaActiveMask = 0;
+    KorForgetHdmaPointers();
+}

@@ -2,10 +2,47 @@
 #pragma once
 #include <cstdint>
 
+// One channel's registers ($43x0-$43xA), in the order of the freeze file's "DMA" block.
+struct DmaChannel {
+    uint32_t ToCpu;        // 1 = B bus to A bus
+    uint32_t FixedAddress; // the A address does not move
+    uint32_t Decrement;    // the A address moves down
+    uint8_t Mode;          // transfer pattern 0-7 ($FF after reset)
+    uint8_t ABank;         // A-bus bank, also the HDMA table bank
+    uint16_t AAddress;     // A-bus address, HDMA table start
+    uint16_t TableAddress; // HDMA: current table position
+    uint8_t BAddress;      // B-bus register, $2100 + value
+    uint16_t ByteCount;    // general DMA: bytes to move, 0 = 65536
+    uint32_t Indirect;     // HDMA table holds pointers
+    uint16_t IndirectAddress;
+    uint8_t IndirectBank;
+    uint8_t TransferOnce; // HDMA: 1 = write only on the first line of an entry
+    uint8_t LineCount;    // HDMA: lines left in the current entry
+    uint8_t FirstLine;    // HDMA: the next H-blank is the first line of an entry
+};
+
+constexpr int DMA_CHANNEL_COUNT = 8;
+extern DmaChannel DmaChannels[DMA_CHANNEL_COUNT];
+
+// Channels with HDMA running this frame ($420C while the frame runs).
+extern uint8_t HdmaActiveMask;
+
+// A general transfer on one channel, run to completion (the $420B write).
+void KorRunDma(int channel);
+// At the frame wrap: load the HDMA channels of $420C from their tables.
 void KorBeginHdmaFrame();
-// Runs one line of HDMA for the channels in `activeMask`; returns the channels still active.
+// One H-blank of HDMA for the channels in `activeMask`; returns the channels still active.
 uint8_t KorRunHdmaLine(uint8_t activeMask);
+// Reset state of the channels and of their shadow registers.
 void KorClearDmaChannels();
 
-// Channels with HDMA running this frame.
-extern uint8_t HdmaActiveMask;
+// Host pointer for a 24-bit address, biased so that the byte of address A of the block is at
+// pointer + (A & $FFFF); nullptr when the block has no memory behind it.
+uint8_t* KorDmaHostPointer(uint32_t address);
+
+// B-bus register offsets of each transfer pattern, repeating, and bytes per HDMA line.
+struct DmaPattern {
+    uint8_t Offsets[4];
+    uint8_t Length;
+};
+extern const DmaPattern DmaPatterns[8];

@@ -1,8 +1,36 @@
-// Placeholder loader: no image can be loaded yet.
+// Loading a cartridge: the image, the cartridge set-up, the cheats, the machine reset.
 #include "core/memory/cartridge.h"
 
-std::string CartridgeInfoLine;
+#include "core/coproc/sdd1.h"
+#include "core/emulation.h"
+#include "core/memory/image_order.h"
+#include "core/persist/cheats.h"
+#include "core/persist/side_files.h"
+#include "core/platform.h"
 
-int KorLoadCartridge(const char*) { return 0; }
-int KorSetupCartridge(MemoryMapRecord&, int) { return 0; }
-void KorRetryGd24Order() {}
+int KorLoadCartridge(const char* fileName)
+{
+    int extendedHiRomInterleaved = 0;
+    if (!KorPrepareCartridgeImage(MemoryMap, fileName, &extendedHiRomInterleaved)) return 0;
+    KorSdd1ClearPointers();
+    KorSetupCartridge(MemoryMap, extendedHiRomInterleaved);
+    ReadCheatFile(BuildSiblingPath(".cht").c_str());
+    WriteAllCheats();
+    KorReset();
+    return 1;
+}
+
+void KorRetryGd24Order()
+{
+    MemoryMapRecord& memory = MemoryMap;
+    KorNotify(NOTIFY_INFO, MESSAGE_INTERLEAVED, "ROM image is in interleaved format - converting...");
+    const int units = memory.RomSize / static_cast<int>(IMAGE_UNIT_BYTES);
+    int blocks = 64;
+    if (units <= 64) {
+        blocks = 32;
+        while (blocks > 0 && blocks >= units) blocks /= 2;
+    }
+    ApplyUnitOrder(memory.RomImage, Gd24Order(2 * blocks));
+    KorSetupCartridge(memory, 0);
+    KorReset();
+}

@@ -4,6 +4,22 @@
 
 #include "core/picture/ppu_state.h"
 
+// A byte access to $2000-$3FFF of a MAP_PPU block (CPU and DMA alike).
 uint8_t KorReadPpu(uint16_t address);
 void KorWritePpu(uint8_t value, uint16_t address);
+// Power-on and reset state of the picture registers, the renderer's dirty state and the shadow.
 void KorPowerUpPpu();
+// Points LevelRow at the MasterLevel row and recomputes every palette entry's output colours.
+void KorRebuildColours();
+
+// The data ports, reached only through KorWritePpu.
+void KorWriteVramLow(uint8_t value);
+void KorWriteVramHigh(uint8_t value);
+void KorWriteCgram(uint8_t value);
+void KorWriteOam(uint8_t value);
+
+// Master brightness: Level[b][c] is colour component c (0-31) at brightness b (0-15), rounded.
+struct BrightnessRows {
+    uint8_t Level[16][32];
+};
+extern const BrightnessRows BrightnessTable;

@@ -1,22 +1,171 @@
-// Placeholder ports until the picture processor's registers are built: reads give the register
-// shadow, writes store it, as at power-on.
+// The MAP_PPU blocks ($2000-$3FFF): the picture registers $2100-$213F, the sound ports
+// $2140-$217F (four ports, mirrored), the work-RAM port $2180-$2183, and the cartridge chips
+// behind $2200-$23FF (SA-1), $2800/$2801 (S-RTC) and $3000-$32FF (SuperFX). Unlisted registers
+// keep what was written in RegisterShadow and read it back.
+// Simplifications: the multiply result, the counters and the port registers are the only live
+// reads; with sound emulation off the sound ports answer invented values and ask the CPU to skip
+// its next backward branch, so that games polling the sound CPU move on.
+#include <cstdlib>
+
+#include "core/coproc/sa1.h"
+#include "core/coproc/srtc.h"
+#include "core/coproc/superfx.h"
+#include "core/machine.h"
+#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
-#include "core/picture/render_state.h"
-
-#include <cstring>
+#include "core/picture/ppu_ports.h"
+#include "core/settings.h"
+#include "core/sound/apu.h"
 
 PpuState PPU;
 RenderState Render;
 
-uint8_t KorReadPpu(uint16_t address) { return MemoryMap.RegisterShadow[address & 0x7FFF]; }
+namespace {
 
-void KorWritePpu(uint8_t value, uint16_t address) { MemoryMap.RegisterShadow[address & 0x7FFF] = value; }
+uint8_t* const& Shadow = MemoryMap.RegisterShadow;
 
-void KorPowerUpPpu()
+constexpr uint32_t WRAM_PORT_MASK = 0x1FFFF;
+
+uint8_t ReadMultiplyResult(uint16_t address)
 {
-    std::memset(&PPU, 0, sizeof PPU);
-    PPU.VisibleLines = 224;
-    PPU.SpriteLast = 127;
-    PPU.VramStep = 1;
+    if (PPU.MulPending) {
+        const int32_t product = PPU.Mode7A * static_cast<int8_t>(PPU.Mode7B >> 8);
+        Shadow[0x2134] = static_cast<uint8_t>(product);
+        Shadow[0x2135] = static_cast<uint8_t>(product >> 8);
+        Shadow[0x2136] = static_cast<uint8_t>(product >> 16);
+        PPU.MulPending = 0;
+    }
+    return Shadow[address];
+}
+
+void LatchCounters()
+{
+    PPU.CountersLatched = 1;
+    PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
+    PPU.HCounterLatch = static_cast<uint16_t>(static_cast<int64_t>(CPU.CycleCount) * 342 / EmuSettings.CyclesPerLine);
+    if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
+}
+
+uint8_t ReadCounter(uint16_t latch, uint8_t& readHigh)
+{
+    const uint8_t value = static_cast<uint8_t>(readHigh ? latch >> 8 : latch);
+    readHigh = !readHigh;
+    return value;
+}
+
+uint8_t ReadSoundPort(uint16_t address)
+{
+    const int port = address & 3;
+    const uint8_t fromSoundCpu = KorApuPortRead(port); // also wakes the sound CPU
+    if (EmuSettings.SoundEmulation) {
+        if (GameFixes.ApuPortFix && address <= 0x2143 && CPU.ScanLine == 0) {
+            const int draw = std::rand() & 0x7FFF;
+            return static_cast<uint8_t>((port & 1) ? draw >> 8 : draw);
+        }
+        return fromSoundCpu;
+    }
+    CPU.SkipNextBranch = 1;
+    const int r = std::rand();
+    return (r & 2) ? static_cast<uint8_t>(r >> 3) : Shadow[address];
+}
+
+uint8_t ReadWorkRamPort()
+{
+    const uint8_t value = MemoryMap.WorkRam[PPU.WramPortAddr & WRAM_PORT_MASK];
+    PPU.WramPortAddr = (PPU.WramPortAddr + 1) & WRAM_PORT_MASK;
+    return value;
+}
+
+uint8_t ReadRegister21(uint16_t address)
+{
+    switch (address) {
+    case 0x2102: return static_cast<uint8_t>(PPU.OamAddr);
+    case 0x2103: return static_cast<uint8_t>(PPU.OamRotation << 7 | ((PPU.OamAddr >> 8) & 1));
+    case 0x2116: return static_cast<uint8_t>(PPU.VramAddr);
+    case 0x2117: return static_cast<uint8_t>(PPU.VramAddr >> 8);
+    case 0x2121: return PPU.CgramAddr;
+    case 0x2134:
+    case 0x2135:
+    case 0x2136: return ReadMultiplyResult(address);
+    case 0x2137: LatchCounters(); return 0;
+    case 0x2138: return KorReadOam();
+    case 0x2139: return KorReadVram(false);
+    case 0x213A: return KorReadVram(true);
+    case 0x213B: return KorReadCgram();
+    case 0x213C: return ReadCounter(PPU.HCounterLatch, PPU.HCounterReadHigh);
+    case 0x213D: return ReadCounter(PPU.VCounterLatch, PPU.VCounterReadHigh);
+    case 0x213E: return GameFixes.Ppu213EValue;
+    case 0x213F:
+        PPU.HCounterReadHigh = PPU.VCounterReadHigh = 0;
+        return static_cast<uint8_t>((EmuSettings.Pal ? 0x10 : 0) | (Shadow[0x213F] & 0xC0));
+    case 0x2180: return ReadWorkRamPort();
+    case 0x2181:
+    case 0x2182:
+    case 0x2183: return Shadow[address];
+    case 0x2190: return 1;
+    default: break;
+    }
+    if (address <= 0x2133) return Shadow[address];
+    if (address >= 0x2140 && address <= 0x217F) return ReadSoundPort(address);
+    if (address > 0x2190 && EmuSettings.Sa1) return KorSA1ReadRegister(address);
+    if (address == 0x21C2) return 0x20;
+    return 0;
+}
+
+void WriteWorkRamPort(uint8_t value, uint16_t address)
+{
+    switch (address) {
+    case 0x2180:
+        MemoryMap.WorkRam[PPU.WramPortAddr & WRAM_PORT_MASK] = value;
+        PPU.WramPortAddr = (PPU.WramPortAddr + 1) & WRAM_PORT_MASK;
+        break;
+    case 0x2181: PPU.WramPortAddr = (PPU.WramPortAddr & 0x1FF00) | value; break;
+    case 0x2182: PPU.WramPortAddr = (PPU.WramPortAddr & 0x100FF) | value << 8; break;
+    case 0x2183: PPU.WramPortAddr = (PPU.WramPortAddr & 0x0FFFF) | (value & 1u) << 16; break;
+    default: break;
+    }
+    PPU.WramPortAddr &= WRAM_PORT_MASK;
+}
+
+} // namespace
+
+uint8_t KorReadPpu(uint16_t address)
+{
+    if (address < 0x2100) return 0;
+    if (address <= 0x21FF) return ReadRegister21(address);
+    if (EmuSettings.Sa1) return KorSA1ReadRegister(address);
+    if (address >= 0x3000 && address <= 0x32FF) return EmuSettings.SuperFx ? KorSuperFxReadRegister(address) : 0x30;
+    if (address == 0x2800 && EmuSettings.SRtc) return KorSrtcRead();
+    return 0;
+}
+
+void KorWritePpu(uint8_t value, uint16_t address)
+{
+    if (address >= 0x2100 && address <= 0x2133) {
+        KorWritePictureRegister(value, address);
+        return;
+    }
+    if (address >= 0x2134 && address <= 0x213F) return; // read-only, not even shadowed
+    if (address >= 0x2140 && address <= 0x217F) {
+        Shadow[address] = value;
+        KorApuPortWrite(address & 3, value);
+        return;
+    }
+    if (address >= 0x2180 && address <= 0x2183) {
+        WriteWorkRamPort(value, address);
+    } else if (address > 0x21FF) {
+        if (EmuSettings.Sa1) {
+            if (address <= 0x23FE) {
+                KorSA1WriteRegister(value, address);
+                return;
+            }
+        } else if (address == 0x2801 && EmuSettings.SRtc) {
+            KorSrtcWrite(value);
+        } else if (address >= 0x3000 && address <= 0x32FF) {
+            if (EmuSettings.SuperFx) KorSuperFxWriteRegister(value, address);
+            return;
+        }
+    }
+    Shadow[address & 0x7FFF] = value;
 }

@@ -18,10 +18,10 @@ struct ApuState {
     int32_t TimerTouched[3];
 };
 
-// Freeze-file block "ARE": the SPC700 register file.
+// Freeze-file block "ARE": the SPC700 register file. Every register holds its 8- or 16-bit value.
 struct SpcRegs {
     int32_t RegPc;
-    int32_t RegPsw;
+    int32_t RegPsw; // I, H, B and P are live here; N, Z, C and V live in SpcCore
     int32_t RegA, RegY;
     int32_t RegX;
     int32_t RegSp;
@@ -29,16 +29,16 @@ struct SpcRegs {
 
 // Run-time record of the SPC700, rebuilt after a load.
 struct SpcCoreState {
-    uint8_t* PcPtr;
+    uint8_t* PcPtr;    // opcode of the instruction being run (handlers move it when they finish)
     uint8_t* Ram;
-    uint8_t* PageBase;
+    uint8_t* PageBase; // SpcRam or SpcRam + $100, by the P flag
     int32_t SpcRunning;
     int32_t BitIndex, BitAddress;
-    int32_t PollPc1, PollPc2;
+    int32_t PollPc1, PollPc2; // addresses of the last two port/counter polls; -1 for none
     int32_t WakeCount;
     int32_t FlagC, FlagV;
     int32_t ResultZN;
-    int32_t CycleUnit;
+    int32_t CycleUnit; // master cycles per SPC700 cycle
     int32_t CycleUnit2;
 };
 
@@ -46,6 +46,13 @@ extern ApuState APU;
 extern SpcRegs SpcRegisters;
 extern SpcCoreState SpcCore;
 extern uint8_t* SpcRam;
+
+// Instruction tests only: when set, $00F0-$00FF and $FFC0-$FFFF are plain RAM (no I/O registers,
+// timers or boot-ROM overlay), so one instruction runs on a flat 64 KB memory.
+extern bool SpcFlatRam;
+
+constexpr uint32_t SPC_RAM_BYTES = 0x10000;
+constexpr int32_t SPC_DEFAULT_CYCLE_UNIT = 21;
 
 int KorSpcAlloc();
 void KorSpcFree();
@@ -58,6 +65,13 @@ void KorApuPortWrite(int port, uint8_t value);
 uint8_t KorApuPortRead(int port);
 // The frame end stores PC and PSW from the run-time record into the register file.
 void KorSpcStoreRegisters();
+// After a saved position filled ApuState, SpcRegs and SpcRam: checks the loaded values, rebuilds
+// the run-time record (PC pointer, split flags, direct page) and lets the SPC700 run.
+void KorSpcAfterLoad();
+
+// The status word with N, Z, C and V packed in, and the reverse (as POP PSW does it).
+uint8_t KorSpcPackPsw();
+void KorSpcUnpackPsw(uint8_t psw);
 
 // Runs the SPC700 until its clock passes `masterCycles` (the main loop's catch-up).
 inline void KorSpcCatchUp(int32_t masterCycles)

@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/headless/headless_runner.h"
+#include "shell/sdl/window_main.h"
+
 namespace {
 void PrintUsage()
 {
@@ -19,6 +22,10 @@ int main(int argc, char** argv)
         PrintUsage();
         return 0;
     }
-    PrintUsage();
-    return 2;
+    if (argc > 1 && std::strcmp(argv[1], "--headless") == 0) return HeadlessMain(argc - 2, argv + 2, stdout, stderr);
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        PrintUsage();
+        return 2;
+    }
+    return RunWindow(argc == 2 ? argv[1] : nullptr);
 }

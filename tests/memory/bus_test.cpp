@@ -45,13 +45,17 @@ TEST_F(BusTest, WordAt001FFFIsSplitBetweenWorkRamAndThePpu)
 {
     Build(MemoryLayout::LoRom);
     MemoryMap.WorkRam[0x1FFF] = 0x12;
-    MemoryMap.WorkRam[0x2000] = 0x99;      // what an unsplit read would take
-    MemoryMap.RegisterShadow[0x2000] = 0x34; // the placeholder PPU reads its shadow
-    EXPECT_EQ(KorReadWord(0x001FFF, CPU), 0x3412);
-    // $002FFF is not split: both bytes come from the PPU block's entry.
-    MemoryMap.RegisterShadow[0x2FFF] = 0x56;
-    MemoryMap.RegisterShadow[0x3000] = 0x78;
-    EXPECT_EQ(KorReadWord(0x002FFF, CPU), 0x7856);
+    MemoryMap.WorkRam[0x2000] = 0x99; // what an unsplit read would take as the high byte
+    const uint8_t ppuByte = KorReadByte(0x002000, CPU);
+    uint16_t word = 0;
+    // Work RAM (8 cycles) then the PPU register (6 cycles).
+    EXPECT_EQ(CyclesOf([&] { word = KorReadWord(0x001FFF, CPU); }), 14);
+    EXPECT_EQ(word, 0x12 | (ppuByte << 8));
+    // $002FFF is not split: one PPU word at twice the byte cost.
+    EXPECT_EQ(CyclesOf([&] { KorReadWord(0x002FFF, CPU); }), 12);
+    // Nor is $011FFF: the same work RAM pointer serves both bytes.
+    EXPECT_EQ(CyclesOf([&] { word = KorReadWord(0x011FFF, CPU); }), 16);
+    EXPECT_EQ(word, 0x9912);
 }
 
 TEST_F(BusTest, HiRomBatteryRamOffsets)

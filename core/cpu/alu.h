@@ -1,0 +1,278 @@
+// The arithmetic and logic of the 65c816 in 8- and 16-bit widths: loads, logic, compare, BIT, the
+// shifts and increments, TSB/TRB, and ADC/SBC in binary and decimal mode.
+//
+// Decimal mode is computed digit by digit on 4-bit digits, also for digits above 9; V in decimal
+// mode is derived from the operands and the decimal result. Both differ from the chip for operands
+// that are not valid BCD (and V in general), where the chip's adder gives other values.
+#pragma once
+#include <cstdint>
+
+#include "core/cpu/operands.h"
+
+namespace cpu65816 {
+
+// ---- ADC and SBC ----
+
+template <bool Wide> inline uint32_t AddBinary(Dispatch& d, uint32_t a, uint32_t op)
+{
+    const uint32_t sum = a + op + d.CarryFlag;
+    const uint32_t result = sum & WidthMask<Wide>;
+    d.CarryFlag = sum > WidthMask<Wide>;
+    d.OverflowFlag = (~(a ^ op) & (a ^ result) & SignBit<Wide>) != 0;
+    return result;
+}
+
+template <bool Wide> inline uint32_t SubtractBinary(Dispatch& d, uint32_t a, uint32_t op)
+{
+    const uint32_t sum = a + (op ^ WidthMask<Wide>)+d.CarryFlag;
+    const uint32_t result = sum & WidthMask<Wide>;
+    d.CarryFlag = sum > WidthMask<Wide>;
+    d.OverflowFlag = ((a ^ op) & (a ^ result) & SignBit<Wide>) != 0;
+    return result;
+}
+
+// Decimal addition: each digit over 9 loses 10 and carries into the next; the top digit decides C.
+template <bool Wide> inline uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
+{
+    constexpr int DIGITS = Wide ? 4 : 2;
+    uint32_t carry = d.CarryFlag;
+    uint32_t result = 0;
+    for (int i = 0; i < DIGITS; i++) {
+        uint32_t digit = ((a >> (4 * i)) & 0xF) + ((op >> (4 * i)) & 0xF) + carry;
+        carry = digit > 9;
+        if (carry) digit -= 10;
+        result |= digit << (4 * i);
+    }
+    result &= WidthMask<Wide>;
+    d.CarryFlag = carry;
+    d.OverflowFlag = (~(a ^ op) & (op ^ result) & SignBit<Wide>) != 0;
+    return result;
+}
+
+// Decimal subtraction: the digit differences (the lowest less the inverted carry) are formed as
+// bytes, then each digit above 9 gains 10 and borrows from the next; the top digit decides C.
+template <bool Wide> inline uint32_t SubtractDecimal(Dispatch& d, uint32_t a, uint32_t op)
+{
+    constexpr int DIGITS = Wide ? 4 : 2;
+    uint8_t digit[DIGITS];
+    for (int i = 0; i < DIGITS; i++)
+        digit[i] = static_cast<uint8_t>(((a >> (4 * i)) & 0xF) - ((op >> (4 * i)) & 0xF));
+    digit[0] = static_cast<uint8_t>(digit[0] - (1 - d.CarryFlag));
+    for (int i = 0; i < DIGITS - 1; i++) {
+        if (digit[i] > 9) {
+            digit[i] = static_cast<uint8_t>(digit[i] + 10);
+            digit[i + 1] = static_cast<uint8_t>(digit[i + 1] - 1);
+        }
+    }
+    uint8_t& top = digit[DIGITS - 1];
+    d.CarryFlag = top < 10;
+    if (!d.CarryFlag) top = static_cast<uint8_t>(top + 10);
+    uint32_t result = (top & 0xF) << (4 * (DIGITS - 1));
+    for (int i = 0; i < DIGITS - 1; i++)
+        result |= static_cast<uint32_t>(digit[i]) << (4 * i);
+    result &= WidthMask<Wide>;
+    d.OverflowFlag = ((a ^ op) & (a ^ result) & SignBit<Wide>) != 0;
+    return result;
+}
+
+// ---- operations on a register with a read operand ----
+
+struct OpLda {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        SetRegister<Wide>(r.A, v);
+        SetZN<Wide>(d, v);
+    }
+};
+struct OpLdx {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        r.X = static_cast<uint16_t>(v);
+        SetZN<Wide>(d, v);
+    }
+};
+struct OpLdy {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        r.Y = static_cast<uint16_t>(v);
+        SetZN<Wide>(d, v);
+    }
+};
+struct OpOra {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        const uint32_t result = (r.A | v) & WidthMask<Wide>;
+        SetRegister<Wide>(r.A, result);
+        SetZN<Wide>(d, result);
+    }
+};
+struct OpAnd {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        const uint32_t result = r.A & v & WidthMask<Wide>;
+        SetRegister<Wide>(r.A, result);
+        SetZN<Wide>(d, result);
+    }
+};
+struct OpEor {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        const uint32_t result = (r.A ^ v) & WidthMask<Wide>;
+        SetRegister<Wide>(r.A, result);
+        SetZN<Wide>(d, result);
+    }
+};
+struct OpAdc {
+    static constexpr bool ImmediateThroughBus = true;
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        const uint32_t a = r.A & WidthMask<Wide>;
+        const uint32_t result = (r.P & STATUS_DECIMAL) ? AddDecimal<Wide>(d, a, v) : AddBinary<Wide>(d, a, v);
+        SetRegister<Wide>(r.A, result);
+        SetZN<Wide>(d, result);
+    }
+};
+struct OpSbc {
+    static constexpr bool ImmediateThroughBus = true;
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        const uint32_t a = r.A & WidthMask<Wide>;
+        const uint32_t result =
+            (r.P & STATUS_DECIMAL) ? SubtractDecimal<Wide>(d, a, v) : SubtractBinary<Wide>(d, a, v);
+        SetRegister<Wide>(r.A, result);
+        SetZN<Wide>(d, result);
+    }
+};
+
+template <bool Wide> inline void Compare(Dispatch& d, uint32_t reg, uint32_t v)
+{
+    reg &= WidthMask<Wide>;
+    d.CarryFlag = reg >= v;
+    SetZN<Wide>(d, reg - v);
+}
+
+struct OpCmp {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v) { Compare<Wide>(d, r.A, v); }
+};
+struct OpCpx {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v) { Compare<Wide>(d, r.X, v); }
+};
+struct OpCpy {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v) { Compare<Wide>(d, r.Y, v); }
+};
+
+// BIT: Z from A AND operand, N and V from the operand's top two bits.
+struct OpBit {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        if constexpr (Wide) {
+            d.ZeroResult = (r.A & v) != 0;
+            d.NegativeResult = v >> 8;
+            d.OverflowFlag = (v >> 14) & 1;
+        } else {
+            d.ZeroResult = r.A & v & 0xFF;
+            d.NegativeResult = v;
+            d.OverflowFlag = (v >> 6) & 1;
+        }
+    }
+};
+// BIT immediate sets only Z.
+struct OpBitImmediate {
+    template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
+    {
+        if constexpr (Wide)
+            d.ZeroResult = (r.A & v) != 0;
+        else
+            d.ZeroResult = r.A & v & 0xFF;
+    }
+};
+
+// ---- values stored by the store instructions ----
+
+struct OpSta {
+    static uint32_t Value(const Regs& r) { return r.A; }
+};
+struct OpStx {
+    static uint32_t Value(const Regs& r) { return r.X; }
+};
+struct OpSty {
+    static uint32_t Value(const Regs& r) { return r.Y; }
+};
+struct OpStz {
+    static uint32_t Value(const Regs&) { return 0; }
+};
+
+// ---- read-modify-write operations: value in, value out ----
+
+struct OpAsl {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState&, uint32_t v)
+    {
+        d.CarryFlag = (v & SignBit<Wide>) != 0;
+        const uint32_t result = (v << 1) & WidthMask<Wide>;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+struct OpLsr {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState&, uint32_t v)
+    {
+        d.CarryFlag = v & 1;
+        const uint32_t result = v >> 1;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+struct OpRol {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState&, uint32_t v)
+    {
+        const uint32_t result = ((v << 1) | d.CarryFlag) & WidthMask<Wide>;
+        d.CarryFlag = (v & SignBit<Wide>) != 0;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+struct OpRor {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState&, uint32_t v)
+    {
+        const uint32_t result = (v >> 1) | (d.CarryFlag ? SignBit<Wide> : 0);
+        d.CarryFlag = v & 1;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+// INC and DEC change memory a polling loop may be waiting on: they end any idle-loop candidate.
+struct OpInc {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState& cpu, uint32_t v)
+    {
+        cpu.IdleLoopAddress = nullptr;
+        const uint32_t result = (v + 1) & WidthMask<Wide>;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+struct OpDec {
+    template <bool Wide> static uint32_t Apply(Regs&, Dispatch& d, CpuState& cpu, uint32_t v)
+    {
+        cpu.IdleLoopAddress = nullptr;
+        const uint32_t result = (v - 1) & WidthMask<Wide>;
+        SetZN<Wide>(d, result);
+        return result;
+    }
+};
+// TSB/TRB: Z from A AND operand, then set or clear A's bits in the operand.
+struct OpTsb {
+    template <bool Wide> static uint32_t Apply(Regs& r, Dispatch& d, CpuState&, uint32_t v)
+    {
+        d.ZeroResult = Wide ? (r.A & v) != 0 : (r.A & v & 0xFF);
+        return (v | r.A) & WidthMask<Wide>;
+    }
+};
+struct OpTrb {
+    template <bool Wide> static uint32_t Apply(Regs& r, Dispatch& d, CpuState&, uint32_t v)
+    {
+        d.ZeroResult = Wide ? (r.A & v) != 0 : (r.A & v & 0xFF);
+        return v & ~r.A & WidthMask<Wide>;
+    }
+};
+
+} // namespace cpu65816

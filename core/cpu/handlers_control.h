@@ -1,0 +1,140 @@
+// Branches, jumps, calls and returns. Jumps within the program bank only move the host pointer; the
+// fetch window re-derives it through the memory map when the target lies in other memory, and
+// wraps offsets that leave $0000-$FFFF back into the bank.
+#pragma once
+#include "core/cpu/idle_loop.h"
+#include "core/cpu/operands.h"
+#include "core/settings.h"
+
+namespace cpu65816 {
+
+inline void MovePc(CpuState& cpu, int32_t delta)
+{
+    cpu.PC = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(cpu.PC) + static_cast<intptr_t>(delta));
+}
+
+// Conditions of the eight conditional branches.
+struct IfPlus {
+    static bool Holds(const Dispatch& d) { return !(d.NegativeResult & 0x80); }
+};
+struct IfMinus {
+    static bool Holds(const Dispatch& d) { return d.NegativeResult & 0x80; }
+};
+struct IfOverflowClear {
+    static bool Holds(const Dispatch& d) { return !d.OverflowFlag; }
+};
+struct IfOverflowSet {
+    static bool Holds(const Dispatch& d) { return d.OverflowFlag; }
+};
+struct IfCarryClear {
+    static bool Holds(const Dispatch& d) { return !d.CarryFlag; }
+};
+struct IfCarrySet {
+    static bool Holds(const Dispatch& d) { return d.CarryFlag; }
+};
+struct IfNotZero {
+    static bool Holds(const Dispatch& d) { return static_cast<uint8_t>(d.ZeroResult) != 0; }
+};
+struct IfZero {
+    static bool Holds(const Dispatch& d) { return static_cast<uint8_t>(d.ZeroResult) == 0; }
+};
+
+inline void TakeBranch(Dispatch& d, CpuState& cpu, int32_t displacement)
+{
+    cpu.CycleCount += INTERNAL_CYCLES;
+    MovePc(cpu, displacement);
+    if (cpu.PC == cpu.IdleLoopAddress && EmuSettings.IdleLoopSkip) KorIdleLoopBranchTaken(d, cpu);
+}
+
+template <class Condition> void Branch(Regs&, Dispatch& d, CpuState& cpu)
+{
+    const int8_t displacement = static_cast<int8_t>(FetchByte(cpu));
+    // With sound off, a loop polling an APU port would never see its answer: the first backward
+    // branch after such a read falls through.
+    if (cpu.SkipNextBranch) {
+        cpu.SkipNextBranch = 0;
+        if (displacement < 0) return;
+    }
+    if (Condition::Holds(d)) TakeBranch(d, cpu, displacement);
+}
+
+inline void Bra(Regs&, Dispatch& d, CpuState& cpu)
+{
+    const int8_t displacement = static_cast<int8_t>(FetchByte(cpu));
+    TakeBranch(d, cpu, displacement);
+}
+
+inline void Brl(Regs&, Dispatch&, CpuState& cpu)
+{
+    const int16_t displacement = static_cast<int16_t>(FetchWord(cpu));
+    cpu.CycleCount += INTERNAL_CYCLES;
+    MovePc(cpu, displacement);
+}
+
+inline void JmpAbsolute(Regs&, Dispatch&, CpuState& cpu) { JumpWithinBank(cpu, FetchWord(cpu)); }
+
+inline void JmpLong(Regs& r, Dispatch& d, CpuState& cpu) { JumpLong(d, r, cpu, FetchLong(cpu)); }
+
+// JMP (abs): the pointer is in bank 0.
+inline void JmpIndirect(Regs&, Dispatch&, CpuState& cpu)
+{
+    const uint16_t pointer = FetchWord(cpu);
+    JumpWithinBank(cpu, KorReadWord(pointer, cpu));
+}
+
+// JMP (abs,X): the pointer is in the program bank.
+inline void JmpIndexedIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+{
+    const uint16_t operand = FetchWord(cpu);
+    cpu.CycleCount += INTERNAL_CYCLES;
+    JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
+}
+
+// JML [abs]: a 24-bit pointer in bank 0.
+inline void JmlIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+{
+    const uint16_t pointer = FetchWord(cpu);
+    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    JumpLong(d, r, cpu, LongPointerAt(pointer, cpu));
+}
+
+// Calls push the address of their own last byte.
+inline void JsrAbsolute(Regs& r, Dispatch&, CpuState& cpu)
+{
+    const uint16_t target = FetchWord(cpu);
+    cpu.CycleCount += INTERNAL_CYCLES;
+    PushWord(r, cpu, KorPcOffset(cpu) - 1);
+    JumpWithinBank(cpu, target);
+}
+
+inline void JsrIndexedIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+{
+    const uint16_t operand = FetchWord(cpu);
+    cpu.CycleCount += INTERNAL_CYCLES;
+    PushWord(r, cpu, KorPcOffset(cpu) - 1);
+    JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
+}
+
+inline void Jsl(Regs& r, Dispatch& d, CpuState& cpu)
+{
+    const uint32_t target = FetchLong(cpu);
+    PushByte(r, cpu, r.PB);
+    PushWord(r, cpu, KorPcOffset(cpu) - 1);
+    JumpLong(d, r, cpu, target);
+}
+
+inline void Rts(Regs& r, Dispatch&, CpuState& cpu)
+{
+    cpu.CycleCount += 3 * INTERNAL_CYCLES;
+    JumpWithinBank(cpu, PullWord(r, cpu) + 1);
+}
+
+inline void Rtl(Regs& r, Dispatch& d, CpuState& cpu)
+{
+    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    const uint16_t offset = static_cast<uint16_t>(PullWord(r, cpu) + 1);
+    const uint32_t bank = PullByte(r, cpu);
+    JumpLong(d, r, cpu, (bank << 16) | offset);
+}
+
+} // namespace cpu65816

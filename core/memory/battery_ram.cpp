@@ -1,0 +1,62 @@
+#include "core/memory/battery_ram.h"
+
+#include <cstring>
+
+#include "core/coproc/sdd1.h"
+#include "core/coproc/srtc.h"
+#include "core/memory/game_fixes.h"
+#include "core/persist/file_layer.h"
+#include "core/settings.h"
+
+namespace {
+// Some dumps of battery RAM carry a 512-byte copier header in front of the RAM.
+constexpr uint32_t FILE_HEADER_BYTES = 512;
+} // namespace
+
+uint32_t BatteryRamFileBytes(uint8_t sizeCode)
+{
+    if (sizeCode == 0) return 0;
+    return sizeCode >= 7 ? BATTERY_RAM_BYTES : 1024u << sizeCode;
+}
+
+int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
+{
+    const uint32_t ramBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);
+    std::memset(memory.BatteryRam, GameFixes.SramFillValue, BATTERY_RAM_BYTES);
+    if (ramBytes == 0) {
+        if (EmuSettings.Sdd1) KorSdd1LoadLog();
+        return 1;
+    }
+    const int slot = path ? ppp_fopen(path, "rb") : 0;
+    if (!slot) {
+        KorSrtcReset();
+        return 0;
+    }
+    const uint32_t readBytes = static_cast<uint32_t>(ppp_fread(memory.BatteryRam, 1, BATTERY_RAM_BYTES, slot));
+    ppp_fclose(slot);
+    if (readBytes == ramBytes + FILE_HEADER_BYTES) {
+        std::memmove(memory.BatteryRam, memory.BatteryRam + FILE_HEADER_BYTES, ramBytes);
+        std::memset(memory.BatteryRam + ramBytes, GameFixes.SramFillValue, FILE_HEADER_BYTES);
+    }
+    if (readBytes == ramBytes + SRTC_STATE_BYTES) {
+        KorSrtcLoadState();
+        KorSrtcResetRegisters();
+    } else {
+        KorSrtcReset();
+    }
+    return 1;
+}
+
+int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
+{
+    uint32_t fileBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);
+    // The clock goes directly after the RAM; with 128 KB of RAM there is no room for it in the
+    // buffer, and it is left out rather than written past the end.
+    if (EmuSettings.SRtc && fileBytes + SRTC_STATE_BYTES <= BATTERY_RAM_BYTES) {
+        KorSrtcSaveState();
+        fileBytes += SRTC_STATE_BYTES;
+    }
+    if (EmuSettings.Sdd1) KorSdd1SaveLog();
+    if (fileBytes == 0 || memory.RomFileName.empty() || !path) return 0;
+    return ReplaceFileWhole(path, memory.BatteryRam, fileBytes);
+}

@@ -1,0 +1,15 @@
+// The cartridge's battery RAM file (".srm"): the battery-backed RAM, followed by the 25-byte S-RTC
+// clock state on cartridges with that chip.
+#pragma once
+#include <cstdint>
+
+#include "core/memory/memory_map.h"
+
+constexpr uint32_t SRTC_STATE_BYTES = 25;
+
+// Bytes of battery RAM the header's size code gives (1 KB << code, 0 for code 0), at most 128 KB.
+uint32_t BatteryRamFileBytes(uint8_t sizeCode);
+// Fills BatteryRam with the fill byte and reads the file over it. 1, or 0 when it cannot be opened.
+int LoadBatteryRam(MemoryMapRecord& memory, const char* path);
+// Writes the battery RAM (and clock) as the whole new content of `path`. 1 when a file was written.
+int SaveBatteryRam(MemoryMapRecord& memory, const char* path);

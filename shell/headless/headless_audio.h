@@ -1,0 +1,20 @@
+// The headless platform's sound output: there is no device, so the mixed sound is pulled at the pace
+// of emulated time, 32000 Hz, 16-bit stereo, in the audio pump's 1024-byte blocks, and kept for a
+// WAV file when one is asked for.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr int HEADLESS_SOUND_RATE = 32000;
+
+// Opens the sound output the way play starts with "Sound Emulation" on (KorSoundInit at 32000 Hz,
+// stereo, un-muted) and hooks the audio pump; `wavPath` empty: the sound is mixed and dropped.
+void StartHeadlessAudio(const std::string& wavPath);
+// Writes the WAV file when one was asked for; false (with a message on `err`) when it cannot be.
+bool FinishHeadlessAudio(FILE* err);
+// The interleaved left/right samples mixed since StartHeadlessAudio.
+const std::vector<int16_t>& HeadlessSamples();
+// A 16-bit stereo PCM WAV image of `samples` at `rate`.
+std::vector<uint8_t> BuildWav(const std::vector<int16_t>& samples, uint32_t rate);

@@ -1,0 +1,121 @@
+#include "shell/headless/headless_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+const char* const HeadlessUsage =
+    "usage: wrenplayer --headless [options] ROM\n"
+    "  --frames N          frames to run (default 600)\n"
+    "  --sound             emulate sound\n"
+    "  --wav PATH          write the mixed sound as a WAV file (implies --sound)\n"
+    "  --screenshot PATH   write the last drawn frame as a PNG\n"
+    "  --press SCRIPT      controller 1 script: FRAME[-FRAME]:BUTTON[+BUTTON],...\n"
+    "  --dump-vram PATH, --dump-wram PATH, --dump-sram PATH   raw memory after the last frame\n"
+    "  --load-state PATH   load a freeze file before running\n"
+    "  --save-state PATH   save a freeze file after running\n"
+    "  --info              print the cartridge info line (alone: load, print and stop)\n"
+    "  --bench             print frames, seconds and fps after the run\n"
+    "  --verbose           the core's messages on standard error\n"
+    "exit status: 0 done, 2 bad arguments, 3 the cartridge could not be loaded\n";
+
+namespace {
+
+constexpr long MAX_FRAMES = 100000000;
+
+bool ParseFrameCount(const char* text, int32_t* frames)
+{
+    if (!*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*end || errno || value < 0 || value > MAX_FRAMES) return false;
+    *frames = static_cast<int32_t>(value);
+    return true;
+}
+
+struct PathOption {
+    const char* Name;
+    std::string HeadlessOptions::*Field;
+};
+
+const PathOption PathOptions[] = {
+    {"--wav", &HeadlessOptions::WavPath},
+    {"--screenshot", &HeadlessOptions::ScreenshotPath},
+    {"--press", &HeadlessOptions::PressScript},
+    {"--dump-vram", &HeadlessOptions::DumpVramPath},
+    {"--dump-wram", &HeadlessOptions::DumpWramPath},
+    {"--dump-sram", &HeadlessOptions::DumpSramPath},
+    {"--load-state", &HeadlessOptions::LoadStatePath},
+    {"--save-state", &HeadlessOptions::SaveStatePath},
+};
+
+struct FlagOption {
+    const char* Name;
+    bool HeadlessOptions::*Field;
+};
+
+const FlagOption FlagOptions[] = {
+    {"--sound", &HeadlessOptions::Sound},
+    {"--info", &HeadlessOptions::Info},
+    {"--bench", &HeadlessOptions::Bench},
+    {"--verbose", &HeadlessOptions::Verbose},
+};
+
+} // namespace
+
+bool HeadlessRunsFrames(const HeadlessOptions& o)
+{
+    return !o.Info || o.FramesGiven || o.Sound || o.Bench || !o.WavPath.empty() || !o.ScreenshotPath.empty() ||
+           !o.PressScript.empty() || !o.DumpVramPath.empty() || !o.DumpWramPath.empty() ||
+           !o.DumpSramPath.empty() || !o.LoadStatePath.empty() || !o.SaveStatePath.empty();
+}
+
+bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error)
+{
+    options = HeadlessOptions();
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "--frames") == 0) {
+            if (!hasValue || !ParseFrameCount(argv[++i], &options.Frames)) {
+                error = "--frames needs a whole number of frames";
+                return false;
+            }
+            options.FramesGiven = true;
+            continue;
+        }
+        bool known = false;
+        for (const FlagOption& flag : FlagOptions) {
+            if (std::strcmp(arg, flag.Name) == 0) {
+                options.*flag.Field = true;
+                known = true;
+            }
+        }
+        for (const PathOption& path : PathOptions) {
+            if (std::strcmp(arg, path.Name) != 0) continue;
+            if (!hasValue || !*argv[i + 1]) {
+                error = std::string(path.Name) + " needs a value";
+                return false;
+            }
+            options.*path.Field = argv[++i];
+            known = true;
+        }
+        if (known) continue;
+        if (arg[0] == '-' && arg[1] != 0) {
+            error = std::string("unknown option ") + arg;
+            return false;
+        }
+        if (!options.RomPath.empty()) {
+            error = "only one ROM can be given";
+            return false;
+        }
+        options.RomPath = arg;
+    }
+    if (options.RomPath.empty()) {
+        error = "no ROM given";
+        return false;
+    }
+    if (!options.WavPath.empty()) options.Sound = true;
+    return true;
+}

@@ -1,0 +1,176 @@
+#include "shell/headless/headless_runner.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/emulation.h"
+#include "core/io/controllers.h"
+#include "core/memory/battery_ram.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/file_layer.h"
+#include "core/persist/side_files.h"
+#include "core/picture/frame_buffer.h"
+#include "core/picture/render_state.h"
+#include "shell/headless/headless_audio.h"
+#include "shell/headless/png_writer.h"
+#include "shell/headless/press_script.h"
+
+namespace {
+
+FILE* MessageStream;
+
+void PrintNotice(int, int, const char* text)
+{
+    if (!MessageStream || !text) return;
+    const size_t length = std::strlen(text);
+    std::fprintf(MessageStream, "%s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
+}
+
+// Starts the core unless it is up already (a test running several times in one process), and
+// stops only what it started.
+class CoreSession {
+public:
+    explicit CoreSession(int soundEmulation)
+    {
+        KorInitSettings(soundEmulation, 1, 1);
+        Owned = MemoryMap.RomImage == nullptr;
+        Ready = !Owned || KorStartCore();
+        if (!Ready) Owned = false;
+    }
+    ~CoreSession()
+    {
+        if (Owned) KorStopCore();
+    }
+    bool Ready;
+
+private:
+    bool Owned;
+};
+
+// Keeps the platform hooks as they were before the run.
+class HookScope {
+public:
+    HookScope() : Saved(Platform) {}
+    ~HookScope() { Platform = Saved; }
+
+private:
+    CoreHooks Saved;
+};
+
+// Controller 1 follows the press script; the frame being run picks its buttons.
+PressScript Presses;
+int32_t FrameRunning;
+
+uint32_t ScriptPad(int pad) { return pad == 0 ? PAD_CONNECTED | PressScriptButtons(Presses, FrameRunning) : 0; }
+
+// The raw memory dumps after the last frame; false (with a message) when one cannot be written.
+bool WriteDumps(const HeadlessOptions& options, FILE* err)
+{
+    const struct {
+        const std::string& Path;
+        const uint8_t* Data;
+        size_t Bytes;
+    } dumps[] = {
+        {options.DumpVramPath, MemoryMap.VideoRam, VIDEO_RAM_BYTES},
+        {options.DumpWramPath, MemoryMap.WorkRam, WORK_RAM_BYTES},
+        {options.DumpSramPath, MemoryMap.BatteryRam, BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode)},
+    };
+    bool ok = true;
+    for (const auto& dump : dumps) {
+        if (dump.Path.empty() || ReplaceFileWhole(dump.Path.c_str(), dump.Data, dump.Bytes)) continue;
+        std::fprintf(err, "wrenplayer: cannot write %s\n", dump.Path.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+// The last drawn frame, kept by the PresentFrame hook while a screenshot is asked for.
+std::vector<uint16_t> LastFrame;
+int LastFrameLines;
+
+bool KeepFrame()
+{
+    LastFrameLines = Render.OutputHeight >= 1 && Render.OutputHeight <= FRAME_MAX_LINES ? Render.OutputHeight : 224;
+    LastFrame.assign(FrameBuffer, FrameBuffer + LastFrameLines * FRAME_WIDTH);
+    return true;
+}
+
+// The screenshot after the last frame; false (with a message) when it cannot be written.
+bool WriteScreenshot(const HeadlessOptions& options, FILE* err)
+{
+    if (options.ScreenshotPath.empty()) return true;
+    if (LastFrame.empty()) KeepFrame(); // no frame was drawn: whatever the buffer holds
+    if (WritePng565(options.ScreenshotPath.c_str(), LastFrame.data(), FRAME_WIDTH, LastFrameLines, FRAME_WIDTH)) {
+        return true;
+    }
+    std::fprintf(err, "wrenplayer: cannot write %s\n", options.ScreenshotPath.c_str());
+    return false;
+}
+
+void RunFrames(const HeadlessOptions& options, FILE* out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t frame = 0; frame < options.Frames; frame++) {
+        FrameRunning = frame;
+        KorEmulateFrame();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options.Bench) {
+        std::fprintf(out, "frames: %d\n", options.Frames);
+        std::fprintf(out, "seconds: %.3f\n", seconds);
+        std::fprintf(out, "fps: %.1f\n", seconds > 0 ? options.Frames / seconds : 0.0);
+    }
+}
+
+} // namespace
+
+int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
+{
+    HookScope hooks;
+    CoreSession core(options.Sound ? 1 : 0);
+    if (!core.Ready) {
+        std::fprintf(err, "Wrenplayer failed to initialize\n");
+        return HEADLESS_START_FAILED;
+    }
+    MessageStream = err;
+    if (options.Verbose) Platform.Notify = PrintNotice;
+    std::string scriptError;
+    if (!ParsePressScript(options.PressScript, Presses, scriptError)) {
+        std::fprintf(err, "wrenplayer: %s\n", scriptError.c_str());
+        return HEADLESS_BAD_ARGUMENTS;
+    }
+    Platform.ReadPad = ScriptPad;
+    LastFrame.clear();
+    if (!options.ScreenshotPath.empty()) Platform.PresentFrame = KeepFrame;
+
+    if (!KorLoadCartridge(options.RomPath.c_str())) {
+        std::fprintf(err, "wrenplayer: cannot load the cartridge %s\n", options.RomPath.c_str());
+        return HEADLESS_NOT_LOADED;
+    }
+    // As "Load ROM" does; the headless runner never writes the file back, so test material beside
+    // a cartridge stays untouched.
+    LoadBatteryRam(MemoryMap, BuildSiblingPath(".srm").c_str());
+    if (options.Info) std::fprintf(out, "%s\n", CartridgeInfoLine.c_str());
+    if (options.Sound) StartHeadlessAudio(options.WavPath);
+    if (HeadlessRunsFrames(options)) RunFrames(options, out);
+    const bool shot = WriteScreenshot(options, err);
+    const bool wav = !options.Sound || FinishHeadlessAudio(err);
+    const bool written = WriteDumps(options, err) && shot && wav;
+    std::fflush(out);
+    return written ? HEADLESS_DONE : HEADLESS_OUTPUT_FAILED;
+}
+
+int HeadlessMain(int argc, const char* const* argv, FILE* out, FILE* err)
+{
+    HeadlessOptions options;
+    std::string error;
+    if (!ParseHeadlessOptions(argc, argv, options, error)) {
+        std::fprintf(err, "wrenplayer: %s\n%s", error.c_str(), HeadlessUsage);
+        return HEADLESS_BAD_ARGUMENTS;
+    }
+    return RunHeadless(options, out, err);
+}

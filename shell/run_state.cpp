@@ -1,0 +1,231 @@
+#include "shell/run_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/persist/side_files.h"
+#include "core/settings.h"
+#include "shell/audio_output.h"
+#include "shell/commands.h"
+#include "shell/key_map.h"
+#include "shell/screen_output.h"
+#include "shell/settings_store.h"
+#include "shell/shell_hooks.h"
+
+int RunState = STATE_IDLE;
+uint8_t AliveFlag = 1;
+uint16_t* PauseSnapshot;
+
+const char* const VersionText = "Version 1.12.200 (H/PC Build)";
+const char* const BuildNoteText = "Built " __DATE__ "\n"
+                                  "Wrenplayer core 0.1\n"
+                                  "Linux port with SDL2 and Dear ImGui";
+const char* const WebPageAddress = "https://wrenplayer.example.org/";
+const char* const PausedText = ">>> Paused <<<";
+
+namespace {
+// Set by a successful cartridge load. Battery RAM is written only for a cartridge that loaded:
+// after a failed load the buffer does not belong to the file the side-file name points at.
+bool CartridgeLoaded;
+
+void SaveBatteryRamFile()
+{
+    if (!CartridgeLoaded) return;
+    ShellCore.SaveBatteryRam(BuildSiblingPath(".srm").c_str());
+}
+
+void ReleasePauseSnapshot()
+{
+    std::free(PauseSnapshot);
+    PauseSnapshot = nullptr;
+}
+
+// Play could not start: the menu stays reachable.
+int FailStart()
+{
+    FreeScreenSurface();
+    ShellPlatform.ShowMenuBar(true);
+    return 0;
+}
+} // namespace
+
+int StartPlay()
+{
+    ShellPlatform.ShowMenuBar(false);
+    ShellPlatform.BringToFront();
+    if (!CreateScreenSurface()) return FailStart();
+    if (EmuSettings.SoundEmulation) {
+        EmuSettings.ApuRunsAtReset = EmuSettings.SoundEmulation;
+        // A device that does not open is reported to the core's message hook only; play goes on.
+        ShellCore.SoundInit(EmuSettings.SoundQuality, EmuSettings.Stereo, 0);
+    }
+    if (!ShellCore.InitGraphics()) {
+        AudioClose();
+        return FailStart();
+    }
+    AttachScreenSurface();
+    ShellCore.SetMute(EmuSettings.SoundEmulation ? 0 : 1);
+    FrameTiming.Frequency = ShellPlatform.ReadFrequency();
+    ShellPlatform.Repaint();
+    RunState = STATE_RUNNING;
+    return 1;
+}
+
+void PausePlay()
+{
+    BlitSurface();
+    FreeScreenSurface();
+    ReleasePauseSnapshot();
+    PauseSnapshot = static_cast<uint16_t*>(std::calloc(PAUSE_SNAPSHOT_WIDTH * PAUSE_SNAPSHOT_HEIGHT, 2));
+    ShellPlatform.ShowMenuBar(true);
+    SaveBatteryRamFile();
+    ShellCore.SetMute(1);
+    RunState = STATE_PAUSED;
+    ShellPlatform.Repaint();
+}
+
+int ResumePlay()
+{
+    if (RunState != STATE_PAUSED) return 0;
+    ReleasePauseSnapshot();
+    ShellPlatform.ShowMenuBar(false);
+    if (!CreateScreenSurface()) return FailStart();
+    ShellCore.SetMute(0);
+    ShellPlatform.Repaint();
+    RunState = STATE_RUNNING;
+    return 1;
+}
+
+void StopPlay()
+{
+    if (RunState == STATE_RUNNING || RunState == STATE_PAUSED) {
+        SaveBatteryRamFile();
+        AudioClose();
+    }
+    if (RunState == STATE_RUNNING) {
+        FreeScreenSurface();
+        ShellPlatform.ShowMenuBar(true);
+    }
+    ReleasePauseSnapshot();
+    RunState = STATE_IDLE;
+}
+
+void SaveBatteryRamNow() { SaveBatteryRamFile(); }
+
+void OnKeyDown(int keyCode) { ShellKeyDown(keyCode); }
+void OnKeyUp(int keyCode) { ShellKeyUp(keyCode); }
+
+void OnLeftButtonDown(int x, int y)
+{
+    // Skins claim no tap: the shell attaches no picture to their hit test, so every tap while
+    // running pauses. Every tap the window receives lies in the window.
+    switch (RunState) {
+    case STATE_RUNNING: PausePlay(); break;
+    case STATE_PAUSED: ResumePlay(); break;
+    default: {
+        const StartScreenLayout layout = LayOutStartScreen(CANVAS_WIDTH, CANVAS_HEIGHT);
+        if (x >= 0 && x < CANVAS_WIDTH && y >= layout.Link.Top && y < layout.Link.Bottom) ShellPlatform.OpenWebPage();
+        break;
+    }
+    }
+}
+
+void OnLeftButtonUp(int, int) {}
+
+void OnDestroy()
+{
+    StopPlay();
+    AliveFlag = 0;
+}
+
+std::string SlotSuffix(int slot)
+{
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%03d", slot);
+    return suffix;
+}
+
+void LoadSlot(int slot)
+{
+    if (RunState == STATE_IDLE) return;
+    if (!ShellCore.LoadPosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return;
+    if (ShellSettings.ResumeAfterLoadState) ResumePlay();
+}
+
+void SaveSlot(int slot)
+{
+    if (RunState == STATE_IDLE) return;
+    if (!ShellCore.SavePosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return;
+    if (ShellSettings.ResumeAfterSaveState) ResumePlay();
+}
+
+void CompleteLoadRom(const std::string& path)
+{
+    if (path.empty()) return;
+    // The running game's battery RAM goes to its own file before the new image replaces it.
+    StopPlay();
+    CartridgeLoaded = ShellCore.LoadCartridge(path.c_str()) != 0;
+    if (CartridgeLoaded) {
+        ShellCore.LoadBatteryRam(BuildSiblingPath(".srm").c_str());
+    } else {
+        ShellCore.Reset();
+    }
+    LoadSettings();
+    StartPlay();
+}
+
+void CompleteLoadState(const std::string& path)
+{
+    if (!path.empty()) ShellCore.LoadPosition(path.c_str());
+}
+
+void CompleteSaveState(const std::string& path)
+{
+    if (!path.empty()) ShellCore.SavePosition(path.c_str());
+}
+
+void OnCommand(int command)
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (command == LoadSlotCommands[slot]) return LoadSlot(slot);
+        if (command == SaveSlotCommands[slot]) return SaveSlot(slot);
+    }
+    switch (command) {
+    case CMD_LOAD_ROM: ShellPlatform.OpenFileDialog(DIALOG_OPEN_ROM); break;
+    case CMD_LOAD_STATE_FILE: ShellPlatform.OpenFileDialog(DIALOG_LOAD_STATE); break;
+    case CMD_SAVE_STATE_FILE: ShellPlatform.OpenFileDialog(DIALOG_SAVE_STATE); break;
+    case CMD_RESET_GAME:
+        if (RunState != STATE_IDLE) {
+            StopPlay();
+            ShellCore.Reset();
+            StartPlay();
+        }
+        break;
+    case CMD_EXIT:
+        StopPlay();
+        ShellPlatform.CloseWindow();
+        AliveFlag = 0;
+        break;
+    case CMD_QUIT: ShellPlatform.CloseWindow(); break;
+    case CMD_DISPLAY:
+    case CMD_SOUND:
+    case CMD_SYSTEM:
+    case CMD_BUTTONS:
+    case CMD_SKIN_CHOOSER:
+    case CMD_CREDITS: ShellPlatform.OpenOptionsDialog(command); break;
+    default: break; // the disabled entries
+    }
+}
+
+StartScreenLayout LayOutStartScreen(int clientWidth, int clientHeight)
+{
+    (void)clientWidth;
+    const int middle = clientHeight / 2;
+    StartScreenLayout layout;
+    layout.SplashX = 0;
+    layout.SplashY = 8;
+    layout.Version = {middle, middle + 36};
+    layout.BuildNote = {middle + 36, middle + 84};
+    layout.Link = {middle + 84, clientHeight};
+    return layout;
+}

@@ -1,0 +1,131 @@
+#include "shell/screen_output.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/picture/frame_buffer.h"
+#include "core/picture/render_state.h"
+#include "core/picture/renderer_context.h"
+#include "core/settings.h"
+#include "shell/settings_store.h"
+#include "shell/shell_hooks.h"
+
+ScreenSurfaceRecord ScreenSurface;
+uint8_t ScanlineParity;
+FrameTimingRecord FrameTiming;
+
+namespace {
+constexpr int SINGLE_WIDTH = 256;
+constexpr int SINGLE_HEIGHT = 239;
+constexpr int DOUBLE_WIDTH = 512;
+constexpr int DOUBLE_HEIGHT = 478;
+// The 2x surface is made 1024 rows high although only 478 are shown.
+constexpr int DOUBLE_SURFACE_ROWS = 1024;
+constexpr int SOURCE_PITCH_PIXELS = 256;
+
+bool PlainMode() { return !EmuSettings.Display2xMode && !EmuSettings.DisplayScanline; }
+
+// The renderer draws where MainPixels points; the sub-screen offset is relative to it, so it moves
+// along.
+void PointRendererAt(uint16_t* pixels)
+{
+    DrawContext.MainPixels = pixels;
+    if (DrawContext.SubPixels) DrawContext.SubOffset = static_cast<int32_t>(DrawContext.SubPixels - pixels);
+}
+} // namespace
+
+int CreateScreenSurface()
+{
+    FreeScreenSurface();
+    const bool twice = EmuSettings.Display2xMode != 0;
+    const int width = twice ? DOUBLE_WIDTH : SINGLE_WIDTH;
+    const int rows = twice ? DOUBLE_SURFACE_ROWS : SINGLE_HEIGHT;
+    // Zeroed: the rows the 2x scan-line mode never writes stay black.
+    auto* pixels = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(width) * rows, sizeof(uint16_t)));
+    if (!pixels) return 0;
+    ScreenSurface = {pixels, width, -rows, static_cast<uint32_t>(width * 2)};
+    AttachScreenSurface();
+    return 1;
+}
+
+void AttachScreenSurface()
+{
+    if (ScreenSurface.Pixels && PlainMode()) PointRendererAt(ScreenSurface.Pixels);
+}
+
+int FreeScreenSurface()
+{
+    // The renderer must never be left drawing into freed memory.
+    if (ScreenSurface.Pixels && DrawContext.MainPixels == ScreenSurface.Pixels) PointRendererAt(FrameBuffer);
+    std::free(ScreenSurface.Pixels);
+    ScreenSurface = {};
+    return 1;
+}
+
+bool PresentFrame()
+{
+    uint16_t* surface = ScreenSurface.Pixels;
+    if (surface) {
+        const uint16_t* source = FrameBuffer;
+        if (EmuSettings.Display2xMode) {
+            // Every pixel becomes a 2 x 2 block, or a 2 x 1 pair on the even rows in scan-line mode
+            // (the odd rows keep the surface's black).
+            for (int row = 0; row < SINGLE_HEIGHT; ++row) {
+                const uint16_t* in = source + row * SOURCE_PITCH_PIXELS;
+                uint16_t* out = surface + 2 * row * DOUBLE_WIDTH;
+                for (int column = 0; column < SINGLE_WIDTH; ++column) out[2 * column] = out[2 * column + 1] = in[column];
+                if (!EmuSettings.DisplayScanline) std::memcpy(out + DOUBLE_WIDTH, out, DOUBLE_WIDTH * 2);
+            }
+        } else if (EmuSettings.DisplayScanline) {
+            // Half of the rows renewed per frame, the odd ones first.
+            const int first = ScanlineParity == 0 ? 1 : 0;
+            for (int row = first; row < SINGLE_HEIGHT; row += 2) {
+                std::memcpy(surface + row * SINGLE_WIDTH, source + row * SOURCE_PITCH_PIXELS, SINGLE_WIDTH * 2);
+            }
+            ScanlineParity ^= 1;
+        }
+    }
+    BlitSurface();
+    return true;
+}
+
+void BlitSurface()
+{
+    const bool twice = EmuSettings.Display2xMode != 0;
+    const int width = twice ? DOUBLE_WIDTH : SINGLE_WIDTH;
+    const int height = twice ? DOUBLE_HEIGHT : SINGLE_HEIGHT;
+    const int x = (CANVAS_WIDTH - width) / 2;
+    const int y = CANVAS_HEIGHT - height > 0 ? (CANVAS_HEIGHT - height) / 2 : 0;
+    ShellPlatform.Blit(ScreenSurface.Pixels, width, height, width * 2, x, y);
+}
+
+void DecideFrameSkip(bool autoSkip, uint32_t frameSkip, double elapsedSeconds, uint32_t& drawThisFrame,
+                     uint32_t& framesSkipped)
+{
+    if (autoSkip && elapsedSeconds < AUTO_SKIP_FAST_SECONDS) {
+        drawThisFrame = 1;
+        framesSkipped = 0;
+    } else if (framesSkipped < frameSkip) {
+        drawThisFrame = 0;
+        framesSkipped += 1;
+    } else {
+        drawThisFrame = 1;
+        framesSkipped = 0;
+    }
+}
+
+void UpdateFrameSkip()
+{
+    double elapsed = 0;
+    if (ShellSettings.AutoSkip) {
+        const uint64_t now = ShellPlatform.ReadCounter();
+        // Waiting for the frame's time slot is not the frame's own work.
+        const double work = static_cast<double>(now) - static_cast<double>(FrameTiming.PreviousCounter) -
+                            static_cast<double>(FrameTiming.WaitedCounts);
+        elapsed = FrameTiming.Frequency ? work / static_cast<double>(FrameTiming.Frequency) : 1e9;
+        FrameTiming.PreviousCounter = now;
+        FrameTiming.WaitedCounts = 0;
+    }
+    DecideFrameSkip(ShellSettings.AutoSkip != 0, ShellSettings.FrameSkip, elapsed, Render.DrawThisFrame,
+                    Render.FramesSkipped);
+}

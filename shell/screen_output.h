@@ -1,0 +1,46 @@
+// The game picture on the screen: the 16-bit surface that is shown, the copies the 2x and scan-line
+// modes make from the renderer's own buffer, the centring of the picture on the canvas, and the
+// frame-skip decision taken at every frame end.
+#pragma once
+#include <cstdint>
+
+// The surface shown during play. In the plain mode the renderer draws straight into it.
+struct ScreenSurfaceRecord {
+    uint16_t* Pixels; // null while no surface exists
+    int32_t Width;    // 256, or 512 with Display2xMode
+    int32_t Height;   // negative (rows run top-down): -239, or -1024 with Display2xMode
+    uint32_t RowPitchBytes;
+};
+extern ScreenSurfaceRecord ScreenSurface;
+
+// Flips at every frame presented in the single-size scan-line mode; 0 at start, never reset.
+extern uint8_t ScanlineParity;
+
+// Timing of the automatic frame skip, in counter ticks.
+struct FrameTimingRecord {
+    uint64_t Frequency;       // read by StartPlay
+    uint64_t PreviousCounter; // counter at the previous frame end, 0 at start
+    uint64_t WaitedCounts;    // time since then spent waiting (pacing, idle), not counted as work
+};
+extern FrameTimingRecord FrameTiming;
+
+// The automatic frame skip draws every frame while frame ends come closer than this.
+constexpr double AUTO_SKIP_FAST_SECONDS = 0.013;
+
+int CreateScreenSurface();
+int FreeScreenSurface();
+// In the plain mode, points the renderer at the surface again (after KorInitGraphics pointed it
+// at its own buffer).
+void AttachScreenSurface();
+// The end of a drawn frame: the mode's copy, then the blit. Always true.
+bool PresentFrame();
+// Shows the surface centred on the canvas.
+void BlitSurface();
+// Decides whether the next frame is drawn (Render.DrawThisFrame, Render.FramesSkipped).
+void UpdateFrameSkip();
+
+// The decision itself: the fixed rule draws one frame and then skips `frameSkip`; the automatic rule
+// draws every frame while `elapsedSeconds` stays below AUTO_SKIP_FAST_SECONDS and falls back to the
+// fixed rule otherwise.
+void DecideFrameSkip(bool autoSkip, uint32_t frameSkip, double elapsedSeconds, uint32_t& drawThisFrame,
+                     uint32_t& framesSkipped);

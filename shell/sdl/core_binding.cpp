@@ -1,0 +1,32 @@
+#include "shell/sdl/core_binding.h"
+
+#include "core/emulation.h"
+#include "core/memory/battery_ram.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/freeze.h"
+#include "core/picture/renderer.h"
+#include "core/sound/mixer.h"
+#include "shell/shell_hooks.h"
+
+namespace {
+int LoadBattery(const char* path) { return LoadBatteryRam(MemoryMap, path); }
+int SaveBattery(const char* path) { return SaveBatteryRam(MemoryMap, path); }
+int SoundInit(int quality, int stereo, int bufferBytes) { return KorSoundInit(quality, stereo, bufferBytes); }
+void SetPlaybackRate(uint32_t samplesPerSecond) { MixerState.PlaybackRate = static_cast<int32_t>(samplesPerSecond); }
+} // namespace
+
+void BindShellToCore()
+{
+    ShellCore.LoadCartridge = KorLoadCartridge;
+    ShellCore.Reset = KorReset;
+    ShellCore.LoadBatteryRam = LoadBattery;
+    ShellCore.SaveBatteryRam = SaveBattery;
+    ShellCore.SavePosition = KorSavePosition;
+    ShellCore.LoadPosition = KorLoadPosition;
+    ShellCore.SetMute = KorSetMute;
+    ShellCore.SoundInit = SoundInit;
+    ShellCore.InitGraphics = KorInitGraphics;
+    ShellCore.FillSoundBuffer = KorFillSoundBuffer;
+    ShellCore.SetPlaybackRate = SetPlaybackRate;
+}

@@ -1,0 +1,177 @@
+#include "shell/settings_store.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/core.h"
+#include "shell/key_map.h"
+#include "shell/settings_file.h"
+
+ShellSettingsRecord ShellSettings;
+std::string SettingsPath;
+
+namespace {
+enum class ValueKind { Flag, Number };
+
+// A stored value and its field. Flags of EmuSettings are written back as 1 only when the field is
+// exactly 1; the shell's flags as the field's low 8 bits.
+struct StoredValue {
+    const char* Name;
+    ValueKind Kind;
+    uint32_t Default;
+    void* Field;
+    uint8_t FieldBytes; // 1 or 4
+    bool InEmuSettings;
+};
+
+EmuSettingsRecord& Emu = EmuSettings;
+ShellSettingsRecord& Shell = ShellSettings;
+
+// Load order.
+const StoredValue StoredValues[] = {
+    {"Transparency", ValueKind::Flag, 1, &Emu.Transparency, 4, true},
+    {"Landscape", ValueKind::Flag, 0, &Shell.Landscape, 1, false},
+    {"LandscapeLeft", ValueKind::Flag, 1, &Shell.LandscapeLeft, 1, false},
+    {"AutoSkip", ValueKind::Flag, 1, &Shell.AutoSkip, 1, false},
+    {"Compat", ValueKind::Flag, 0, &Shell.Compat, 1, false},
+    {"Widescreen", ValueKind::Flag, 0, &Shell.Widescreen, 1, false},
+    {"FrameSkip", ValueKind::Number, 5, &Shell.FrameSkip, 4, false},
+    {"Cycles", ValueKind::Number, 100, &Shell.Cycles, 4, false},
+    {"SoundEmulation", ValueKind::Flag, 0, &Emu.SoundEmulation, 4, true},
+    {"SixteenBitSound", ValueKind::Flag, 0, &Emu.SixteenBitSound, 4, true},
+    {"SoundQuality", ValueKind::Number, 1, &Emu.SoundQuality, 4, true},
+    {"ResumeAfterLoadState", ValueKind::Flag, 0, &Shell.ResumeAfterLoadState, 1, false},
+    {"ResumeAfterSaveState", ValueKind::Flag, 0, &Shell.ResumeAfterSaveState, 1, false},
+    {"Display2xMode", ValueKind::Flag, 0, &Emu.Display2xMode, 4, true},
+    {"DisplayScanline", ValueKind::Flag, 0, &Emu.DisplayScanline, 4, true},
+    {"DisplayFrameRate", ValueKind::Flag, 0, &Emu.DisplayFrameRate, 4, true},
+    {"DisableSoundEcho", ValueKind::Flag, 1, &Emu.DisableSoundEcho, 4, true},
+    {"Stereo", ValueKind::Flag, 0, &Emu.Stereo, 4, true},
+    {"ReverseStereo", ValueKind::Flag, 0, &Emu.ReverseStereo, 4, true},
+    {"SoundSync", ValueKind::Flag, 1, &Emu.SoundSync, 4, true},
+    {"InterpolatedSound", ValueKind::Flag, 0, &Emu.InterpolatedSound, 4, true},
+    {"FixFrequency", ValueKind::Flag, 0, &Emu.FixFrequency, 4, true},
+    {"AltSampleDecode", ValueKind::Flag, 0, &Emu.AltSampleDecode, 1, true},
+    {"SoundEnvelopeHeightReading", ValueKind::Flag, 0, &Emu.SoundEnvelopeHeightReading, 4, true},
+    {"UseGameFolders", ValueKind::Flag, 0, &Shell.UseGameFolders, 1, false},
+};
+
+// Store order; the twelve keys go in place of KEYS. "DisableSoundEcho" is stored twice with the same
+// value, which leaves one line.
+constexpr const char* KEYS = "";
+const char* const StoreOrder[] = {
+    "Transparency", "Landscape", "LandscapeLeft", "AutoSkip", "Compat", "Widescreen", "FrameSkip",
+    "Cycles", "SoundEmulation", "SixteenBitSound", "SoundQuality", KEYS, "Display2xMode",
+    "DisplayScanline", "DisplayFrameRate", "DisableSoundEcho", "ResumeAfterLoadState",
+    "ResumeAfterSaveState", "Stereo", "ReverseStereo", "SoundSync", "InterpolatedSound",
+    "DisableSoundEcho", "SoundEnvelopeHeightReading", "AltSampleDecode", "FixFrequency",
+};
+
+void WriteField(const StoredValue& value, uint32_t number)
+{
+    if (value.FieldBytes == 1) {
+        *static_cast<uint8_t*>(value.Field) = static_cast<uint8_t>(number);
+    } else {
+        std::memcpy(value.Field, &number, 4);
+    }
+}
+
+uint32_t ReadField(const StoredValue& value)
+{
+    if (value.FieldBytes == 1) return *static_cast<const uint8_t*>(value.Field);
+    uint32_t number;
+    std::memcpy(&number, value.Field, 4);
+    return number;
+}
+
+uint32_t StoredForm(const StoredValue& value)
+{
+    const uint32_t field = ReadField(value);
+    if (value.Kind == ValueKind::Number) return field;
+    if (value.InEmuSettings) return field == 1 ? 1 : 0;
+    return field & 0xFF;
+}
+
+const StoredValue* FindValue(const char* name)
+{
+    for (const StoredValue& value : StoredValues) {
+        if (std::strcmp(value.Name, name) == 0) return &value;
+    }
+    return nullptr;
+}
+
+const std::string& Path()
+{
+    if (SettingsPath.empty()) SettingsPath = SettingsFilePath();
+    return SettingsPath;
+}
+} // namespace
+
+void LoadSettings()
+{
+    const SettingsFile file = ReadSettingsFile(Path());
+    for (const StoredValue& value : StoredValues) {
+        const std::optional<uint32_t> stored = file.FindNumber(value.Name);
+        uint32_t number = stored.value_or(value.Default);
+        if (stored && value.Kind == ValueKind::Flag) number = number != 0;
+        WriteField(value, number);
+    }
+    if (Shell.Cycles < CYCLES_PERCENT_MIN) Shell.Cycles = CYCLES_PERCENT_MIN;
+    if (Shell.Cycles > CYCLES_PERCENT_MAX) Shell.Cycles = CYCLES_PERCENT_MAX;
+
+    FillDefaultKeyMap();
+    for (const ButtonBinding& binding : ButtonBindings) {
+        const int builtIn = KeyBoundTo(DefaultKeyMap, binding.Bit);
+        const std::optional<uint32_t> stored = file.FindNumber(binding.SettingName);
+        // A code the 256-entry map cannot hold is not a key: the built-in one is used.
+        const uint32_t key = stored && *stored < KEY_CODE_COUNT ? *stored : static_cast<uint32_t>(builtIn);
+        ActiveKeyMap[key] = binding.Bit;
+    }
+}
+
+bool StoreSettings()
+{
+    const SettingsFile old = ReadSettingsFile(Path());
+    SettingsFile file;
+    for (const char* name : StoreOrder) {
+        if (name == KEYS) {
+            for (const ButtonBinding& binding : ButtonBindings) {
+                file.Set(binding.SettingName, std::to_string(KeyBoundTo(ActiveKeyMap, binding.Bit)));
+            }
+            continue;
+        }
+        const StoredValue* value = FindValue(name);
+        file.Set(name, std::to_string(StoredForm(*value)));
+    }
+    // What the program does not write ("Skins Path", "UseGameFolders", anything unknown) stays.
+    std::vector<std::string> written;
+    for (const SettingsFile::Line& line : file.Lines) written.push_back(line.Name);
+    for (const SettingsFile::Line& line : old.Lines) {
+        bool isStored = false;
+        if (line.Value) {
+            for (const std::string& name : written) isStored = isStored || name == line.Name;
+        }
+        if (!isStored) file.Lines.push_back(line);
+    }
+    return WriteSettingsFile(Path(), file);
+}
+
+int InitCore(int transparency, int soundEmulation, int sixteenBitSound)
+{
+    KorInitSettings(soundEmulation, sixteenBitSound, transparency);
+    LoadSettings();
+    EmuSettingsRecord& s = EmuSettings;
+    s.CyclesPercent = Shell.Cycles;
+    s.SoundEmulation = soundEmulation;
+    s.ApuRunsAtReset = soundEmulation;
+    s.SoundSync = soundEmulation;
+    s.DspSilent = 1 - soundEmulation;
+    s.SixteenBitSound = sixteenBitSound;
+    s.Transparency = transparency;
+    s.HighColourOutput = 1;
+    s.FrameMicrosPal = 20000;
+    s.FrameMicrosNtsc = 16667;
+    s.FrameMicros = 16667;
+    KorApplyCyclesPercent();
+    return KorStartCore();
+}

@@ -1,0 +1,154 @@
+// The outside picture tests (krom/ppu and krom/hello) that use neither sprites nor Mode 7: each
+// cartridge runs for a while and its last picture is compared with the reference PNG beside it.
+// The references were captured with a slightly different 5-to-8-bit colour expansion, so a pixel
+// matches when every channel is within 8; a test passes when 99.5 percent of its pixels match.
+// No departure of ours explains a failure here: every failure is a bug.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "core/emulation.h"
+#include "core/io/controllers.h"
+#include "core/memory/cartridge.h"
+#include "core/picture/frame_buffer.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct PictureTest {
+    const char* Rom;       // below roms/krom
+    const char* Reference; // below roms/krom
+    // Controller 1 holds R on frames [HoldRFrom, HoldRTo).
+    int HoldRFrom = 0, HoldRTo = 0;
+    // Animated tests: every frame from CompareFrom on is compared and the best one counts (the
+    // reference shows one frame of the animation, which one is not known).
+    int CompareFrom = 0;
+    int Frames = 120;
+};
+
+const PictureTest PICTURE_TESTS[] = {
+    {"hello/HelloWorld.sfc", "hello/HelloWorld.png"},
+    {"ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.sfc", "ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.sfc", "ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.sfc", "ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.sfc", "ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.png"},
+    {"ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.sfc", "ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.png"},
+    // The reference shows the largest mosaic (16): R raises the size once per 8 frames, so
+    // holding it for 120 frames takes it from 1 to 16.
+    {"ppu/MosaicMode3/MosaicMode3.sfc", "ppu/MosaicMode3/MosaicMode3.png", 60, 180, 0, 240},
+    {"ppu/RedSpaceHDMA/RedSpaceHDMA.sfc", "ppu/RedSpaceHDMA/RedspaceHDMA.png"},
+    {"ppu/Rings/Rings.sfc", "ppu/Rings/Rings.png"},
+    {"ppu/TileFlip/8x8BGMapTileFlip.sfc", "ppu/TileFlip/8x8BGMapTileFlip.png"},
+    // The wave's scroll table moves every frame and repeats after 672 frames.
+    {"ppu/WaveHDMA/WaveHDMA.sfc", "ppu/WaveHDMA/WaveHDMA.png", 0, 0, 60, 60 + 672},
+    {"ppu/WindowHDMA/WindowHDMA.sfc", "ppu/WindowHDMA/WindowHDMA.png"},
+};
+
+constexpr int CHANNEL_TOLERANCE = 8;
+constexpr double REQUIRED_MATCH = 0.995;
+
+struct Comparison {
+    bool Loaded = false;
+    std::string Problem;
+    int Matching = 0, Total = 0;
+};
+
+int FrameRunning;
+const PictureTest* TestRunning;
+
+uint32_t ScriptedPad(int pad)
+{
+    if (pad != 0) return 0;
+    const bool holdR = FrameRunning >= TestRunning->HoldRFrom && FrameRunning < TestRunning->HoldRTo;
+    return PAD_CONNECTED | (holdR ? static_cast<uint32_t>(PAD_R) : 0u);
+}
+
+// Pixels of the frame buffer within the tolerance of the reference.
+int MatchingPixels(const unsigned char* reference, int width, int height)
+{
+    int matching = 0;
+    for (int y = 0; y < std::min(height, FRAME_MAX_LINES); y++) {
+        for (int x = 0; x < std::min(width, FRAME_WIDTH); x++) {
+            const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
+            const int red = pixel >> 11, green = ((pixel >> 5) & 63) >> 1, blue = pixel & 31;
+            const int ours[3] = {red << 3 | red >> 2, green << 3 | green >> 2, blue << 3 | blue >> 2};
+            const unsigned char* theirs = reference + (static_cast<size_t>(y) * width + x) * 3;
+            bool match = true;
+            for (int c = 0; c < 3; c++) match = match && std::abs(ours[c] - theirs[c]) <= CHANNEL_TOLERANCE;
+            matching += match;
+        }
+    }
+    return matching;
+}
+
+Comparison RunAndCompare(const PictureTest& test)
+{
+    Comparison result;
+    const std::string dir = TestDataDir() + "/roms/krom/";
+    int width = 0, height = 0, channels = 0;
+    unsigned char* reference = stbi_load((dir + test.Reference).c_str(), &width, &height, &channels, 3);
+    if (!reference) {
+        result.Problem = "cannot read the reference picture";
+        return result;
+    }
+    StartCoreForTest();
+    KorResetPlatformHooks();
+    TestRunning = &test;
+    Platform.ReadPad = ScriptedPad;
+    if (!KorLoadCartridge((dir + test.Rom).c_str())) {
+        result.Problem = "cannot load the cartridge";
+        stbi_image_free(reference);
+        KorResetPlatformHooks();
+        return result;
+    }
+    result.Loaded = true;
+    result.Total = width * height;
+    for (FrameRunning = 0; FrameRunning < test.Frames; FrameRunning++) {
+        Render.DrawThisFrame = 1;
+        KorEmulateFrame();
+        if (test.CompareFrom && FrameRunning >= test.CompareFrom) {
+            result.Matching = std::max(result.Matching, MatchingPixels(reference, width, height));
+        }
+    }
+    if (!test.CompareFrom) result.Matching = MatchingPixels(reference, width, height);
+    stbi_image_free(reference);
+    KorResetPlatformHooks();
+    return result;
+}
+
+TEST(KromPictures, MatchTheReferencePictures)
+{
+    REQUIRE_TESTDATA();
+    int passed = 0, failed = 0;
+    for (const PictureTest& test : PICTURE_TESTS) {
+        const Comparison result = RunAndCompare(test);
+        const double share = result.Total ? static_cast<double>(result.Matching) / result.Total : 0.0;
+        const bool pass = result.Loaded && result.Problem.empty() && share >= REQUIRED_MATCH;
+        std::printf("%-60s %s %6.2f%% %s\n", test.Rom, pass ? "pass" : "FAIL", 100.0 * share, result.Problem.c_str());
+        pass ? passed++ : failed++;
+        EXPECT_TRUE(pass) << test.Rom << ": " << 100.0 * share << "% of pixels match " << result.Problem;
+    }
+    std::printf("krom pictures: %d passed, %d failed\n", passed, failed);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The frame loop and the scan-line events: lines per frame, line length, event scheduling, the
+// timers, V-blank, reset values, and idle-loop skipping.
+#include "core/picture/ppu_state.h"
+#include "tests/cpu/cpu_fixture.h"
+
+namespace {
+
+class MainLoopTest : public CpuTest {
+  protected:
+    void SetUp() override
+    {
+        CpuTest::SetUp();
+        Poke(CODE, {0x80, 0xFE}); // BRA to itself
+    }
+    void TearDown() override
+    {
+        EmuSettings.Pal = 0;
+        EmuSettings.CyclesPercent = 100;
+        KorApplyCyclesPercent();
+        PPU.HTimerOn = PPU.VTimerOn = 0;
+    }
+};
+
+TEST_F(MainLoopTest, ResetStartsAtLineZeroInEmulationMode)
+{
+    EXPECT_EQ(CpuRegs.P, 0x134);
+    EXPECT_EQ(CpuRegs.S, 0x01FF);
+    EXPECT_EQ(Pc(), CODE);
+    EXPECT_EQ(CpuDispatch.OpcodeTable, OpcodeTables[0].data());
+    EXPECT_EQ(CPU.ScanLine, 0u);
+    EXPECT_EQ(CPU.CycleCount, 0);
+    EXPECT_EQ(CPU.NextEventKind, EVENT_HBLANK_START);
+    EXPECT_EQ(CPU.NextEventCycle, EmuSettings.HBlankCycle);
+    EXPECT_EQ(MemoryMap.WorkRam[0x1234], 0x55);
+    EXPECT_EQ(CpuDispatch.CpuRunning, 1);
+}
+
+TEST_F(MainLoopTest, AFrameHas263LinesNtscAnd313LinesPal)
+{
+    struct {
+        int32_t Pal;
+        uint32_t Lines;
+    } const cases[] = {{0, 263}, {1, 313}, {0, 263}};
+    for (const auto& c : cases) {
+        EmuSettings.Pal = c.Pal;
+        const uint32_t linesBefore = CpuDispatch.LinesRun;
+        const uint32_t framesBefore = CpuDispatch.FramesRun;
+        uint32_t highestLine = 0;
+        while (KorRunMainLoopPass())
+            highestLine = std::max(highestLine, CPU.ScanLine);
+        EXPECT_EQ(CpuDispatch.LinesRun - linesBefore, c.Lines);
+        EXPECT_EQ(CpuDispatch.FramesRun - framesBefore, 1u);
+        EXPECT_EQ(highestLine, c.Lines - 1);
+        EXPECT_EQ(CPU.ScanLine, 0u);
+        EXPECT_EQ(CPU.PendingFlags & PENDING_FRAME_ENDED, 0u) << "cleared on leaving";
+        EXPECT_LT(CPU.CycleCount, EmuSettings.CyclesPerLine);
+    }
+}
+
+TEST_F(MainLoopTest, HalfSpeedGives684CycleLinesWithHBlankAt512)
+{
+    EmuSettings.CyclesPercent = 50;
+    KorApplyCyclesPercent();
+    EXPECT_EQ(EmuSettings.CyclesPerLine, 684);
+    EXPECT_EQ(EmuSettings.HBlankCycle, 512);
+    KorReset();
+    std::vector<int32_t> positions;
+    while (CPU.ScanLine < 2) {
+        const int32_t next = CPU.NextEventCycle;
+        KorRunMainLoopPass();
+        if (CPU.NextEventCycle != next) positions.push_back(CPU.NextEventCycle);
+    }
+    EXPECT_EQ(positions, (std::vector<int32_t>{684, 512, 684, 512}));
+}
+
+TEST_F(MainLoopTest, EventScheduling)
+{
+    struct {
+        const char* Name;
+        int32_t Kind, Position; // the event just run
+        uint32_t HTimerOn, VTimerOn;
+        int16_t HTimerCycle;
+        uint16_t IrqLine;
+        int32_t NextKind, NextPosition;
+    } const cases[] = {
+        {"H-blank start, then line end", EVENT_HBLANK_START, 1024, 0, 0, 0, 0, EVENT_LINE_END, 1368},
+        {"line end, then H-blank start", EVENT_LINE_END, -1, 0, 0, 0, 0, EVENT_HBLANK_START, 1024},
+        {"H-timer before H-blank", EVENT_LINE_END, -1, 1, 0, 500, 0, EVENT_HTIMER_BEFORE_HBLANK, 500},
+        {"H-timer at dot 0", EVENT_LINE_END, -1, 1, 0, 0, 0, EVENT_HTIMER_BEFORE_HBLANK, 0},
+        {"after the early H-timer", EVENT_HTIMER_BEFORE_HBLANK, 500, 1, 0, 500, 0, EVENT_HBLANK_START, 1024},
+        {"H-timer after H-blank", EVENT_HBLANK_START, 1024, 1, 0, 1200, 0, EVENT_HTIMER_AFTER_HBLANK, 1200},
+        {"after the late H-timer", EVENT_HTIMER_AFTER_HBLANK, 1200, 1, 0, 1200, 0, EVENT_LINE_END, 1368},
+        {"H-timer past the line end never fires", EVENT_HBLANK_START, 1024, 1, 0, 1369, 0, EVENT_LINE_END,
+         1368},
+        {"H-timer on another line than the V-timer's", EVENT_LINE_END, -1, 1, 1, 500, 7, EVENT_HBLANK_START,
+         1024},
+        {"H-timer on the V-timer's line", EVENT_LINE_END, -1, 1, 1, 500, 5, EVENT_HTIMER_BEFORE_HBLANK, 500},
+    };
+    for (const auto& c : cases) {
+        CPU.NextEventKind = c.Kind;
+        CPU.NextEventCycle = c.Position;
+        CPU.ScanLine = 5;
+        PPU.HTimerOn = c.HTimerOn;
+        PPU.VTimerOn = c.VTimerOn;
+        PPU.HTimerCycle = c.HTimerCycle;
+        PPU.IrqLine = c.IrqLine;
+        KorScheduleNextEvent();
+        EXPECT_EQ(CPU.NextEventKind, c.NextKind) << c.Name;
+        EXPECT_EQ(CPU.NextEventCycle, c.NextPosition) << c.Name;
+    }
+}
+
+TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
+{
+    // V-timer only: raised by the line end that starts line IrqLine.
+    PPU.VTimerOn = 1;
+    PPU.HTimerOn = 0;
+    PPU.IrqLine = 5;
+    CPU.ScanLine = 4;
+    CPU.NextEventKind = EVENT_LINE_END;
+    CPU.CycleCount = EmuSettings.CyclesPerLine;
+    KorRunScanLineEvent();
+    EXPECT_EQ(CPU.ScanLine, 5u);
+    EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
+    EXPECT_NE(CPU.PendingFlags & PENDING_IRQ, 0u);
+    EXPECT_EQ(CPU.IrqCountdown, 3);
+
+    // H-timer with the V-timer: only on the matching line.
+    KorLowerIrq(IRQ_SOURCE_VTIMER);
+    PPU.HTimerOn = 1;
+    for (uint32_t line : {6u, 5u}) {
+        CPU.ScanLine = line;
+        CPU.NextEventKind = EVENT_HTIMER_BEFORE_HBLANK;
+        KorRunScanLineEvent();
+        EXPECT_EQ(CPU.IrqSources, line == 5 ? IRQ_SOURCE_HTIMER : 0u) << line;
+    }
+}
+
+TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineOneClearsIt)
+{
+    struct {
+        uint8_t Reg4200;
+        bool Nmi;
+    } const cases[] = {{0x80, true}, {0x00, false}};
+    for (const auto& c : cases) {
+        MemoryMap.RegisterShadow[0x4200] = c.Reg4200;
+        MemoryMap.RegisterShadow[0x2100] = 0x80;
+        CPU.NmiDelay = 4;
+        CPU.PendingFlags = 0;
+        CPU.NmiRaised = 0;
+        CPU.ScanLine = PPU.VisibleLines;
+        CPU.NextEventKind = EVENT_LINE_END;
+        CPU.CycleCount = EmuSettings.CyclesPerLine;
+        KorRunScanLineEvent();
+        EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x80);
+        EXPECT_EQ(PPU.ForceBlank, 1u);
+        EXPECT_EQ(CPU.NmiRaised, c.Nmi);
+        EXPECT_EQ((CPU.PendingFlags & PENDING_NMI) != 0, c.Nmi);
+        if (c.Nmi) {
+            EXPECT_EQ(CPU.NmiCountdown, 4);
+        }
+    }
+    CPU.ScanLine = 0;
+    CPU.PendingFlags = PENDING_NMI;
+    CPU.NextEventKind = EVENT_LINE_END;
+    KorRunScanLineEvent();
+    EXPECT_EQ(CPU.ScanLine, 1u);
+    EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x00);
+    EXPECT_EQ(CPU.PendingFlags & PENDING_NMI, 0u);
+}
+
+// A polling loop: LDA $7E:0010; BEQ back to the LDA.
+class IdleLoopTest : public CpuTest {
+  protected:
+    void SetUp() override
+    {
+        CpuTest::SetUp();
+        Poke(CODE, {0xAF, 0x10, 0x00, 0x7E, 0xF0, 0xFA});
+        EmuSettings.IdleLoopSkip = 1;
+        StartNative8();
+        CpuDispatch.ZeroResult = 0;
+        CPU.NextEventCycle = 5000;
+        CPU.IdleLoopCounter = 5; // as the scan-line events leave it
+    }
+    // One round of the loop; returns CycleCount after the branch.
+    int32_t Round()
+    {
+        Step();
+        Step();
+        return CPU.CycleCount;
+    }
+};
+
+TEST_F(IdleLoopTest, TheThirdTakenBranchJumpsToTheNextEvent)
+{
+    EXPECT_LT(Round(), 5000);
+    EXPECT_EQ(CPU.IdleLoopCounter, 1u);
+    EXPECT_LT(Round(), 5000);
+    EXPECT_EQ(CPU.IdleLoopCounter, 0u);
+    EXPECT_EQ(Round(), 5000);
+    EXPECT_EQ(CPU.IdleLoopAddress, nullptr);
+}
+
+TEST_F(IdleLoopTest, NeverSkipsWhileAnInterruptIsPending)
+{
+    CPU.PendingFlags = PENDING_IRQ;
+    for (int round = 0; round < 6; round++)
+        EXPECT_LT(Round(), 5000) << round;
+}
+
+TEST_F(IdleLoopTest, AScanLineEventBetweenRoundsDelaysTheSkip)
+{
+    Round();
+    Round();
+    CPU.IdleLoopCounter++; // the event's step
+    EXPECT_LT(Round(), 5000);
+    EXPECT_EQ(Round(), 5000);
+}
+
+TEST_F(IdleLoopTest, WritesAndIncrementsEndTheCandidate)
+{
+    // Each instruction runs right after the LDA that noted its address.
+    struct {
+        const char* Name;
+        std::vector<uint8_t> Code;
+    } const cases[] = {
+        {"INX", {0xE8}},   {"INY", {0xC8}},   {"DEX", {0xCA}},          {"DEY", {0x88}},
+        {"INC A", {0x1A}}, {"DEC A", {0x3A}}, {"STA dp", {0x85, 0x20}}, {"INC dp", {0xE6, 0x20}},
+    };
+    for (const auto& c : cases) {
+        StartNative8();
+        Step(); // the LDA
+        ASSERT_NE(CPU.IdleLoopAddress, nullptr);
+        for (size_t i = 0; i < c.Code.size(); i++)
+            Memory[0x9000 + i] = c.Code[i];
+        StartNative8(0x009000);
+        Step();
+        EXPECT_EQ(CPU.IdleLoopAddress, nullptr) << c.Name;
+    }
+}
+
+TEST_F(IdleLoopTest, OffMeansNoSkipping)
+{
+    EmuSettings.IdleLoopSkip = 0;
+    for (int round = 0; round < 6; round++)
+        EXPECT_LT(Round(), 5000) << round;
+    EXPECT_EQ(CPU.IdleLoopCounter, 5u);
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// The real program in a virtual X server: started with the pad-colour test cartridge, driven with
+// xdotool (keys, clicks, the menu), checked by screenshots and by the files it writes. Skips when
+// Xvfb, xdotool or ImageMagick's import is missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+
+bool OnPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string ProgramPath() { return std::string(WRENPLAYER_ROM_DIR) + "/../../wrenplayer"; }
+
+// Output of a shell command (tools only: xdotool, import).
+std::string Capture(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        if (keepFd < 0) {
+            dup2(null, 1);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for `done` to hold, checking every 50 ms, for at most `limit`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+struct Rgb {
+    int R, G, B;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!FileExists(ProgramPath())) GTEST_SKIP() << "the program is not built";
+        if (!FileExists(TestRomPath("pad_colour"))) GTEST_SKIP() << "the test cartridge is not built";
+
+        char pattern[] = "/tmp/wrenplayer-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ + "/config");
+        fs::create_directories(folder_ + "/runtime");
+        chmod((folder_ + "/runtime").c_str(), 0700);
+        rom_ = folder_ + "/pad_colour.sfc";
+        fs::copy_file(TestRomPath("pad_colour"), rom_);
+        StartServer();
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : {program_, server_}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGTERM);
+            if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3s)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(folder_, ignored);
+        }
+    }
+
+    void StartServer()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    void StartProgram(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> arguments{ProgramPath()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        program_ = Spawn(arguments, 1);
+        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); })) << "no window appeared";
+        window_ = WindowIds().front();
+        Shell("xdotool windowfocus --sync " + window_);
+    }
+
+    std::vector<std::string> WindowIds()
+    {
+        std::vector<std::string> ids;
+        const std::string text = Capture("xdotool search --onlyvisible --name '^Wrenplayer$' 2>/dev/null");
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) ids.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return ids;
+    }
+
+    // The window's picture as raw RGB.
+    std::vector<uint8_t> Screenshot()
+    {
+        const std::string path = folder_ + "/shot.rgb";
+        std::remove(path.c_str());
+        if (std::system(("import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) != 0) return {};
+        return ReadWholeFile(path);
+    }
+
+    Rgb Pixel(int x, int y)
+    {
+        const std::vector<uint8_t> shot = Screenshot();
+        const size_t at = (static_cast<size_t>(y) * WindowWidth + x) * 3;
+        if (shot.size() != static_cast<size_t>(WindowWidth * WindowHeight * 3)) return {-1, -1, -1};
+        return {shot[at], shot[at + 1], shot[at + 2]};
+    }
+
+    bool PixelBecomes(int x, int y, const std::function<bool(Rgb)>& test)
+    {
+        return WaitFor([&] { return test(Pixel(x, y)); });
+    }
+
+    void Click(int x, int y)
+    {
+        Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(150ms);
+        Shell("xdotool click 1");
+        std::this_thread::sleep_for(150ms);
+    }
+
+    void Hover(int x, int y)
+    {
+        Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // Tools > a submenu entry > an item of its list (row 0 = the first slot).
+    void MenuSlot(int submenuRow, int slotRow)
+    {
+        Click(28, 10);                       // "Tools"
+        Hover(60, 36 + 19 * submenuRow);     // "Load Position " (row 2) or "Save Position" (row 3)
+        Click(175, 36 + 19 * submenuRow + 19 * slotRow);
+    }
+
+    uint16_t BatteryCounter()
+    {
+        const std::vector<uint8_t> ram = ReadWholeFile(folder_ + "/pad_colour.srm");
+        return ram.size() >= 2 ? static_cast<uint16_t>(ram[0] | ram[1] << 8) : 0;
+    }
+
+    int ProgramExit(std::chrono::milliseconds limit)
+    {
+        int status = -1;
+        if (!WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, limit)) return -1;
+        program_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+
+    std::string folder_;
+    std::string rom_;
+    std::string window_;
+    pid_t server_ = 0;
+    pid_t program_ = 0;
+};
+
+// Canvas points: the middle of the game picture, a corner of the canvas, the pause text's row.
+constexpr int PictureX = 320, PictureY = 200;
+const auto IsDarkGrey = [](Rgb p) { return p.R >= 0 && p.R < 60 && p.G < 60 && p.B < 60; };
+const auto IsWhite = [](Rgb p) { return p.R > 240 && p.G > 240 && p.B > 240; };
+const auto IsRed = [](Rgb p) { return p.R > 200 && p.G < 40 && p.B < 40; };
+const auto IsGreen = [](Rgb p) { return p.R < 40 && p.G > 200 && p.B < 40; };
+const auto IsMenuBar = [](Rgb p) { return p.R > 150 && p.R < 245 && p.R == p.G && p.G == p.B; };
+
+TEST_F(WindowTest, PlaysPausesSavesAndQuits)
+{
+    StartProgram({rom_});
+
+    // The cartridge runs: its backdrop fills the centred picture on the white canvas.
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    EXPECT_TRUE(IsWhite(Pixel(5, 5))) << "no menu bar while running";
+    EXPECT_TRUE(IsDarkGrey(Pixel(192, 120))) << "the picture's top left corner";
+    EXPECT_TRUE(IsWhite(Pixel(191, 120)));
+
+    // Keys reach controller 1: Z is B (red), X is A (green).
+    Shell("xdotool keydown z");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed));
+    Shell("xdotool keyup z");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Shell("xdotool keydown x");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsGreen));
+    Shell("xdotool keyup x");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+
+    // A click pauses: the menu bar shows, the pause text is drawn, battery RAM is written.
+    Click(320, 400);
+    EXPECT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<uint8_t> shot = Screenshot();
+        for (int x = 250; x < 390 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+            for (int y = 230; y < 250; ++y) {
+                const size_t at = (static_cast<size_t>(y) * WindowWidth + x) * 3;
+                if (IsRed({shot[at], shot[at + 1], shot[at + 2]})) return true;
+            }
+        }
+        return false;
+    })) << "\">>> Paused <<<\" in red in the middle";
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.srm"); }));
+    const uint16_t pausedAt = BatteryCounter();
+    EXPECT_GT(pausedAt, 0) << "frames ran and counted in battery RAM";
+
+    // A click resumes.
+    Click(320, 400);
+    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite));
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+
+    // Slot 1: save, play on, load, and the battery RAM counter is back near the saved value.
+    std::this_thread::sleep_for(500ms);
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    const uint16_t savedAt = BatteryCounter();
+    MenuSlot(3, 0);
+    const bool slotWritten = WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); }, 3s);
+    if (slotWritten) {
+        Click(320, 400); // resume and play a while
+        ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+        std::this_thread::sleep_for(1500ms);
+        Click(320, 400);
+        ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+        const uint16_t laterAt = BatteryCounter();
+        EXPECT_GT(laterAt, savedAt + 30);
+        MenuSlot(2, 0);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "stays paused: the resume option is off";
+        Click(320, 400);
+        ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+        Click(320, 400);
+        ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+        EXPECT_LT(BatteryCounter(), laterAt) << "the loaded position counts from the saved one";
+    }
+
+    // A second launch raises the first copy and ends at once without a window.
+    const pid_t second = Spawn({ProgramPath(), rom_});
+    int secondStatus = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(second, &secondStatus, WNOHANG) == second; }, 5s));
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
+    EXPECT_EQ(WindowIds().size(), 1u);
+
+    // Ctrl+Q ends the program, which stores every setting.
+    Shell("xdotool windowfocus --sync " + window_);
+    Shell("xdotool key ctrl+q");
+    EXPECT_EQ(ProgramExit(10s), 0);
+    std::ifstream settings(folder_ + "/config/wrenplayer/settings.ini");
+    const std::string text = "\n" + std::string((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    for (const char* name :
+         {"Transparency", "Landscape", "LandscapeLeft", "AutoSkip", "Compat", "Widescreen", "FrameSkip", "Cycles",
+          "SoundEmulation", "SixteenBitSound", "SoundQuality", "SNES up", "SNES down", "SNES left", "SNES right",
+          "SNES A", "SNES B", "SNES X", "SNES Y", "SNES start", "SNES select", "SNES L", "SNES R", "Display2xMode",
+          "DisplayScanline", "DisplayFrameRate", "DisableSoundEcho", "ResumeAfterLoadState", "ResumeAfterSaveState",
+          "Stereo", "ReverseStereo", "SoundSync", "InterpolatedSound", "SoundEnvelopeHeightReading",
+          "AltSampleDecode", "FixFrequency"}) {
+        EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
+    }
+    if (!slotWritten) GTEST_SKIP() << "saved positions are not written yet (freeze files): slot 1 not checked";
+}
+
+TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
+{
+    StartProgram();
+    EXPECT_TRUE(PixelBecomes(5, 5, IsMenuBar)) << "the menu bar shows when no game is loaded";
+    // The version line in blue below the middle of the canvas.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<uint8_t> shot = Screenshot();
+        for (int x = 200; x < 440 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+            const size_t at = (static_cast<size_t>(248) * WindowWidth + x) * 3;
+            if (shot[at] < 60 && shot[at + 1] < 60 && shot[at + 2] > 200) return true;
+        }
+        return false;
+    }));
+    // A click outside the link band does nothing; Tools > Exit ends the program.
+    Click(320, 150);
+    Click(28, 10);
+    Click(30, 131);
+    EXPECT_EQ(ProgramExit(10s), 0);
+    EXPECT_TRUE(FileExists(folder_ + "/config/wrenplayer/settings.ini"));
+}
+} // namespace

@@ -1,0 +1,72 @@
+// Feeds arbitrary bytes to the IPS patcher as the ".ips" file beside a 1 MB image. The first byte
+// says whether a copier header was removed and whether the whole loader runs with the patch.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/core.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/ips_patch.h"
+#include "core/memory/memory_map.h"
+#include "core/settings.h"
+
+namespace {
+
+constexpr int32_t IMAGE_BYTES = 0x100000;
+std::string Folder;
+
+void RemoveFiles()
+{
+    for (const char* name : {"/base.smc", "/base.ips"}) unlink((Folder + name).c_str());
+    rmdir(Folder.c_str());
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool StartOnce()
+{
+    static bool started = false;
+    if (started) return true;
+    char pattern[] = "/tmp/wrenplayer-fuzz-ips-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    Folder = pattern;
+    std::atexit(RemoveFiles);
+    KorInitSettings(0, 1, 1);
+    if (!KorStartCore()) return false;
+    std::vector<uint8_t> image(IMAGE_BYTES, 0);
+    image[0x7FD5] = 0x20;
+    image[0x7FFD] = 0x80;
+    started = WriteFile(Folder + "/base.smc", image.data(), image.size());
+    return started;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !StartOnce()) return 0;
+    const uint8_t options = data[0];
+    if (!WriteFile(Folder + "/base.ips", data + 1, size - 1)) return 0;
+    const std::string image = Folder + "/base.smc";
+
+    int32_t imageBytes = IMAGE_BYTES;
+    ApplyIpsPatch(MemoryMap, image.c_str(), options & 1, &imageBytes);
+    if (imageBytes < 0 || imageBytes > 0x600000) __builtin_trap();
+
+    if (options & 2) {
+        KorInitSettings(0, 1, 1);
+        if (KorLoadCartridge(image.c_str()) && (MemoryMap.RomSize < 0 || MemoryMap.RomSize > 0x600000))
+            __builtin_trap();
+    }
+    return 0;
+}

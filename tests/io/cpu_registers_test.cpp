@@ -1,0 +1,428 @@
+// CPU I/O registers: controllers, arithmetic, the read-once status registers, the timers and the
+// channel registers.
+#include "tests/io/io_fixture.h"
+
+#include "core/io/controllers.h"
+
+namespace {
+
+uint32_t PadForTest;
+uint32_t ReadTestPad(int pad) { return pad == 0 ? PadForTest : 0; }
+
+TEST_F(IoTest, SeventeenSerialReadsAfterAStrobe)
+{
+    const uint32_t pads[] = {PAD_CONNECTED, PAD_CONNECTED | PAD_B | PAD_A | PAD_R,
+                             PAD_CONNECTED | 0xFFF0, PAD_CONNECTED | PAD_START | PAD_LEFT};
+    for (uint32_t pad : pads) {
+        SCOPED_TRACE(testing::Message() << std::hex << pad);
+        Render.PadWords[0] = pad;
+        Write(0x4016, 1);
+        EXPECT_EQ(Read(0x4016), 0); // strobe still high
+        Write(0x4016, 0);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(Read(0x4016), (pad >> (15 - i)) & 1) << "read " << i;
+        EXPECT_EQ(Read(0x4016), 1); // bit 31: connected
+        EXPECT_EQ(Read(0x4016), 0); // bit 30
+    }
+}
+
+TEST_F(IoTest, StrobeRestartsOnlyOnARisingEdge)
+{
+    Render.PadWords[0] = PAD_CONNECTED | PAD_B;
+    Write(0x4016, 1);
+    Write(0x4016, 0);
+    EXPECT_EQ(Read(0x4016), 1);
+    Write(0x4016, 0); // no rising edge: the position stays
+    EXPECT_EQ(Read(0x4016), 0);
+    EXPECT_EQ(PPU.Pad1Bit, 2);
+}
+
+TEST_F(IoTest, SecondPortAnswersByControllerMode)
+{
+    Render.PadWords[1] = PAD_CONNECTED | PAD_B;
+    Render.PadWords[2] = PAD_CONNECTED | PAD_B | PAD_Y;
+    Write(0x4016, 1);
+    EXPECT_EQ(Read(0x4017), 0);
+    Write(0x4016, 0);
+    EXPECT_EQ(Read(0x4017), 1);
+    EXPECT_EQ(Read(0x4017), 0);
+
+    Render.ControllerMode = CONTROLLERS_MULTITAP;
+    Write(0x4016, 1);
+    EXPECT_EQ(Read(0x4017), 2);
+    Write(0x4016, 0);
+    Write(0x4201, 0x80); // pads 2 and 3 on the two data lines
+    EXPECT_EQ(Read(0x4017), 3);
+    EXPECT_EQ(Read(0x4017), 2);
+}
+
+TEST_F(IoTest, SlowPortsCostSixMoreCycles)
+{
+    const struct {
+        uint16_t address;
+        int extra;
+    } cases[] = {{0x4016, 6}, {0x4000, 6}, {0x41FF, 6}, {0x4200, 0}, {0x4212, 0}, {0x4300, 0}};
+    for (const auto& c : cases) {
+        CPU.CycleCount = 0;
+        Read(c.address);
+        EXPECT_EQ(CPU.CycleCount, c.extra) << std::hex << c.address;
+        CPU.CycleCount = 0;
+        Write(c.address == 0x4212 ? 0x4213 : c.address, 0);
+        EXPECT_EQ(CPU.CycleCount, c.extra) << std::hex << c.address;
+    }
+    EXPECT_EQ(Read(0x4000), 0x40);
+    EXPECT_EQ(Read(0x4001), 0x40);
+}
+
+TEST_F(IoTest, MultiplyAndDivide)
+{
+    const struct {
+        uint8_t a, b;
+        uint16_t product;
+    } products[] = {{0, 0, 0}, {255, 255, 0xFE01}, {12, 10, 120}, {1, 200, 200}};
+    for (const auto& c : products) {
+        Write(0x4202, c.a);
+        Write(0x4203, c.b);
+        EXPECT_EQ(Shadow(0x4216) | Shadow(0x4217) << 8, c.product) << int(c.a) << "*" << int(c.b);
+    }
+
+    const struct {
+        uint16_t dividend;
+        uint8_t divisor;
+        uint16_t quotient, remainder;
+    } quotients[] = {
+        {1000, 7, 142, 6}, {1000, 0, 0xFFFF, 1000}, {0, 0, 0xFFFF, 0}, {0xFFFF, 1, 0xFFFF, 0}, {0xFFFF, 255, 257, 0}, {5, 9, 0, 5},
+    };
+    for (const auto& c : quotients) {
+        Write(0x4204, static_cast<uint8_t>(c.dividend));
+        Write(0x4205, static_cast<uint8_t>(c.dividend >> 8));
+        Write(0x4206, c.divisor);
+        EXPECT_EQ(Read(0x4214) | Read(0x4215) << 8, c.quotient) << c.dividend << "/" << int(c.divisor);
+        EXPECT_EQ(Read(0x4216) | Read(0x4217) << 8, c.remainder) << c.dividend << "/" << int(c.divisor);
+    }
+    // The results are read-only.
+    Write(0x4214, 0x99);
+    EXPECT_NE(Shadow(0x4214), 0x99);
+}
+
+TEST_F(IoTest, VBlankFlagReadsOnce)
+{
+    MemoryMap.RegisterShadow[0x4210] = 0x80;
+    uint8_t opcode = 0;
+    CPU.OpcodeStartPC = &opcode;
+    EXPECT_EQ(Read(0x4210), 0x80);
+    EXPECT_EQ(CPU.IdleLoopAddress, &opcode);
+    EXPECT_EQ(Read(0x4210), 0x00);
+
+    // A write clears it without storing.
+    MemoryMap.RegisterShadow[0x4210] = 0x80;
+    Write(0x4210, 0x55);
+    EXPECT_EQ(Shadow(0x4210), 0);
+}
+
+TEST_F(IoTest, TimerIrqFlagReadsOnce)
+{
+    EmuSettings.HBlankCycle = 1024;
+    CPU.IrqSources = IRQ_SOURCE_HTIMER | IRQ_SOURCE_SUPERFX;
+    CPU.PendingFlags = PENDING_IRQ;
+    CPU.CycleCount = 100;
+    EXPECT_EQ(Read(0x4211), 0x80);
+    EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_SUPERFX);
+    EXPECT_EQ(CPU.PendingFlags, PENDING_IRQ); // another source is still active
+    EXPECT_EQ(Read(0x4211), 0x00);
+
+    CPU.IrqSources = IRQ_SOURCE_VTIMER;
+    CPU.CycleCount = 1100;
+    EXPECT_EQ(Read(0x4211), 0xC0);
+    EXPECT_EQ(CPU.IrqSources, 0u);
+    EXPECT_EQ(CPU.PendingFlags, 0u);
+
+    CPU.IrqSources = IRQ_SOURCE_VTIMER;
+    CPU.PendingFlags = PENDING_IRQ | PENDING_NMI;
+    Write(0x4211, 0);
+    EXPECT_EQ(CPU.IrqSources, 0u);
+    EXPECT_EQ(CPU.PendingFlags, PENDING_NMI);
+}
+
+TEST_F(IoTest, StatusRegister)
+{
+    EmuSettings.HBlankCycle = 1024;
+    const struct {
+        uint32_t line;
+        int32_t cycle;
+        uint8_t status;
+    } cases[] = {
+        {0, 0, 0x00},     {100, 1023, 0x00}, {100, 1024, 0x40}, {224, 1300, 0x40},
+        {225, 0, 0x81},   {227, 1200, 0xC1}, {228, 0, 0x80},    {262, 0, 0x80},
+    };
+    for (const auto& c : cases) {
+        CPU.ScanLine = c.line;
+        CPU.CycleCount = c.cycle;
+        EXPECT_EQ(Read(0x4212), c.status) << c.line << " " << c.cycle;
+    }
+    PPU.VisibleLines = 239;
+    CPU.ScanLine = 225;
+    CPU.CycleCount = 0;
+    EXPECT_EQ(Read(0x4212), 0x00);
+}
+
+TEST_F(IoTest, HTimerPositions)
+{
+    const struct {
+        int32_t lineCycles;
+        uint16_t column;
+        int16_t cycle;
+    } cases[] = {
+        {1368, 0, 0},      {1368, 1, 4},      {1368, 100, 400}, {1368, 256, 1023}, // H-blank start moves back one
+        {1368, 342, 1367},                                                      // the line end moves back one
+        {1368, 400, 1600}, {684, 256, 511},   {684, 100, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lineCycles << " " << c.column);
+        EmuSettings.CyclesPerLine = c.lineCycles;
+        KorRecomputeHBlank();
+        PPU.HTimerOn = 1;
+        PPU.IrqColumn = c.column;
+        KorPlaceHTimer();
+        EXPECT_EQ(PPU.HTimerCycle, c.cycle);
+    }
+    EmuSettings.CyclesPerLine = 1368;
+    KorRecomputeHBlank();
+}
+
+TEST_F(IoTest, HTimerReschedulesThePendingEvent)
+{
+    EmuSettings.CyclesPerLine = 1368;
+    KorRecomputeHBlank();
+    const struct {
+        int32_t now;
+        int32_t pendingKind;
+        uint16_t column;
+        int32_t nextKind;
+        int32_t nextCycle;
+    } cases[] = {
+        {100, EVENT_HBLANK_START, 50, EVENT_HTIMER_BEFORE_HBLANK, 200},
+        {300, EVENT_HBLANK_START, 50, EVENT_HBLANK_START, 1024}, // already passed
+        {100, EVENT_HBLANK_START, 300, EVENT_HBLANK_START, 1024},
+        {100, EVENT_HTIMER_BEFORE_HBLANK, 20, EVENT_HBLANK_START, 1024},
+        {1100, EVENT_LINE_END, 300, EVENT_HTIMER_AFTER_HBLANK, 1200},
+        {1300, EVENT_LINE_END, 300, EVENT_LINE_END, 1368},
+        {1300, EVENT_HTIMER_AFTER_HBLANK, 20, EVENT_LINE_END, 1368},
+        // Beyond the line end it never fires: the line still ends on time.
+        {1100, EVENT_LINE_END, 400, EVENT_LINE_END, 1368},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.now << " " << c.pendingKind << " " << c.column);
+        CPU.CycleCount = c.now;
+        CPU.NextEventKind = c.pendingKind;
+        CPU.NextEventCycle = 0;
+        PPU.HTimerOn = 1;
+        PPU.VTimerOn = 0;
+        PPU.IrqColumn = c.column;
+        KorPlaceHTimer();
+        EXPECT_EQ(CPU.NextEventKind, c.nextKind);
+        EXPECT_EQ(CPU.NextEventCycle, c.nextCycle);
+    }
+
+    // With the V-timer on, only the compare line is rescheduled.
+    CPU.CycleCount = 100;
+    CPU.NextEventKind = EVENT_HBLANK_START;
+    CPU.NextEventCycle = 1024;
+    PPU.VTimerOn = 1;
+    PPU.IrqLine = 5;
+    CPU.ScanLine = 4;
+    PPU.IrqColumn = 50;
+    KorPlaceHTimer();
+    EXPECT_EQ(PPU.HTimerCycle, 200);
+    EXPECT_EQ(CPU.NextEventCycle, 1024);
+}
+
+TEST_F(IoTest, InterruptEnable)
+{
+    // Enabling the V-timer on its own line raises the IRQ at once.
+    CPU.ScanLine = 40;
+    Write(0x4209, 40);
+    Write(0x4200, 0x20);
+    EXPECT_EQ(PPU.VTimerOn, 1u);
+    EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
+    EXPECT_TRUE(CPU.PendingFlags & PENDING_IRQ);
+    EXPECT_EQ(Read(0x4209), 40);
+    EXPECT_EQ(Read(0x420A), 0);
+
+    // Moving the line onto the current one raises it too.
+    Read(0x4211);
+    Write(0x4209, 41);
+    EXPECT_EQ(CPU.IrqSources, 0u);
+    CPU.ScanLine = 41 + 256;
+    Write(0x420A, 1);
+    EXPECT_EQ(PPU.IrqLine, 297);
+    EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
+
+    // Turning the H-timer on places it; turning it off moves it past the line end.
+    Write(0x4207, 0x10);
+    Write(0x4208, 0x01);
+    EXPECT_EQ(PPU.IrqColumn, 0x110);
+    Write(0x4200, 0x30);
+    EXPECT_EQ(PPU.HTimerOn, 1u);
+    EXPECT_EQ(PPU.HTimerCycle, 0x110 * 4);
+    Write(0x4200, 0x80);
+    EXPECT_EQ(PPU.HTimerOn, 0u);
+    EXPECT_EQ(PPU.VTimerOn, 0u);
+    EXPECT_EQ(PPU.HTimerCycle, EmuSettings.CyclesPerLine + 1);
+    EXPECT_EQ(Shadow(0x4200), 0x80);
+
+    // One game may not enable the V-timer below line 208.
+    GameFixes.IgnoreLateVIrq = 1;
+    Write(0x420A, 0);
+    Write(0x4209, 209);
+    Write(0x4200, 0x20);
+    EXPECT_EQ(PPU.VTimerOn, 0u);
+    Write(0x4209, 208);
+    Write(0x4200, 0x20);
+    EXPECT_EQ(PPU.VTimerOn, 1u);
+}
+
+TEST_F(IoTest, FastRomRegister)
+{
+    EXPECT_EQ(MemoryMap.AccessCost[0x808], 8);
+    Write(0x420D, 1);
+    EXPECT_EQ(CPU.FastRomCost, 6);
+    EXPECT_EQ(MemoryMap.AccessCost[0x808], 6);
+    EXPECT_EQ(MemoryMap.AccessCost[0x008], 8);
+    Write(0x420D, 0);
+    EXPECT_EQ(CPU.FastRomCost, 8);
+    EXPECT_EQ(MemoryMap.AccessCost[0x808], 8);
+}
+
+TEST_F(IoTest, DmaEnableReadToggles)
+{
+    EXPECT_EQ(Read(0x420B), 1);
+    EXPECT_EQ(Read(0x420B), 0);
+    EXPECT_EQ(Read(0x420B), 1);
+    Write(0x420C, 0x81);
+    EXPECT_EQ(HdmaActiveMask, 0x81);
+    EXPECT_EQ(Read(0x420C), 0x81);
+}
+
+TEST_F(IoTest, AutomaticJoypadRead)
+{
+    PadForTest = PAD_CONNECTED | PAD_B | PAD_LEFT | PAD_RIGHT | PAD_UP | PAD_DOWN | PAD_A;
+    Platform.ReadPad = ReadTestPad;
+    Write(0x4200, 0x01);
+    KorLatchPads();
+    // Opposite directions cannot be held together: Right and Down drop.
+    EXPECT_EQ(Render.PadWords[0], PAD_CONNECTED | PAD_B | PAD_LEFT | PAD_UP | PAD_A);
+    EXPECT_EQ(Read(0x4218), 0x80);
+    EXPECT_EQ(Read(0x4219), 0x8A);
+    EXPECT_EQ(Read(0x421A), 0x00);
+    EXPECT_EQ(PPU.Pad1Bit, 16);
+    // After the automatic read, a serial read continues with bit 31.
+    EXPECT_EQ(Read(0x4016), 1);
+
+    // Without automatic reading the registers keep their values.
+    PadForTest = PAD_CONNECTED | PAD_X;
+    Write(0x4200, 0x00);
+    KorLatchPads();
+    EXPECT_EQ(Render.PadWords[0], PAD_CONNECTED | PAD_X);
+    EXPECT_EQ(Read(0x4218), 0x80);
+
+    // One game wants the upper half of non-zero pad words set.
+    GameFixes.PadHighBits = 1;
+    Write(0x4200, 0x01);
+    KorLatchPads();
+    EXPECT_EQ(Render.PadWords[0], 0xFFFF0000 | PAD_X);
+    EXPECT_EQ(Render.PadWords[1], 0u);
+}
+
+TEST_F(IoTest, ControllerModeChain)
+{
+    const struct {
+        uint32_t from;
+        int32_t mouse, scope, multiTap;
+        uint32_t to;
+    } cases[] = {
+        {CONTROLLERS_MULTITAP, 1, 1, 1, CONTROLLERS_JOYPADS},
+        {CONTROLLERS_JOYPADS, 1, 0, 0, CONTROLLERS_MOUSE_PORT1},
+        {CONTROLLERS_JOYPADS, 0, 1, 0, CONTROLLERS_SUPER_SCOPE},
+        {CONTROLLERS_JOYPADS, 0, 0, 1, CONTROLLERS_MULTITAP},
+        {CONTROLLERS_JOYPADS, 0, 0, 0, CONTROLLERS_JOYPADS},
+        {CONTROLLERS_MOUSE_PORT1, 1, 0, 0, CONTROLLERS_MOUSE_PORT2},
+        {CONTROLLERS_MOUSE_PORT2, 1, 0, 0, CONTROLLERS_JOYPADS},
+        {CONTROLLERS_SUPER_SCOPE, 1, 1, 0, CONTROLLERS_JOYPADS},
+        {CONTROLLERS_SUPER_SCOPE, 0, 0, 1, CONTROLLERS_MULTITAP},
+        {77, 1, 1, 1, CONTROLLERS_JOYPADS},
+    };
+    for (const auto& c : cases) {
+        EmuSettings.MouseActive = c.mouse;
+        EmuSettings.SuperScopeActive = c.scope;
+        EmuSettings.MultiTapActive = c.multiTap;
+        Render.ControllerMode = c.from;
+        KorAdvanceControllerMode();
+        EXPECT_EQ(Render.ControllerMode, c.to) << c.from << " " << c.mouse << c.scope << c.multiTap;
+    }
+    EmuSettings.MouseActive = EmuSettings.SuperScopeActive = EmuSettings.MultiTapActive = 0;
+
+    // The reset starts from the configured device; with no peripherals the ports are two joypads.
+    for (int option = 0; option <= 6; option++) {
+        EmuSettings.ControllerOption = option;
+        KorPowerUpPpu();
+        EXPECT_EQ(Render.ControllerMode, CONTROLLERS_JOYPADS) << option;
+    }
+    EmuSettings.ControllerOption = 0;
+}
+
+TEST_F(IoTest, ChannelRegisters)
+{
+    Write(0x4350, 0xDA); // to CPU, indirect, decrement, fixed, mode 2
+    Write(0x4351, 0x18);
+    Write(0x4352, 0x34);
+    Write(0x4353, 0x12);
+    Write(0x4354, 0x7E);
+    Write(0x4355, 0x78);
+    Write(0x4356, 0x56);
+    Write(0x4357, 0x9A);
+    Write(0x4358, 0xBC);
+    Write(0x4359, 0xDE);
+    Write(0x435A, 0x85);
+    const DmaChannel& ch = DmaChannels[5];
+    EXPECT_EQ(ch.ToCpu, 1u);
+    EXPECT_EQ(ch.Indirect, 1u);
+    EXPECT_EQ(ch.Decrement, 1u);
+    EXPECT_EQ(ch.FixedAddress, 1u);
+    EXPECT_EQ(ch.Mode, 2);
+    EXPECT_EQ(ch.BAddress, 0x18);
+    EXPECT_EQ(ch.AAddress, 0x1234);
+    EXPECT_EQ(ch.ABank, 0x7E);
+    EXPECT_EQ(ch.ByteCount, 0x5678);
+    EXPECT_EQ(ch.IndirectAddress, 0x5678);
+    EXPECT_EQ(ch.IndirectBank, 0x9A);
+    EXPECT_EQ(ch.TableAddress, 0xDEBC);
+    EXPECT_EQ(ch.LineCount, 5);
+    EXPECT_EQ(ch.TransferOnce, 0);
+    Write(0x435A, 0x05);
+    EXPECT_EQ(ch.TransferOnce, 1);
+    for (uint16_t reg = 0x4350; reg <= 0x435A; reg++) EXPECT_EQ(Read(reg), Shadow(reg)) << std::hex << reg;
+
+    // The line counter reads live while the channel's HDMA runs.
+    DmaChannels[5].LineCount = 3;
+    EXPECT_EQ(Read(0x435A), 0x05);
+    HdmaActiveMask = 0x20;
+    EXPECT_EQ(Read(0x435A), 3);
+    DmaChannels[5].IndirectBank = 0x11;
+    EXPECT_EQ(Read(0x4357), 0x11);
+}
+
+TEST_F(IoTest, ChannelResetState)
+{
+    for (int channel = 0; channel < 8; channel++) {
+        const DmaChannel& ch = DmaChannels[channel];
+        EXPECT_EQ(ch.FixedAddress, 1u);
+        EXPECT_EQ(ch.Mode, 0xFF);
+        EXPECT_EQ(ch.AAddress, 0xFFFF);
+        EXPECT_EQ(ch.ByteCount, 0xFFFF);
+        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
+        for (int reg : {0x0, 0x5, 0xB, 0xF}) EXPECT_EQ(Shadow(static_cast<uint16_t>(base + reg)), 0xFF);
+        EXPECT_EQ(Shadow(static_cast<uint16_t>(base + 0xC)), 0x43);
+    }
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// General DMA: the register patterns, direction, address stepping, bank wrapping, the 65536-byte
+// transfer with its scan-line events, and the channel registers after a transfer.
+#include "tests/io/io_fixture.h"
+
+#include "core/emulation.h"
+
+namespace {
+
+class DmaTest : public IoTest {
+protected:
+    // Programs channel `channel` for an A-to-B transfer.
+    static void Program(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
+    {
+        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
+        Write(base + 0, control);
+        Write(base + 1, bAddress);
+        Write(base + 2, static_cast<uint8_t>(source));
+        Write(base + 3, static_cast<uint8_t>(source >> 8));
+        Write(base + 4, static_cast<uint8_t>(source >> 16));
+        Write(base + 5, static_cast<uint8_t>(byteCount));
+        Write(base + 6, static_cast<uint8_t>(byteCount >> 8));
+    }
+};
+
+TEST_F(DmaTest, TransferPatterns)
+{
+    // Eight bytes 1..8 to the four sound ports: each port keeps the last byte its pattern sent it.
+    const struct {
+        uint8_t mode;
+        uint8_t ports[4];
+    } cases[] = {
+        {0, {8, 0, 0, 0}}, {1, {7, 8, 0, 0}}, {2, {8, 0, 0, 0}}, {3, {6, 8, 0, 0}},
+        {4, {5, 6, 7, 8}}, {5, {7, 8, 0, 0}}, {6, {8, 0, 0, 0}}, {7, {6, 8, 0, 0}},
+    };
+    for (int i = 0; i < 8; i++) MemoryMap.WorkRam[0x100 + i] = static_cast<uint8_t>(i + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
+        for (uint16_t port = 0x2140; port < 0x2144; port++) MemoryMap.RegisterShadow[port] = 0;
+        Program(2, c.mode, 0x40, 0x7E0100, 8);
+        Write(0x420B, 0x04);
+        for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), c.ports[port]) << port;
+    }
+}
+
+TEST_F(DmaTest, ModeOneToVramAlternatesLowAndHigh)
+{
+    MemoryMap.WorkRam[0] = 0xA1;
+    MemoryMap.WorkRam[1] = 0xB2;
+    MemoryMap.WorkRam[2] = 0xC3;
+    KorWritePpu(0x80, 0x2115);
+    Program(0, 0x01, 0x18, 0x7E0000, 3);
+    const int32_t before = CPU.CycleCount;
+    Write(0x420B, 0x01);
+    EXPECT_EQ(MemoryMap.VideoRam[0], 0xA1);
+    EXPECT_EQ(MemoryMap.VideoRam[1], 0xB2);
+    EXPECT_EQ(MemoryMap.VideoRam[2], 0xC3);
+    EXPECT_EQ(MemoryMap.VideoRam[3], 0x00);
+    EXPECT_EQ(PPU.VramAddr, 1);
+    EXPECT_EQ(CPU.CycleCount - before, 3 * 8);
+    // After the transfer: the address moved, the count is spent.
+    EXPECT_EQ(Shadow(0x4302), 0x03);
+    EXPECT_EQ(Shadow(0x4305), 0x00);
+    EXPECT_EQ(Shadow(0x4306), 0x00);
+    EXPECT_EQ(DmaChannels[0].ByteCount, 0);
+    EXPECT_EQ(DmaChannels[0].IndirectAddress, 0);
+    EXPECT_EQ(CPU.DmaActive, 0);
+}
+
+TEST_F(DmaTest, ChannelsRunInAscendingOrder)
+{
+    MemoryMap.WorkRam[0x00] = 0xAA;
+    MemoryMap.WorkRam[0x01] = 0xBB;
+    MemoryMap.WorkRam[0x10] = 0xCC;
+    MemoryMap.WorkRam[0x11] = 0xDD;
+    KorWritePpu(0x80, 0x2115);
+    Program(1, 0x01, 0x18, 0x7E0010, 2);
+    Program(0, 0x01, 0x18, 0x7E0000, 2);
+    Write(0x420B, 0x03);
+    EXPECT_EQ(MemoryMap.VideoRam[0], 0xAA);
+    EXPECT_EQ(MemoryMap.VideoRam[1], 0xBB);
+    EXPECT_EQ(MemoryMap.VideoRam[2], 0xCC);
+    EXPECT_EQ(MemoryMap.VideoRam[3], 0xDD);
+}
+
+TEST_F(DmaTest, SourceStepping)
+{
+    // Bytes of bank $7E at the offsets read; bank $7F holds different bytes, so a transfer that
+    // left its bank would show it.
+    MemoryMap.WorkRam[0xFFFF] = 0x11;
+    MemoryMap.WorkRam[0x0000] = 0x22;
+    MemoryMap.WorkRam[0x0001] = 0x33;
+    MemoryMap.WorkRam[0x10000] = 0xEE;
+    const struct {
+        uint8_t control;
+        uint16_t start;
+        uint8_t bytes[3];
+        uint16_t endAddress;
+    } cases[] = {
+        {0x00, 0xFFFF, {0x11, 0x22, 0x33}, 0x0002}, // wraps within the bank
+        {0x10, 0x0001, {0x33, 0x22, 0x11}, 0xFFFE}, // decrement
+        {0x08, 0x0000, {0x22, 0x22, 0x22}, 0x0000}, // fixed: the address registers stay
+        {0x18, 0xFFFF, {0x11, 0x11, 0x11}, 0xFFFF}, // fixed wins over decrement
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.control) << " " << c.start);
+        std::memset(MemoryMap.VideoRam, 0, 8);
+        KorWritePpu(0x00, 0x2115);
+        KorWritePpu(0x00, 0x2116);
+        KorWritePpu(0x00, 0x2117);
+        Program(3, c.control, 0x18, 0x7E0000 | c.start, 3);
+        Write(0x420B, 0x08);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(MemoryMap.VideoRam[2 * i], c.bytes[i]) << i;
+        EXPECT_EQ(Shadow(0x4332) | Shadow(0x4333) << 8, c.endAddress);
+        EXPECT_EQ(DmaChannels[3].AAddress, c.endAddress);
+    }
+}
+
+TEST_F(DmaTest, PictureToMemory)
+{
+    // Two palette entries read back through $213B into work RAM.
+    KorWritePpu(0x05, 0x2121);
+    KorWritePpu(0x34, 0x2122);
+    KorWritePpu(0x12, 0x2122);
+    KorWritePpu(0x78, 0x2122);
+    KorWritePpu(0x56, 0x2122);
+    KorWritePpu(0x05, 0x2121);
+    Program(4, 0x80, 0x3B, 0x7E0100, 4);
+    const int32_t before = CPU.CycleCount;
+    Write(0x420B, 0x10);
+    EXPECT_EQ(MemoryMap.WorkRam[0x100], 0x34);
+    EXPECT_EQ(MemoryMap.WorkRam[0x101], 0x12);
+    EXPECT_EQ(MemoryMap.WorkRam[0x102], 0x78);
+    EXPECT_EQ(MemoryMap.WorkRam[0x103], 0x56);
+    EXPECT_EQ(DmaChannels[4].AAddress, 0x0104);
+    // Only the bus writes cost time: four slow work-RAM bytes.
+    EXPECT_EQ(CPU.CycleCount - before, 4 * 8);
+}
+
+TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
+{
+    for (uint32_t i = 0; i < 0x10000; i++) MemoryMap.WorkRam[i] = static_cast<uint8_t>(i ^ (i >> 8));
+    KorWritePpu(0x80, 0x2115);
+    Program(0, 0x01, 0x18, 0x7E0000, 0); // 0 = 65536 bytes
+    CPU.ScanLine = 0;
+    CPU.CycleCount = 0;
+    CPU.NextEventKind = EVENT_HBLANK_START;
+    CPU.NextEventCycle = EmuSettings.HBlankCycle;
+    Write(0x420B, 0x01);
+    EXPECT_EQ(std::memcmp(MemoryMap.VideoRam, MemoryMap.WorkRam, 0x10000), 0);
+    // 524288 master cycles: 383 lines of 1368 and 344 cycles, across one frame wrap.
+    EXPECT_EQ(CPU.CycleCount, 344);
+    EXPECT_EQ(CPU.ScanLine, 383u - 263u);
+    EXPECT_TRUE(CPU.PendingFlags & PENDING_FRAME_ENDED);
+    EXPECT_LE(CPU.CycleCount, CPU.NextEventCycle);
+    EXPECT_EQ(CPU.DmaActive, 0);
+}
+
+TEST_F(DmaTest, EveryKindOfSourceBlockIsReadSafely)
+{
+    // Whole-bank transfers starting in each kind of block (registers, battery RAM, ROM, nothing)
+    // read only memory that exists; the sanitizer build checks it.
+    for (MemoryLayout layout : {MemoryLayout::LoRom, MemoryLayout::HiRom}) {
+        MemoryMap.BatteryRamMask = 0x1FFF;
+        KorBuildLayout(layout, {});
+        for (uint32_t source : {0x002100u, 0x004300u, 0x006000u, 0x306000u, 0x700000u, 0x7E0000u, 0x808000u, 0xC00000u, 0xFF8000u}) {
+            SCOPED_TRACE(testing::Message() << std::hex << source);
+            Program(7, 0x00, 0x40, source, 0);
+            Write(0x420B, 0x80);
+            EXPECT_EQ(DmaChannels[7].AAddress, source & 0xFFFF);
+        }
+    }
+}
+
+} // namespace

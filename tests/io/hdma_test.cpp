@@ -1,0 +1,153 @@
+// HDMA: entry headers, direct and indirect tables, the end of a table, the VRAM stop, the frame
+// start and a channel started in the middle of a frame.
+#include "tests/io/io_fixture.h"
+
+namespace {
+
+class HdmaTest : public IoTest {
+protected:
+    void SetUp() override
+    {
+        IoTest::SetUp();
+        // The work-RAM port counts HDMA writes: every byte lands at the next address from $2000.
+        KorWritePpu(0x00, 0x2181);
+        KorWritePpu(0x20, 0x2182);
+        KorWritePpu(0x00, 0x2183);
+    }
+
+    static void Table(uint16_t address, std::initializer_list<uint8_t> bytes)
+    {
+        for (uint8_t b : bytes) MemoryMap.WorkRam[address++] = b;
+    }
+
+    // Channel `channel` reads its table from $7E:`table`, writing to $21`bAddress`.
+    static void Program(int channel, uint8_t control, uint8_t bAddress, uint16_t table)
+    {
+        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
+        Write(base + 0, control);
+        Write(base + 1, bAddress);
+        Write(base + 2, static_cast<uint8_t>(table));
+        Write(base + 3, static_cast<uint8_t>(table >> 8));
+        Write(base + 4, 0x7E);
+        Write(base + 7, 0x7E);
+    }
+
+    static uint32_t WritesSeen() { return PPU.WramPortAddr - 0x2000; }
+};
+
+TEST_F(HdmaTest, HeadersChooseOnceOrEveryLine)
+{
+    // $05: one write, five lines; $85: a write on each of five lines; then the end.
+    Table(0x1000, {0x05, 0x11, 0x85, 0x21, 0x22, 0x23, 0x24, 0x25, 0x00});
+    Program(0, 0x00, 0x80, 0x1000);
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    EXPECT_EQ(HdmaActiveMask, 0x01);
+    EXPECT_EQ(Render.HdmaStarted, 1u);
+
+    const uint32_t writesAfterLine[] = {1, 1, 1, 1, 1, 2, 3, 4, 5, 6};
+    uint8_t mask = HdmaActiveMask;
+    for (int line = 0; line < 10; line++) {
+        mask = KorRunHdmaLine(mask);
+        EXPECT_EQ(WritesSeen(), writesAfterLine[line]) << line;
+        EXPECT_EQ(mask, 0x01) << line;
+    }
+    mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(mask, 0x00);
+    const uint8_t expected[] = {0x11, 0x21, 0x22, 0x23, 0x24, 0x25};
+    EXPECT_EQ(std::memcmp(MemoryMap.WorkRam + 0x2000, expected, sizeof expected), 0);
+    // The data address after the last entry's bytes reads back through $4305/$4306.
+    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1008);
+    EXPECT_EQ(Shadow(0x4305) | Shadow(0x4306) << 8, 0x1008);
+}
+
+TEST_F(HdmaTest, Header80WritesOnceAndWaits128Lines)
+{
+    Table(0x1000, {0x80, 0x31, 0x01, 0x41, 0x00});
+    Program(1, 0x00, 0x80, 0x1000);
+    Write(0x420C, 0x02);
+    KorBeginHdmaFrame();
+    uint8_t mask = HdmaActiveMask;
+    for (int line = 0; line < 128; line++) mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(WritesSeen(), 1u);
+    mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(WritesSeen(), 2u);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2001], 0x41);
+    EXPECT_EQ(KorRunHdmaLine(mask), 0);
+}
+
+TEST_F(HdmaTest, IndirectTableAndLineCost)
+{
+    Table(0x1000, {0x82, 0x00, 0x30, 0x00});
+    Table(0x3000, {1, 2, 3, 4, 5, 6, 7, 8});
+    Program(2, 0x44, 0x40, 0x1000); // indirect, mode 4: four sound ports a line
+    Write(0x420C, 0x04);
+    KorBeginHdmaFrame();
+    uint8_t mask = HdmaActiveMask;
+    const int32_t before = CPU.CycleCount;
+    mask = KorRunHdmaLine(mask);
+    const int32_t firstLineCycles = CPU.CycleCount - before;
+    for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 1);
+    // The header byte and pointer word are read through the bus (work RAM, 8 cycles a byte); the
+    // four data bytes cost 8 cycles each.
+    EXPECT_EQ(firstLineCycles, 3 * 8 + 4 * 8);
+    mask = KorRunHdmaLine(mask);
+    for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
+    EXPECT_EQ(DmaChannels[2].TableAddress, 0x1003);
+    mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(mask, 0);
+    EXPECT_EQ(DmaChannels[2].IndirectAddress, 0x3008);
+    EXPECT_EQ(Shadow(0x4325) | Shadow(0x4326) << 8, 0x3008);
+}
+
+TEST_F(HdmaTest, VramDataPortStopsTheChannel)
+{
+    Table(0x1000, {0x03, 0x99, 0x00});
+    Program(3, 0x00, 0x18, 0x1000);
+    Write(0x420C, 0x08);
+    KorBeginHdmaFrame();
+    EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
+    EXPECT_EQ(MemoryMap.VideoRam[0], 0);
+}
+
+TEST_F(HdmaTest, FrameStartAndMidFrameStart)
+{
+    Table(0x1000, {0x01, 0xA1, 0x00});
+    Table(0x1800, {0x01, 0xB1, 0x00});
+    Program(0, 0x00, 0x80, 0x1000);
+    Write(0x4308, 0x00); // current table position: a different table
+    Write(0x4309, 0x18);
+    // Not in $420C at the frame start: the channel keeps its registers.
+    Write(0x420C, 0x00);
+    KorBeginHdmaFrame();
+    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1800);
+    // Started in the middle of the frame, it runs from its current table position.
+    Write(0x420C, 0x01);
+    Write(0x430A, 0x00);
+    KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2000], 0xB1);
+    // At the next frame start it begins at the table start.
+    KorBeginHdmaFrame();
+    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1000);
+    KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2001], 0xA1);
+}
+
+TEST_F(HdmaTest, TableWithNothingBehindItEnds)
+{
+    // Direct data in an unmapped bank: no host pointer, the channel ends.
+    Program(0, 0x00, 0x80, 0x1000);
+    Write(0x4304, 0x7E);
+    MemoryMap.WorkRam[0x1000] = 0x02;
+    DmaChannels[0].ABank = 0x7E;
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    DmaChannels[0].LineCount = 2; // an entry in progress whose data bank has no memory
+    DmaChannels[0].IndirectBank = 0x70;
+    MemoryMap.ReadMap[0x700] = MAP_UNMAPPED;
+    DmaChannels[0].IndirectAddress = 0x0000;
+    EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
+    EXPECT_EQ(WritesSeen(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// A LoROM machine at power-on with no program running: the tests drive the CPU registers, DMA and
+// HDMA directly, the way the bus and the scan-line events reach them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/io/cpu_registers.h"
+#include "core/io/dma.h"
+#include "core/machine.h"
+#include "core/memory/game_fixes.h"
+#include "core/memory/layouts.h"
+#include "core/memory/memory_map.h"
+#include "core/picture/ppu.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "tests/support/test_support.h"
+
+class IoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartCoreForTest();
+        KorResetPlatformHooks();
+        GameFixes = GameFixesRecord{};
+        MemoryMap.RomSize = 0x80000;
+        KorBuildLayout(MemoryLayout::LoRom, {});
+        std::memset(&CPU, 0, sizeof CPU);
+        CPU.FastRomCost = 8;
+        CPU.NextEventKind = EVENT_HBLANK_START;
+        CPU.NextEventCycle = EmuSettings.HBlankCycle;
+        std::memset(MemoryMap.WorkRam, 0, WORK_RAM_BYTES);
+        std::memset(MemoryMap.VideoRam, 0, VIDEO_RAM_BYTES);
+        KorPowerUpPpu();
+        KorClearDmaChannels();
+        Render.DrawThisFrame = 0; // nothing is drawn while the tests move time forward
+        Render.LinesDone = Render.LineReached = 0;
+    }
+
+    void TearDown() override { KorResetPlatformHooks(); }
+
+    static void Write(uint16_t address, uint8_t value) { KorWriteCpuReg(value, address); }
+    static uint8_t Read(uint16_t address) { return KorReadCpuReg(address); }
+    static uint8_t Shadow(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
+};

@@ -1,0 +1,163 @@
+// Whole-machine sound: our test cartridges upload a driver and samples to the sound CPU through its
+// boot ROM, the driver programs the DSP through $F2/$F3, and the mixed sound is measured: the tone's
+// frequency and level, the WAV file the headless runner writes, and the echo's delay.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "shell/headless/headless_audio.h"
+#include "shell/headless/headless_runner.h"
+#include "tests/sound/dsp_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Left or right channel of interleaved samples.
+std::vector<int> Channel(const std::vector<int16_t>& samples, int channel)
+{
+    std::vector<int> out;
+    for (size_t i = channel; i < samples.size(); i += 2)
+        out.push_back(samples[i]);
+    return out;
+}
+
+int FirstSound(const std::vector<int>& frames)
+{
+    for (size_t i = 0; i < frames.size(); i++)
+        if (frames[i] != 0) return static_cast<int>(i);
+    return -1;
+}
+
+// Frequency from the sign changes of the frames from `from` on.
+double Frequency(const std::vector<int>& frames, int from)
+{
+    int changes = 0;
+    for (size_t i = from + 1; i < frames.size(); i++)
+        changes += (frames[i] < 0) != (frames[i - 1] < 0);
+    return changes / 2.0 / ((frames.size() - from) / double(HEADLESS_SOUND_RATE));
+}
+
+class MixerRom : public ::testing::Test {
+  protected:
+    void TearDown() override { KorResetPlatformHooks(); }
+
+    // Loads our cartridge `name` with sound on, lets `adjust` change settings, runs `frames` frames
+    // and returns the interleaved samples mixed meanwhile.
+    std::vector<int16_t> Run(const char* name, int frames, const std::function<void()>& adjust = {})
+    {
+        const std::string rom = TestRomPath(name);
+        if (!FileExists(rom)) return {};
+        StartCoreForTest(1);
+        KorResetPlatformHooks();
+        if (adjust) adjust();
+        if (!KorLoadCartridge(rom.c_str())) return {};
+        const std::string wav = (fs::temp_directory_path() / "wrenplayer_mixer_rom.wav").string();
+        StartHeadlessAudio(wav);
+        for (int f = 0; f < frames; f++)
+            KorEmulateFrame();
+        return HeadlessSamples();
+    }
+};
+
+#define REQUIRE_ROM(name)                                                                                    \
+    do {                                                                                                     \
+        if (!FileExists(TestRomPath(name))) GTEST_SKIP() << "the test cartridge " name " is not built";      \
+    } while (0)
+
+TEST_F(MixerRom, ToneIsHeardAtItsPitchAndLevel)
+{
+    REQUIRE_ROM("dsp_tone");
+    struct Case {
+        int fixFrequency;
+        double hz; // pitch $1000 x 8 = 32768 source samples per second, 16 per period
+    };
+    const Case cases[] = {{0, 2048.0}, {1, 2048.0 * 0.98}};
+    for (const Case& c : cases) {
+        const std::vector<int16_t> samples =
+            Run("dsp_tone", 120, [&] { EmuSettings.FixFrequency = c.fixFrequency; });
+        ASSERT_EQ(samples.size(), 2u * 64000); // two seconds at 32000 Hz
+        for (int channel = 0; channel < 2; channel++) {
+            const std::vector<int> frames = Channel(samples, channel);
+            const int start = FirstSound(frames);
+            ASSERT_GT(start, 0) << "silent while the driver is uploaded";
+            EXPECT_NEAR(Frequency(frames, start + 100), c.hz, c.hz * 0.002)
+                << "FixFrequency " << c.fixFrequency;
+            EXPECT_EQ(*std::max_element(frames.begin() + start, frames.end()), 14001);
+            EXPECT_EQ(*std::min_element(frames.begin() + start, frames.end()), -14001);
+        }
+    }
+}
+
+TEST_F(MixerRom, EchoReturnsTheBurstOnceAfterItsDelay)
+{
+    REQUIRE_ROM("dsp_echo");
+    const std::vector<int16_t> samples = Run("dsp_echo", 30, [] { EmuSettings.DisableSoundEcho = 0; });
+    ASSERT_EQ(samples.size(), 2u * 16000);
+    constexpr int DELAY_FRAMES = 4 * 512; // EDL 4 at 32000 Hz
+    for (int channel = 0; channel < 2; channel++) {
+        const std::vector<int> frames = Channel(samples, channel);
+        const int start = FirstSound(frames);
+        ASSERT_GT(start, 0);
+        ASSERT_LT(start + DELAY_FRAMES + 200, static_cast<int>(frames.size()));
+        int burst = 0;
+        while (frames[start + burst] != 0)
+            burst++;
+        EXPECT_NEAR(burst, 64 * 32000 / 32768, 2); // 64 source samples
+        for (int k = burst; k < DELAY_FRAMES; k++)
+            ASSERT_EQ(frames[start + k], 0) << "between, at " << k;
+        for (int k = 0; k < 200; k++)
+            ASSERT_EQ(frames[start + DELAY_FRAMES + k], frames[start + k]) << "echo at " << k;
+        for (size_t k = start + DELAY_FRAMES + burst; k < frames.size(); k++)
+            ASSERT_EQ(frames[k], 0) << "after, at " << k;
+    }
+}
+
+TEST_F(MixerRom, EchoIsOffWhenTheSettingsDisableIt)
+{
+    REQUIRE_ROM("dsp_echo");
+    const std::vector<int> frames = Channel(Run("dsp_echo", 30, [] { EmuSettings.DisableSoundEcho = 1; }), 0);
+    const int start = FirstSound(frames);
+    ASSERT_GT(start, 0);
+    for (size_t k = start + 100; k < frames.size(); k++)
+        ASSERT_EQ(frames[k], 0) << k;
+}
+
+TEST_F(MixerRom, HeadlessRunnerWritesThePcmWavFile)
+{
+    REQUIRE_ROM("dsp_tone");
+    StartCoreForTest(1); // the runner then leaves the core running for the other tests
+    const std::string wav = (fs::temp_directory_path() / "wrenplayer_tone.wav").string();
+    std::remove(wav.c_str());
+    const std::string rom = TestRomPath("dsp_tone");
+    const char* argv[] = {"--frames", "60", "--wav", wav.c_str(), rom.c_str()};
+    FILE* sink = std::tmpfile();
+    ASSERT_EQ(HeadlessMain(5, argv, sink, sink), HEADLESS_DONE);
+    std::fclose(sink);
+    const std::vector<uint8_t> bytes = ReadWholeFile(wav);
+    std::remove(wav.c_str());
+    ASSERT_EQ(bytes.size(), 44u + 32000 * 4);
+    auto word = [&](int at) { return bytes[at] | bytes[at + 1] << 8; };
+    auto dword = [&](int at) { return static_cast<uint32_t>(word(at) | word(at + 2) << 16); };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(dword(4), bytes.size() - 8);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(dword(16), 16u);
+    EXPECT_EQ(word(20), 1); // PCM
+    EXPECT_EQ(word(22), 2); // stereo
+    EXPECT_EQ(dword(24), 32000u);
+    EXPECT_EQ(dword(28), 32000u * 4);
+    EXPECT_EQ(word(32), 4);
+    EXPECT_EQ(word(34), 16);
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(dword(40), 32000u * 4);
+    int loudest = 0;
+    for (size_t at = 44; at < bytes.size(); at += 2)
+        loudest = std::max(loudest, static_cast<int>(static_cast<int16_t>(word(at))));
+    EXPECT_EQ(loudest, 14001);
+}
+
+} // namespace
