@@ -11,7 +11,10 @@ int32_t MemorySource::ReadAt(uint64_t offset, uint8_t* buffer, int32_t count)
     return static_cast<int32_t>(copied);
 }
 
-BitInput::BitInput(ByteSource& source, uint64_t compressedBytes) : Source(source), UnreadBytes(compressedBytes) {}
+BitInput::BitInput(ByteSource& source, uint64_t compressedBytes)
+    : Source(source), UnreadBytes(compressedBytes)
+{
+}
 
 void BitInput::Refill()
 {

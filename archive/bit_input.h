@@ -11,7 +11,7 @@
 
 // Where a member's compressed bytes live.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Copies up to `count` bytes starting `offset` bytes into the compressed data; returns the
     // number copied (0 at the end, negative on a read error).
@@ -20,11 +20,11 @@ public:
 
 // Compressed bytes already in memory.
 class MemorySource final : public ByteSource {
-public:
+  public:
     MemorySource(const uint8_t* bytes, size_t byteCount) : Bytes(bytes), ByteCount(byteCount) {}
     int32_t ReadAt(uint64_t offset, uint8_t* buffer, int32_t count) override;
 
-private:
+  private:
     const uint8_t* Bytes;
     size_t ByteCount;
 };
@@ -37,7 +37,7 @@ enum OldMethodError : int32_t {
 };
 
 class BitInput {
-public:
+  public:
     static constexpr int32_t BUFFER_BYTES = 16 * 1024;
     // Peeks and reads of up to this many bits are served from one refill.
     static constexpr int MAX_BITS_PER_READ = 25;
@@ -73,12 +73,12 @@ public:
     // True once more bits were consumed than the compressed data holds.
     bool Overrun() const { return MissingBits != 0; }
 
-private:
+  private:
     void Refill();
 
     ByteSource& Source;
-    uint64_t NextReadOffset = 0;   // offset of the next 16 KB chunk within the compressed data
-    uint64_t UnreadBytes;          // compressed bytes not yet fetched into Buffer
+    uint64_t NextReadOffset = 0; // offset of the next 16 KB chunk within the compressed data
+    uint64_t UnreadBytes;        // compressed bytes not yet fetched into Buffer
     int32_t BufferPosition = 0;
     int32_t BufferFill = 0;
     uint32_t BitBuffer = 0;

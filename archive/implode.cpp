@@ -17,21 +17,22 @@ constexpr int LONG_LENGTH_CODE = 63;
 enum class EntryKind : uint8_t { EMPTY, SYMBOL, SUBTABLE };
 
 struct DecodeEntry {
-    uint32_t Value;   // the symbol, or the offset of the second-level table
-    uint8_t Bits;     // the code's full length, or the second-level table's index bits
+    uint32_t Value; // the symbol, or the offset of the second-level table
+    uint8_t Bits;   // the code's full length, or the second-level table's index bits
     EntryKind Kind;
 };
 
 uint32_t ReverseBits(uint32_t value, int bits)
 {
     uint32_t reversed = 0;
-    for (int i = 0; i < bits; i++) reversed = (reversed << 1) | ((value >> i) & 1);
+    for (int i = 0; i < bits; i++)
+        reversed = (reversed << 1) | ((value >> i) & 1);
     return reversed;
 }
 
 // One Shannon-Fano tree as a two-level lookup table over the next bits of the stream.
 class ShannonFanoTable {
-public:
+  public:
     // False when the lengths do not form a complete prefix code (the encoder only makes complete
     // ones; anything else would give two symbols one code or leave codes without a meaning).
     bool Build(const uint8_t* lengths, int symbolCount, int lookupBits)
@@ -79,15 +80,16 @@ public:
         for (uint32_t prefix = 0; prefix <= lookupMask; prefix++) {
             if (longestBehind[prefix] == 0) continue;
             const int subtableBits = longestBehind[prefix] - lookupBits;
-            Entries[prefix] = DecodeEntry{static_cast<uint32_t>(Entries.size()), static_cast<uint8_t>(subtableBits),
-                                          EntryKind::SUBTABLE};
+            Entries[prefix] = DecodeEntry{static_cast<uint32_t>(Entries.size()),
+                                          static_cast<uint8_t>(subtableBits), EntryKind::SUBTABLE};
             Entries.resize(Entries.size() + (size_t{1} << subtableBits), DecodeEntry{0, 0, EntryKind::EMPTY});
         }
 
         for (int symbol = 0; symbol < symbolCount; symbol++) {
             const int length = lengths[symbol];
             const uint32_t pattern = streamPattern[symbol];
-            const DecodeEntry entry{static_cast<uint32_t>(symbol), static_cast<uint8_t>(length), EntryKind::SYMBOL};
+            const DecodeEntry entry{static_cast<uint32_t>(symbol), static_cast<uint8_t>(length),
+                                    EntryKind::SYMBOL};
             size_t first = 0, end = 0, step = 0;
             if (length <= lookupBits) {
                 first = pattern;
@@ -123,7 +125,7 @@ public:
         return leaf.Value;
     }
 
-private:
+  private:
     int LookupBits = 0;
     std::vector<DecodeEntry> Entries;
 };
@@ -139,7 +141,8 @@ bool ReadCodeLengths(BitInput& input, int symbolCount, uint8_t* lengths)
         const int length = static_cast<int>(run & 0x0F) + 1;
         const int repeat = static_cast<int>(run >> 4) + 1;
         if (filled + repeat > symbolCount) return false;
-        for (int j = 0; j < repeat; j++) lengths[filled++] = static_cast<uint8_t>(length);
+        for (int j = 0; j < repeat; j++)
+            lengths[filled++] = static_cast<uint8_t>(length);
     }
     return filled == symbolCount && !input.Overrun();
 }
@@ -186,8 +189,8 @@ int32_t Explode(BitInput& input, uint16_t generalPurposeFlags, uint64_t compress
         if (lengthCode == LONG_LENGTH_CODE) length += static_cast<int32_t>(input.ReadBits(8));
         if (input.Overrun()) return OLD_METHOD_INPUT_ENDED;
 
-        const int32_t distance = static_cast<int32_t>((static_cast<uint32_t>(highDistance) << lowDistanceBits) |
-                                                      lowDistance) + 1;
+        const int32_t distance =
+            static_cast<int32_t>((static_cast<uint32_t>(highDistance) << lowDistanceBits) | lowDistance) + 1;
         if (length > outputBytes - written) length = outputBytes - written;
         for (; length > 0; length--, written++) {
             const int32_t from = written - distance;

@@ -14,7 +14,8 @@ struct FollowerSets {
 int FollowerIndexBits(int count)
 {
     int bits = 1;
-    while ((1 << bits) < count) bits++;
+    while ((1 << bits) < count)
+        bits++;
     return bits;
 }
 
@@ -28,13 +29,14 @@ int32_t Unreduce(BitInput& input, int compressionFactor, uint8_t* output, int32_
     for (int byte = 255; byte >= 0; byte--) {
         const int count = static_cast<int>(input.ReadBits(6));
         sets.Count[byte] = static_cast<uint8_t>(count);
-        for (int i = 0; i < count; i++) sets.Followers[byte][i] = static_cast<uint8_t>(input.ReadBits(8));
+        for (int i = 0; i < count; i++)
+            sets.Followers[byte][i] = static_cast<uint8_t>(input.ReadBits(8));
     }
     if (input.Overrun()) return OLD_METHOD_INPUT_ENDED;
 
     const uint32_t lengthMask = 0xFFu >> compressionFactor;
     ExpandState state = ExpandState::PLAIN;
-    uint32_t copyCode = 0;    // the byte after DLE
+    uint32_t copyCode = 0; // the byte after DLE
     uint32_t copyLength = 0;
     uint8_t previousByte = 0; // the follower-set context: the last byte of the first stage
     int32_t written = 0;

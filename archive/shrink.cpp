@@ -45,13 +45,15 @@ int SpellCode(ShrinkTable& table, uint32_t code, int watchedCode, bool& passedCo
 int LowestFreeCode(const ShrinkTable& table, int from)
 {
     int code = from;
-    while (code < CODE_COUNT && table.InUse[code]) code++;
+    while (code < CODE_COUNT && table.InUse[code])
+        code++;
     return code;
 }
 
 void PartialClear(ShrinkTable& table)
 {
-    for (int code = 0; code < CODE_COUNT; code++) table.IsPrefix[code] = false;
+    for (int code = 0; code < CODE_COUNT; code++)
+        table.IsPrefix[code] = false;
     for (int code = FIRST_FREE_CODE; code < CODE_COUNT; code++) {
         if (table.InUse[code]) table.IsPrefix[table.PrefixCode[code]] = true;
     }
@@ -118,7 +120,8 @@ int32_t Unshrink(BitInput& input, uint8_t* output, int32_t outputBytes)
 
         const int32_t room = outputBytes - written;
         const int32_t copied = length < room ? length : room;
-        for (int32_t i = 0; i < copied; i++) output[written + i] = table->StringBytes[length - 1 - i];
+        for (int32_t i = 0; i < copied; i++)
+            output[written + i] = table->StringBytes[length - 1 - i];
         written += copied;
         previousCode = static_cast<int>(code);
     }

@@ -35,9 +35,12 @@ long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto* memory = static_cast<MemoryStream*>(stream);
     uint64_t base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = memory->Position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = memory->Archive->ByteCount;
-    else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = memory->Position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = memory->Archive->ByteCount;
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
     // minizip passes negative moves from the end as wrapped unsigned values.
     const uint64_t target = base + offset;
     if (target > memory->Archive->ByteCount) return -1;
@@ -91,13 +94,15 @@ ArchiveStream::~ArchiveStream()
 int64_t ArchiveStream::ReadAt(uint64_t offset, uint8_t* buffer, size_t count)
 {
     if (!Stream) return -1;
-    if (Access.Functions.zseek64_file(Access.Functions.opaque, Stream, offset, ZLIB_FILEFUNC_SEEK_SET) != 0) return 0;
+    if (Access.Functions.zseek64_file(Access.Functions.opaque, Stream, offset, ZLIB_FILEFUNC_SEEK_SET) != 0)
+        return 0;
     return static_cast<int64_t>(Access.Functions.zread_file(Access.Functions.opaque, Stream, buffer, count));
 }
 
 int64_t ArchiveStream::Size()
 {
     if (!Stream) return -1;
-    if (Access.Functions.zseek64_file(Access.Functions.opaque, Stream, 0, ZLIB_FILEFUNC_SEEK_END) != 0) return -1;
+    if (Access.Functions.zseek64_file(Access.Functions.opaque, Stream, 0, ZLIB_FILEFUNC_SEEK_END) != 0)
+        return -1;
     return static_cast<int64_t>(Access.Functions.ztell64_file(Access.Functions.opaque, Stream));
 }

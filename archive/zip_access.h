@@ -23,7 +23,7 @@ ArchiveAccess MemoryArchiveAccess(const MemoryArchive& archive);
 
 // A read-only handle on the archive, independent of minizip's own.
 class ArchiveStream {
-public:
+  public:
     explicit ArchiveStream(const ArchiveAccess& access);
     ~ArchiveStream();
     ArchiveStream(const ArchiveStream&) = delete;
@@ -40,7 +40,7 @@ public:
     // The archive's length in bytes, or -1.
     int64_t Size();
 
-private:
+  private:
     const ArchiveAccess& Access;
     voidpf Stream;
 };

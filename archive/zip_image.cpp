@@ -29,7 +29,8 @@ struct ArchiveCloser {
 bool GetMemberName(unzFile archive, char (&name)[NAME_BUFFER_BYTES], uint64_t& memberBytes)
 {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(archive, &info, name, NAME_BUFFER_BYTES - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(archive, &info, name, NAME_BUFFER_BYTES - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
         return false;
     name[info.size_filename < NAME_BUFFER_BYTES - 1 ? info.size_filename : NAME_BUFFER_BYTES - 1] = '\0';
     memberBytes = info.uncompressed_size;
@@ -56,15 +57,16 @@ bool NextPartName(char* name)
         return true;
     }
     const size_t length = std::strlen(name);
-    if ((length == 7 || length == 8) && name[0] == 's' && name[1] == 'f' && IsDigit(name[2]) && IsDigit(name[3]) &&
-        IsDigit(name[4]) && IsDigit(name[5]) && IsLetter(name[length - 1])) {
+    if ((length == 7 || length == 8) && name[0] == 's' && name[1] == 'f' && IsDigit(name[2]) &&
+        IsDigit(name[3]) && IsDigit(name[4]) && IsDigit(name[5]) && IsLetter(name[length - 1])) {
         name[length - 1]++;
         return true;
     }
     return false;
 }
 
-int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxBytes, int32_t* copierHeaderCount)
+int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxBytes,
+                    int32_t* copierHeaderCount)
 {
     int32_t headerCount = 0;
     if (copierHeaderCount) *copierHeaderCount = 0;
@@ -114,7 +116,8 @@ int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxB
         if (partBytes < 1) return 0;
         if ((partBytes % HEADER_ALIGNMENT_BYTES == COPIER_HEADER_BYTES && !EmuSettings.AssumeNoHeader) ||
             (EmuSettings.AssumeHeader && partBytes >= COPIER_HEADER_BYTES)) {
-            std::memmove(part, part + COPIER_HEADER_BYTES, static_cast<size_t>(partBytes - COPIER_HEADER_BYTES));
+            std::memmove(part, part + COPIER_HEADER_BYTES,
+                         static_cast<size_t>(partBytes - COPIER_HEADER_BYTES));
             partBytes -= COPIER_HEADER_BYTES;
             headerCount++;
         }
@@ -136,8 +139,8 @@ int LoadZipImage(const char* fileName, uint8_t* romImage, int32_t maxBytes, int3
     return LoadFromArchive(FileArchiveAccess(fileName), romImage, maxBytes, copierHeaderCount);
 }
 
-int LoadZipImageFromMemory(const uint8_t* archiveBytes, size_t archiveByteCount, uint8_t* romImage, int32_t maxBytes,
-                           int32_t* copierHeaderCount)
+int LoadZipImageFromMemory(const uint8_t* archiveBytes, size_t archiveByteCount, uint8_t* romImage,
+                           int32_t maxBytes, int32_t* copierHeaderCount)
 {
     if (copierHeaderCount) *copierHeaderCount = 0;
     if (!archiveBytes) return 0;

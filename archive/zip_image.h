@@ -8,5 +8,5 @@
 int LoadZipImage(const char* fileName, uint8_t* romImage, int32_t maxBytes, int32_t* copierHeaderCount);
 
 // The same for an archive held in memory.
-int LoadZipImageFromMemory(const uint8_t* archiveBytes, size_t archiveByteCount, uint8_t* romImage, int32_t maxBytes,
-                           int32_t* copierHeaderCount);
+int LoadZipImageFromMemory(const uint8_t* archiveBytes, size_t archiveByteCount, uint8_t* romImage,
+                           int32_t maxBytes, int32_t* copierHeaderCount);

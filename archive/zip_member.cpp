@@ -18,7 +18,10 @@ constexpr uint32_t ENCRYPTED_FLAG = 1;
 constexpr uint32_t ZIP64_MARK = 0xFFFFFFFF;
 
 uint16_t Read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-uint32_t Read32(const uint8_t* bytes) { return static_cast<uint32_t>(Read16(bytes)) | static_cast<uint32_t>(Read16(bytes + 2)) << 16; }
+uint32_t Read32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(Read16(bytes)) | static_cast<uint32_t>(Read16(bytes + 2)) << 16;
+}
 
 // Bytes in front of the archive proper (a self-extractor stub, say): offsets in the directory count
 // from there. Found as minizip finds it, from the last end-of-directory record.
@@ -59,7 +62,8 @@ int64_t FindMemberData(unzFile archive, ArchiveStream& stream, const unz_file_in
         uint8_t local[LOCAL_HEADER_BYTES];
         const uint64_t localAt = localOffset + static_cast<uint64_t>(shift);
         if (!stream.ReadExactly(localAt, local, sizeof local)) return -1;
-        if (Read32(local) != LOCAL_HEADER_SIGNATURE || Read16(local + 8) != info.compression_method) return -1;
+        if (Read32(local) != LOCAL_HEADER_SIGNATURE || Read16(local + 8) != info.compression_method)
+            return -1;
         return static_cast<int64_t>(localAt + LOCAL_HEADER_BYTES + Read16(local + 26) + Read16(local + 28));
     }
     return -1;
@@ -67,14 +71,14 @@ int64_t FindMemberData(unzFile archive, ArchiveStream& stream, const unz_file_in
 
 // A member's compressed bytes inside the archive.
 class MemberDataSource final : public ByteSource {
-public:
+  public:
     MemberDataSource(ArchiveStream& stream, uint64_t dataOffset) : Stream(stream), DataOffset(dataOffset) {}
     int32_t ReadAt(uint64_t offset, uint8_t* buffer, int32_t count) override
     {
         return static_cast<int32_t>(Stream.ReadAt(DataOffset + offset, buffer, static_cast<size_t>(count)));
     }
 
-private:
+  private:
     ArchiveStream& Stream;
     uint64_t DataOffset;
 };
@@ -88,16 +92,17 @@ int32_t ReadWithMinizip(unzFile archive, uint8_t* output, int32_t memberBytes)
     return memberBytes;
 }
 
-int32_t ReadOldMethod(unzFile archive, const ArchiveAccess& access, const unz_file_info64& info, uint8_t* output,
-                      int32_t memberBytes)
+int32_t ReadOldMethod(unzFile archive, const ArchiveAccess& access, const unz_file_info64& info,
+                      uint8_t* output, int32_t memberBytes)
 {
     ArchiveStream stream(access);
     if (!stream.IsOpen()) return MEMBER_NOT_OPENED;
     const int64_t dataOffset = FindMemberData(archive, stream, info);
     if (dataOffset < 0) return MEMBER_NOT_OPENED;
     MemberDataSource source(stream, static_cast<uint64_t>(dataOffset));
-    const int32_t decoded = DecodeOldMethod(static_cast<int>(info.compression_method), static_cast<uint16_t>(info.flag),
-                                            source, info.compressed_size, output, memberBytes);
+    const int32_t decoded =
+        DecodeOldMethod(static_cast<int>(info.compression_method), static_cast<uint16_t>(info.flag), source,
+                        info.compressed_size, output, memberBytes);
     if (decoded < 1 || decoded != memberBytes) return MEMBER_NOT_READ;
     // The old methods carry no check of their own: without this a damaged member loads as a
     // damaged image.
@@ -109,7 +114,8 @@ int32_t ReadOldMethod(unzFile archive, const ArchiveAccess& access, const unz_fi
 int32_t ReadCurrentMember(unzFile archive, const ArchiveAccess& access, uint8_t* output, int32_t capacity)
 {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return MEMBER_NOT_OPENED;
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return MEMBER_NOT_OPENED;
     const int method = static_cast<int>(info.compression_method);
     if ((info.flag & ENCRYPTED_FLAG) != 0) return MEMBER_NOT_OPENED;
     if (method != ZIP_METHOD_STORED && method != ZIP_METHOD_DEFLATED && !IsOldZipMethod(method))

@@ -1,6 +1,5 @@
 #include "shell/screen_output.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/picture/frame_buffer.h"
@@ -23,6 +22,11 @@ constexpr int DOUBLE_HEIGHT = 478;
 constexpr int DOUBLE_SURFACE_ROWS = 1024;
 constexpr int SOURCE_PITCH_PIXELS = 256;
 
+// The renderer reaches the sub screen through a 32-bit offset from the pixel it draws, so the surface
+// it draws into in the plain mode must lie near its own buffers: static storage, not the heap, which
+// on a 64-bit host may be anywhere.
+uint16_t SurfaceStorage[DOUBLE_WIDTH * DOUBLE_SURFACE_ROWS];
+
 bool PlainMode() { return !EmuSettings.Display2xMode && !EmuSettings.DisplayScanline; }
 
 // The renderer draws where MainPixels points; the sub-screen offset is relative to it, so it moves
@@ -40,10 +44,9 @@ int CreateScreenSurface()
     const bool twice = EmuSettings.Display2xMode != 0;
     const int width = twice ? DOUBLE_WIDTH : SINGLE_WIDTH;
     const int rows = twice ? DOUBLE_SURFACE_ROWS : SINGLE_HEIGHT;
-    // Zeroed: the rows the 2x scan-line mode never writes stay black.
-    auto* pixels = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(width) * rows, sizeof(uint16_t)));
-    if (!pixels) return 0;
-    ScreenSurface = {pixels, width, -rows, static_cast<uint32_t>(width * 2)};
+    // Black to start with: the rows the 2x scan-line mode never writes stay black.
+    std::memset(SurfaceStorage, 0, static_cast<size_t>(width) * rows * sizeof(uint16_t));
+    ScreenSurface = {SurfaceStorage, width, -rows, static_cast<uint32_t>(width * 2)};
     AttachScreenSurface();
     return 1;
 }
@@ -55,9 +58,8 @@ void AttachScreenSurface()
 
 int FreeScreenSurface()
 {
-    // The renderer must never be left drawing into freed memory.
+    // The renderer must never be left drawing into a surface that is gone.
     if (ScreenSurface.Pixels && DrawContext.MainPixels == ScreenSurface.Pixels) PointRendererAt(FrameBuffer);
-    std::free(ScreenSurface.Pixels);
     ScreenSurface = {};
     return 1;
 }

@@ -20,7 +20,10 @@ uint8_t* const& Shadow = MemoryMap.RegisterShadow;
 bool StrobeHigh() { return Shadow[0x4016] & 1; }
 
 // Bit `position` of the serial stream of a pad word: bit 15 first, taken modulo 32.
-inline uint32_t SerialBit(uint32_t padWord, uint8_t position) { return (padWord >> ((15 - position) & 31)) & 1; }
+inline uint32_t SerialBit(uint32_t padWord, uint8_t position)
+{
+    return (padWord >> ((15 - position) & 31)) & 1;
+}
 
 void StepMouseSpeed(int port)
 {

@@ -252,7 +252,8 @@ void KorPlaceHTimer()
     PPU.HTimerCycle = static_cast<int16_t>(cycle);
 
     if (PPU.VTimerOn && CPU.ScanLine != PPU.IrqLine) return;
-    const bool afterHBlank = CPU.NextEventKind == EVENT_LINE_END || CPU.NextEventKind == EVENT_HTIMER_AFTER_HBLANK;
+    const bool afterHBlank =
+        CPU.NextEventKind == EVENT_LINE_END || CPU.NextEventKind == EVENT_HTIMER_AFTER_HBLANK;
     if (cycle < CPU.CycleCount || (afterHBlank && cycle >= lineCycles)) {
         // Already passed in this line, or beyond its end: the timer does not fire on this line.
         CPU.NextEventKind = afterHBlank ? EVENT_LINE_END : EVENT_HBLANK_START;
@@ -274,9 +275,11 @@ void KorResetCpuSideIo()
     PPU.VTimerOn = PPU.HTimerOn = 0;
     PPU.HTimerCycle = static_cast<int16_t>(EmuSettings.CyclesPerLine + 1);
     PPU.MouseSensitivity[0] = PPU.MouseSensitivity[1] = 0;
-    for (uint32_t& word : Render.PadWords) word = 0;
+    for (uint32_t& word : Render.PadWords)
+        word = 0;
     // The option names the first device; the reset then steps to the next one the cartridge allows.
     const int32_t option = EmuSettings.ControllerOption;
-    Render.ControllerMode = (option >= 1 && option <= 5) ? static_cast<uint32_t>(option - 1) : CONTROLLERS_SUPER_SCOPE;
+    Render.ControllerMode =
+        (option >= 1 && option <= 5) ? static_cast<uint32_t>(option - 1) : CONTROLLERS_SUPER_SCOPE;
     KorAdvanceControllerMode();
 }

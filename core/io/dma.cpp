@@ -36,11 +36,15 @@ namespace {
 
 constexpr int32_t DMA_CYCLES_PER_BYTE = 8;
 
-uint8_t* Biased(uint8_t* base, intptr_t bias) { return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + bias); }
+uint8_t* Biased(uint8_t* base, intptr_t bias)
+{
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + bias);
+}
 
 uint16_t BBusAddress(const DmaChannel& ch, uint32_t byteIndex)
 {
-    return static_cast<uint16_t>(0x2100 | ((ch.BAddress + DmaPatterns[ch.Mode & 7].Offsets[byteIndex & 3]) & 0xFF));
+    return static_cast<uint16_t>(0x2100 |
+                                 ((ch.BAddress + DmaPatterns[ch.Mode & 7].Offsets[byteIndex & 3]) & 0xFF));
 }
 
 bool TargetsVram(const DmaChannel& ch) { return ch.BAddress == 0x18 || ch.BAddress == 0x19; }
@@ -57,7 +61,8 @@ const uint8_t* ReplacementSource(DmaChannel& ch, uint32_t byteCount, int32_t& st
         shadow[0x4801] = 0;
     }
     if (EmuSettings.Sa1 && TargetsVram(ch) && (ch.ABank & 0xF0) == 0x40) {
-        if (const uint8_t* converted = KorSA1ConvertedTiles(ch.ABank, ch.AAddress, byteCount)) replacement = converted;
+        if (const uint8_t* converted = KorSA1ConvertedTiles(ch.ABank, ch.AAddress, byteCount))
+            replacement = converted;
     }
     return replacement;
 }
@@ -66,7 +71,8 @@ void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8
 {
     CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
     if (replacement) {
-        for (uint32_t i = 0; i < byteCount; i++) KorWritePpu(replacement[i], BBusAddress(ch, i));
+        for (uint32_t i = 0; i < byteCount; i++)
+            KorWritePpu(replacement[i], BBusAddress(ch, i));
     } else {
         BankReader source(ch.ABank);
         uint16_t offset = ch.AAddress;
@@ -158,7 +164,8 @@ void KorClearDmaChannels()
         ch.BAddress = 0xFF;
         ch.ByteCount = 0xFFFF;
         uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
-        for (int reg = 0; reg <= 0xB; reg++) shadow[reg] = 0xFF;
+        for (int reg = 0; reg <= 0xB; reg++)
+            shadow[reg] = 0xFF;
         shadow[0xF] = 0xFF;
     }
     HdmaActiveMask = 0;

@@ -7,7 +7,7 @@
 #include "core/memory/memory_map.h"
 
 class BankReader {
-public:
+  public:
     explicit BankReader(uint8_t bank) : bankBase_(static_cast<uint32_t>(bank) << 16) {}
 
     uint8_t Read(uint16_t offset)
@@ -22,7 +22,7 @@ public:
         return base_[offset];
     }
 
-private:
+  private:
     uint32_t bankBase_;
     int block_ = -1;
     const uint8_t* base_ = nullptr;

@@ -15,11 +15,14 @@ namespace {
 
 constexpr int32_t HDMA_CYCLES_PER_BYTE = 8;
 
-// Where a channel's data comes from: the entry's data address plus the bytes taken so far. The
-// pointer is none (HasData 0) after the frame wrap or reset, until it is looked up again.
+// Where a channel's data comes from: the entry's data address plus the bytes taken so far, and the
+// host pointer of the 4 KB block being read. The pointer is none (HasData 0) after the frame wrap
+// or reset, until it is looked up again.
 struct HdmaCursor {
-    uint32_t HasData;
-    uint32_t BytesRead;
+    uint32_t HasData = 0;
+    uint32_t BytesRead = 0;
+    int32_t Block = -1; // block of the data bank that Base serves
+    const uint8_t* Base = nullptr;
 };
 HdmaCursor Cursors[DMA_CHANNEL_COUNT];
 
@@ -28,8 +31,22 @@ uint8_t* ChannelShadow(int channel) { return MemoryMap.RegisterShadow + 0x4300 +
 bool LookUpData(const DmaChannel& ch, HdmaCursor& cursor)
 {
     cursor.BytesRead = 0;
-    cursor.HasData = KorDmaHostPointer(static_cast<uint32_t>(ch.IndirectBank) << 16 | ch.IndirectAddress) != nullptr;
+    cursor.Block = -1;
+    cursor.HasData =
+        KorDmaHostPointer(static_cast<uint32_t>(ch.IndirectBank) << 16 | ch.IndirectAddress) != nullptr;
     return cursor.HasData;
+}
+
+// The next data byte; the data address wraps within its bank.
+uint8_t NextDataByte(const DmaChannel& ch, HdmaCursor& cursor)
+{
+    const uint16_t offset = static_cast<uint16_t>(ch.IndirectAddress + cursor.BytesRead++);
+    if ((offset >> 12) != cursor.Block) {
+        cursor.Block = offset >> 12;
+        cursor.Base = KorDmaHostPointer(static_cast<uint32_t>(ch.IndirectBank) << 16 | offset);
+        if (!cursor.Base) cursor.Base = MemoryMap.RomImage;
+    }
+    return cursor.Base[offset];
 }
 
 // Returns false when the table ends.
@@ -64,9 +81,8 @@ bool ReadEntryHeader(int channel, DmaChannel& ch, HdmaCursor& cursor)
 void WriteLine(DmaChannel& ch, HdmaCursor& cursor)
 {
     const DmaPattern& pattern = DmaPatterns[ch.Mode & 7];
-    BankReader data(ch.IndirectBank);
     for (int i = 0; i < pattern.Length; i++) {
-        const uint8_t value = data.Read(static_cast<uint16_t>(ch.IndirectAddress + cursor.BytesRead++));
+        const uint8_t value = NextDataByte(ch, cursor);
         KorWritePpu(value, static_cast<uint16_t>(0x2100 | ((ch.BAddress + pattern.Offsets[i]) & 0xFF)));
     }
     CPU.CycleCount += HDMA_CYCLES_PER_BYTE * pattern.Length;
@@ -85,7 +101,8 @@ void EndChannel(int channel, DmaChannel& ch, HdmaCursor& cursor)
 
 void KorForgetHdmaPointers()
 {
-    for (HdmaCursor& cursor : Cursors) cursor = HdmaCursor{};
+    for (HdmaCursor& cursor : Cursors)
+        cursor = HdmaCursor{};
 }
 
 void KorBeginHdmaFrame()

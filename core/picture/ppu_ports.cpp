@@ -43,7 +43,8 @@ void LatchCounters()
 {
     PPU.CountersLatched = 1;
     PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
-    PPU.HCounterLatch = static_cast<uint16_t>(static_cast<int64_t>(CPU.CycleCount) * 342 / EmuSettings.CyclesPerLine);
+    PPU.HCounterLatch =
+        static_cast<uint16_t>(static_cast<int64_t>(CPU.CycleCount) * 342 / EmuSettings.CyclesPerLine);
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }
 
@@ -135,7 +136,8 @@ uint8_t KorReadPpu(uint16_t address)
     if (address < 0x2100) return 0;
     if (address <= 0x21FF) return ReadRegister21(address);
     if (EmuSettings.Sa1) return KorSA1ReadRegister(address);
-    if (address >= 0x3000 && address <= 0x32FF) return EmuSettings.SuperFx ? KorSuperFxReadRegister(address) : 0x30;
+    if (address >= 0x3000 && address <= 0x32FF)
+        return EmuSettings.SuperFx ? KorSuperFxReadRegister(address) : 0x30;
     if (address == 0x2800 && EmuSettings.SRtc) return KorSrtcRead();
     return 0;
 }

@@ -16,7 +16,8 @@ constexpr BrightnessRows MakeBrightnessTable()
 {
     BrightnessRows table{};
     for (int level = 0; level < 16; level++)
-        for (int c = 0; c < 32; c++) table.Level[level][c] = static_cast<uint8_t>((2 * c * level + 15) / 30);
+        for (int c = 0; c < 32; c++)
+            table.Level[level][c] = static_cast<uint8_t>((2 * c * level + 15) / 30);
     return table;
 }
 
@@ -33,7 +34,8 @@ void ResetRegisterShadow()
 {
     uint8_t* shadow = MemoryMap.RegisterShadow;
     // Unwritten registers read back the open-bus value: the high byte of their address.
-    for (uint32_t address = 0; address < REGISTER_SHADOW_BYTES; address++) shadow[address] = static_cast<uint8_t>(address >> 8);
+    for (uint32_t address = 0; address < REGISTER_SHADOW_BYTES; address++)
+        shadow[address] = static_cast<uint8_t>(address >> 8);
     std::memset(shadow + 0x2100, 0, 0x100);
     std::memset(shadow + 0x4000, 0, 0x100);
     std::memset(shadow + 0x4200, 0, 0x100);
@@ -55,7 +57,8 @@ void ResetRenderState()
     Render.OutputHeight = 224;
     Render.LinesDone = Render.LineReached = 0;
     std::memset(Render.Spans, 0, sizeof Render.Spans);
-    for (int i = 0; i < 256; i++) Render.Colour16[i] = static_cast<uint16_t>(i);
+    for (int i = 0; i < 256; i++)
+        Render.Colour16[i] = static_cast<uint16_t>(i);
 }
 
 } // namespace
@@ -65,17 +68,20 @@ const BrightnessRows BrightnessTable = MakeBrightnessTable();
 void KorRebuildColours()
 {
     Render.LevelRow = BrightnessTable.Level[PPU.MasterLevel & 15];
-    for (int i = 0; i < 256; i++) KorRecomputeColour(i);
+    for (int i = 0; i < 256; i++)
+        KorRecomputeColour(i);
 }
 
 void KorPowerUpPpu()
 {
     std::memset(&PPU, 0, sizeof PPU);
     PPU.VramStep = 1;
-    for (int area = 0; area < AREA_COUNT; area++) PPU.Win1Outside[area] = PPU.Win2Outside[area] = 1;
+    for (int area = 0; area < AREA_COUNT; area++)
+        PPU.Win1Outside[area] = PPU.Win2Outside[area] = 1;
     PPU.Win1Left = PPU.Win2Left = 1;
     PPU.WindowsDirty = 1;
-    for (int i = 0; i < 256; i++) PPU.Cgram[i] = StartColour(i);
+    for (int i = 0; i < 256; i++)
+        PPU.Cgram[i] = StartColour(i);
     PPU.SpriteLast = 127;
     PPU.VisibleLines = 224;
     PPU.ForceBlank = 1;

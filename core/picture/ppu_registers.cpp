@@ -58,14 +58,16 @@ void WriteOamAddressHigh(uint8_t value)
 void WriteScreenMode(uint8_t value)
 {
     PPU.Bg3OnTop = (value >> 3) & 1;
-    for (int bg = 0; bg < 4; bg++) PPU.Layers[bg].BigTiles = (value >> (4 + bg)) & 1;
+    for (int bg = 0; bg < 4; bg++)
+        PPU.Layers[bg].BigTiles = (value >> (4 + bg)) & 1;
     PPU.ScreenMode = value & 7;
 }
 
 void WriteMosaic(uint8_t value)
 {
     PPU.MosaicSize = static_cast<uint8_t>((value >> 4) + 1);
-    for (int bg = 0; bg < 4; bg++) PPU.MosaicOn[bg] = ((value >> bg) & 1) && PPU.MosaicSize >= 2;
+    for (int bg = 0; bg < 4; bg++)
+        PPU.MosaicOn[bg] = ((value >> bg) & 1) && PPU.MosaicSize >= 2;
 }
 
 void WriteVramControl(uint8_t value)
@@ -118,7 +120,10 @@ void WriteFixedColour(uint8_t value)
 }
 
 // Write-twice latch: each write shifts the previous byte down and puts the new one on top.
-inline uint16_t ShiftInScroll(uint16_t old, uint8_t value) { return static_cast<uint16_t>((old >> 8) | value << 8); }
+inline uint16_t ShiftInScroll(uint16_t old, uint8_t value)
+{
+    return static_cast<uint16_t>((old >> 8) | value << 8);
+}
 inline int16_t ShiftInMatrix(int16_t old, uint8_t value)
 {
     return static_cast<int16_t>(((old >> 8) & 0xFF) | value << 8);
@@ -217,8 +222,14 @@ void KorWritePictureRegister(uint8_t value, uint16_t address)
             WriteMode7Settings(value);
         }
         break;
-    case 0x211B: PPU.Mode7A = ShiftInMatrix(PPU.Mode7A, value); PPU.MulPending = 1; break;
-    case 0x211C: PPU.Mode7B = ShiftInMatrix(PPU.Mode7B, value); PPU.MulPending = 1; break;
+    case 0x211B:
+        PPU.Mode7A = ShiftInMatrix(PPU.Mode7A, value);
+        PPU.MulPending = 1;
+        break;
+    case 0x211C:
+        PPU.Mode7B = ShiftInMatrix(PPU.Mode7B, value);
+        PPU.MulPending = 1;
+        break;
     case 0x211D: PPU.Mode7C = ShiftInMatrix(PPU.Mode7C, value); break;
     case 0x211E: PPU.Mode7D = ShiftInMatrix(PPU.Mode7D, value); break;
     case 0x211F: PPU.Mode7X = ShiftInMatrix(PPU.Mode7X, value); break;
@@ -249,7 +260,8 @@ void KorWritePictureRegister(uint8_t value, uint16_t address)
     case 0x212A:
         if (changed) {
             KorFlushIfPending();
-            for (int bg = 0; bg < 4; bg++) PPU.WinLogic[bg] = (value >> (2 * bg)) & 3;
+            for (int bg = 0; bg < 4; bg++)
+                PPU.WinLogic[bg] = (value >> (2 * bg)) & 3;
             PPU.WindowsDirty = 1;
         }
         break;

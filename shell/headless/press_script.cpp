@@ -15,9 +15,9 @@ struct ButtonName {
 };
 
 const ButtonName ButtonNames[] = {
-    {"a", PAD_A},         {"b", PAD_B},           {"x", PAD_X},       {"y", PAD_Y},
-    {"l", PAD_L},         {"r", PAD_R},           {"start", PAD_START}, {"select", PAD_SELECT},
-    {"up", PAD_UP},       {"down", PAD_DOWN},     {"left", PAD_LEFT}, {"right", PAD_RIGHT},
+    {"a", PAD_A},   {"b", PAD_B},       {"x", PAD_X},         {"y", PAD_Y},
+    {"l", PAD_L},   {"r", PAD_R},       {"start", PAD_START}, {"select", PAD_SELECT},
+    {"up", PAD_UP}, {"down", PAD_DOWN}, {"left", PAD_LEFT},   {"right", PAD_RIGHT},
 };
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -45,7 +45,8 @@ bool ParseFrame(const std::string& text, int32_t& frame)
 
 bool ParseButton(std::string name, uint32_t& bit)
 {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const ButtonName& button : ButtonNames) {
         if (name == button.Name) {
             bit = button.Bit;
@@ -66,7 +67,8 @@ bool ParseEntry(const std::string& text, PressEntry& entry, std::string& error)
     const size_t dash = frames.find('-');
     const bool range = dash != std::string::npos;
     if (!ParseFrame(range ? frames.substr(0, dash) : frames, entry.FirstFrame) ||
-        !ParseFrame(range ? frames.substr(dash + 1) : frames, entry.LastFrame) || entry.LastFrame < entry.FirstFrame) {
+        !ParseFrame(range ? frames.substr(dash + 1) : frames, entry.LastFrame) ||
+        entry.LastFrame < entry.FirstFrame) {
         error = "press script entry \"" + text + "\" has a bad frame or frame range";
         return false;
     }

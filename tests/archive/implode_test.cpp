@@ -26,7 +26,8 @@ void PutTree(BitWriter& writer, const std::vector<CodeRun>& runs)
         }
     }
     writer.Put(static_cast<uint32_t>(bytes.size() - 1), 8);
-    for (const uint8_t byte : bytes) writer.Put(byte, 8);
+    for (const uint8_t byte : bytes)
+        writer.Put(byte, 8);
 }
 
 // In a tree where every code has the same length, codes are handed out from the highest value
@@ -34,7 +35,8 @@ void PutTree(BitWriter& writer, const std::vector<CodeRun>& runs)
 void PutFlatCode(BitWriter& writer, int value, int bits)
 {
     const int code = (1 << bits) - 1 - value;
-    for (int bit = bits - 1; bit >= 0; bit--) writer.Put((code >> bit) & 1, 1);
+    for (int bit = bits - 1; bit >= 0; bit--)
+        writer.Put((code >> bit) & 1, 1);
 }
 
 const std::vector<CodeRun> FLAT_64 = {{6, 64}};
@@ -61,8 +63,10 @@ const char* SkewedCode(int value)
 void PutLiteral(BitWriter& writer, uint8_t byte, bool literalTree)
 {
     writer.Put(1, 1);
-    if (literalTree) PutFlatCode(writer, byte, 8);
-    else writer.Put(byte, 8);
+    if (literalTree)
+        PutFlatCode(writer, byte, 8);
+    else
+        writer.Put(byte, 8);
 }
 
 TEST(Explode, FourKilobyteWindowWithoutLiteralTree)
@@ -87,7 +91,8 @@ TEST(Explode, EightKilobyteWindowWithLiteralTree)
     PutTree(writer, FLAT_64);
     PutLiteral(writer, 'A', true);
     // Length code 63 reads one more byte: 63 + 7 + the minimum of 3 = 73 copies of distance 1.
-    writer.Put(0, 1), writer.Put(0, 7), PutFlatCode(writer, 0, 6), PutFlatCode(writer, 63, 6), writer.Put(7, 8);
+    writer.Put(0, 1), writer.Put(0, 7), PutFlatCode(writer, 0, 6), PutFlatCode(writer, 63, 6),
+        writer.Put(7, 8);
     // Seven low distance bits: (2 << 7 | 5) + 1 = 262 reaches before the start, where zeros are.
     writer.Put(0, 1), writer.Put(5, 7), PutFlatCode(writer, 2, 6), PutFlatCode(writer, 0, 6);
     PutLiteral(writer, 'B', true);

@@ -16,14 +16,16 @@ void PutFollowerSets(BitWriter& writer, const std::map<int, std::string>& sets =
         const auto set = sets.find(byte);
         const std::string followers = set == sets.end() ? "" : set->second;
         writer.Put(static_cast<uint32_t>(followers.size()), 6);
-        for (const char follower : followers) writer.Put(static_cast<uint8_t>(follower), 8);
+        for (const char follower : followers)
+            writer.Put(static_cast<uint8_t>(follower), 8);
     }
 }
 
 // Plain bytes, for a stream whose follower sets are all empty.
 void PutBytes(BitWriter& writer, const std::vector<int>& bytes)
 {
-    for (const int byte : bytes) writer.Put(static_cast<uint32_t>(byte), 8);
+    for (const int byte : bytes)
+        writer.Put(static_cast<uint32_t>(byte), 8);
 }
 
 int MethodOfFactor(int factor) { return ZIP_METHOD_REDUCED_1 + factor - 1; }
@@ -37,7 +39,8 @@ TEST(Unreduce, ExpandsCopiesForEveryFactor)
     };
     const std::string pattern300 = [] {
         std::string text;
-        for (int i = 0; i < 300; i++) text += static_cast<char>('A' + i % 23);
+        for (int i = 0; i < 300; i++)
+            text += static_cast<char>('A' + i % 23);
         return text;
     }();
     std::vector<int> pattern300Bytes(pattern300.begin(), pattern300.end());
@@ -67,12 +70,13 @@ TEST(Unreduce, ExpandsCopiesForEveryFactor)
         {3, {'Q', DLE, 0x1F, 200, 0}, std::string(12, 'Q')},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("factor " + std::to_string(c.Factor) + ", expecting " + std::to_string(c.Expected.size()) + " bytes");
+        SCOPED_TRACE("factor " + std::to_string(c.Factor) + ", expecting " +
+                     std::to_string(c.Expected.size()) + " bytes");
         BitWriter writer;
         PutFollowerSets(writer);
         PutBytes(writer, c.Bytes);
-        const DecodeResult decoded =
-            DecodeStream(MethodOfFactor(c.Factor), 0, writer.Bytes(), static_cast<int32_t>(c.Expected.size()));
+        const DecodeResult decoded = DecodeStream(MethodOfFactor(c.Factor), 0, writer.Bytes(),
+                                                  static_cast<int32_t>(c.Expected.size()));
         EXPECT_EQ(decoded.Result, static_cast<int32_t>(c.Expected.size()));
         EXPECT_EQ(decoded.Output, c.Expected);
         EXPECT_TRUE(decoded.GuardIntact);

@@ -20,8 +20,8 @@ void CompressBlock(uint32_t (&state)[8], const uint8_t* block)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; i++)
-        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
-               block[4 * i + 3];
+        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
+               uint32_t(block[4 * i + 2]) << 8 | block[4 * i + 3];
     for (int i = 16; i < 64; i++) {
         const uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -30,9 +30,10 @@ void CompressBlock(uint32_t (&state)[8], const uint8_t* block)
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
              h = state[7];
     for (int i = 0; i < 64; i++) {
-        const uint32_t t1 = h + (RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25)) + ((e & f) ^ (~e & g)) +
-                            ROUND_CONSTANTS[i] + w[i];
-        const uint32_t t2 = (RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const uint32_t t1 = h + (RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25)) +
+                            ((e & f) ^ (~e & g)) + ROUND_CONSTANTS[i] + w[i];
+        const uint32_t t2 =
+            (RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
         f = e;
@@ -49,19 +50,24 @@ void CompressBlock(uint32_t (&state)[8], const uint8_t* block)
 
 std::string Sha256Hex(const uint8_t* bytes, size_t byteCount)
 {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     size_t done = 0;
-    for (; byteCount - done >= 64; done += 64) CompressBlock(state, bytes + done);
+    for (; byteCount - done >= 64; done += 64)
+        CompressBlock(state, bytes + done);
 
     // The last bytes, a 1 bit, zeros, and the length in bits as a 64-bit big-endian number.
     uint8_t tail[128] = {};
     const size_t rest = byteCount - done;
-    for (size_t i = 0; i < rest; i++) tail[i] = bytes[done + i];
+    for (size_t i = 0; i < rest; i++)
+        tail[i] = bytes[done + i];
     tail[rest] = 0x80;
     const size_t tailBytes = rest < 56 ? 64 : 128;
     const uint64_t bitCount = static_cast<uint64_t>(byteCount) * 8;
-    for (int i = 0; i < 8; i++) tail[tailBytes - 1 - i] = static_cast<uint8_t>(bitCount >> (8 * i));
-    for (size_t at = 0; at < tailBytes; at += 64) CompressBlock(state, tail + at);
+    for (int i = 0; i < 8; i++)
+        tail[tailBytes - 1 - i] = static_cast<uint8_t>(bitCount >> (8 * i));
+    for (size_t at = 0; at < tailBytes; at += 64)
+        CompressBlock(state, tail + at);
 
     std::string hex;
     char digits[9];

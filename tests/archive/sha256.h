@@ -7,4 +7,7 @@
 
 // Lower-case hexadecimal digest of `byteCount` bytes.
 std::string Sha256Hex(const uint8_t* bytes, size_t byteCount);
-inline std::string Sha256Hex(const std::vector<uint8_t>& bytes) { return Sha256Hex(bytes.data(), bytes.size()); }
+inline std::string Sha256Hex(const std::vector<uint8_t>& bytes)
+{
+    return Sha256Hex(bytes.data(), bytes.size());
+}

@@ -51,8 +51,8 @@ ZipMember DeflatedMember(const std::string& name, const std::vector<uint8_t>& by
     return RawMember(name, 8, 0, packed, bytes);
 }
 
-ZipMember RawMember(const std::string& name, uint16_t method, uint16_t flags, const std::vector<uint8_t>& compressed,
-                    const std::vector<uint8_t>& plain)
+ZipMember RawMember(const std::string& name, uint16_t method, uint16_t flags,
+                    const std::vector<uint8_t>& compressed, const std::vector<uint8_t>& plain)
 {
     ZipMember member;
     member.Name = name;
@@ -123,14 +123,16 @@ void BitWriter::Put(uint32_t value, int bits)
             Packed.push_back(0);
             BitsInLastByte = 0;
         }
-        Packed.back() |= static_cast<uint8_t>(((value >> i) & 1) << BitsInLastByte);
+        const uint32_t bit = i < 32 ? (value >> i) & 1 : 0;
+        Packed.back() |= static_cast<uint8_t>(bit << BitsInLastByte);
         BitsInLastByte++;
     }
 }
 
 void BitWriter::PutCode(const char* bitsInOrder)
 {
-    for (const char* bit = bitsInOrder; *bit; bit++) Put(*bit == '1' ? 1 : 0, 1);
+    for (const char* bit = bitsInOrder; *bit; bit++)
+        Put(*bit == '1' ? 1 : 0, 1);
 }
 
 std::vector<uint8_t> BitWriter::Bytes() const { return Packed; }

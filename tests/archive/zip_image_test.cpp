@@ -24,7 +24,7 @@ struct LoadOutcome {
 };
 
 class ZipImage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         EmuSettings.AssumeHeader = 0;
@@ -37,14 +37,16 @@ protected:
     {
         EmuSettings.AssumeHeader = 0;
         EmuSettings.AssumeNoHeader = 0;
-        for (const std::string& file : Files) std::remove(file.c_str());
+        for (const std::string& file : Files)
+            std::remove(file.c_str());
         if (!Folder.empty()) rmdir(Folder.c_str());
     }
 
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const std::string path = Folder + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         Files.push_back(path);
         return path;
     }
@@ -91,8 +93,12 @@ TEST_F(ZipImage, ChoosesTheMemberHoldingTheImage)
         std::vector<uint8_t> Expected;
     };
     const Case cases[] = {
-        {"larger member after a text", {StoredMember("readme.txt", text), DeflatedMember("game.smc", image)}, image},
-        {"larger member before a text", {DeflatedMember("game.smc", image), StoredMember("readme.txt", text)}, image},
+        {"larger member after a text",
+         {StoredMember("readme.txt", text), DeflatedMember("game.smc", image)},
+         image},
+        {"larger member before a text",
+         {DeflatedMember("game.smc", image), StoredMember("readme.txt", text)},
+         image},
         // A ".1" member wins over a larger one before it and ends the scan: a.smc after it is
         // never looked at; b.2 follows as the next part.
         {"part one over a larger member",
@@ -118,7 +124,8 @@ TEST_F(ZipImage, MembersFromSixMegabytesPlusAHeaderPlusOneAreNeverChosen)
     const auto small = PatternBytes(64 * 1024, 6);
     EXPECT_EQ(Load({DeflatedMember("huge.smc", tooLarge)}).TotalBytes, 0);
 
-    const LoadOutcome other = Load({DeflatedMember("huge.smc", tooLarge), DeflatedMember("small.smc", small)});
+    const LoadOutcome other =
+        Load({DeflatedMember("huge.smc", tooLarge), DeflatedMember("small.smc", small)});
     EXPECT_TRUE(other.Image == small);
 
     // One byte less is chosen, fills the buffer exactly and loses its header.
@@ -175,14 +182,20 @@ TEST_F(ZipImage, ContinuationNames)
         std::vector<uint8_t> Expected;
     };
     const Case cases[] = {
-        {"three numbered parts", {StoredMember("x.3", c), StoredMember("x.1", a), StoredMember("x.2", b)},
+        {"three numbered parts",
+         {StoredMember("x.3", c), StoredMember("x.1", a), StoredMember("x.2", b)},
          Concat(Concat(a, b), c)},
         {"a gap ends the set", {StoredMember("x.1", a), StoredMember("x.3", c)}, a},
         // Digit 9 has no successor: "x.:" is never looked for.
-        {"digit 9 ends the set", {StoredMember("x.8", a), StoredMember("x.9", b), StoredMember("x.:", c)},
+        {"digit 9 ends the set",
+         {StoredMember("x.8", a), StoredMember("x.9", b), StoredMember("x.:", c)},
          Concat(a, b)},
-        {"sf names of seven characters", {StoredMember("sf1234a", a), StoredMember("sf1234b", b)}, Concat(a, b)},
-        {"sf names of eight characters", {StoredMember("sf16001a", a), StoredMember("sf16001b", b)}, Concat(a, b)},
+        {"sf names of seven characters",
+         {StoredMember("sf1234a", a), StoredMember("sf1234b", b)},
+         Concat(a, b)},
+        {"sf names of eight characters",
+         {StoredMember("sf16001a", a), StoredMember("sf16001b", b)},
+         Concat(a, b)},
         {"sf names need digits", {StoredMember("sf12x4a", a), StoredMember("sf12x4b", b)}, a},
         {"sf names are lower case", {StoredMember("SF1234a", a), StoredMember("SF1234b", b)}, a},
         {"sf names of nine characters", {StoredMember("sf123456a", a), StoredMember("sf123456b", b)}, a},
@@ -198,15 +211,16 @@ TEST_F(ZipImage, ContinuationNames)
 TEST_F(ZipImage, PartsStopOnceSixMegabytesArePlaced)
 {
     const auto full = std::vector<uint8_t>(0x600000, 0x33);
-    const LoadOutcome outcome = Load({DeflatedMember("G.1", full), StoredMember("G.2", PatternBytes(100, 1))});
+    const LoadOutcome outcome =
+        Load({DeflatedMember("G.1", full), StoredMember("G.2", PatternBytes(100, 1))});
     EXPECT_EQ(outcome.TotalBytes, 0x600000);
 }
 
 TEST_F(ZipImage, PartsThatDoNotFitTheBufferFailTheLoad)
 {
     // Just under 6 MB placed, then a part of 6 MB: the buffer holds 6 MB + 512 bytes.
-    const LoadOutcome outcome =
-        Load({DeflatedMember("G.1", std::vector<uint8_t>(0x5FE000, 1)), DeflatedMember("G.2", std::vector<uint8_t>(0x600000, 2))});
+    const LoadOutcome outcome = Load({DeflatedMember("G.1", std::vector<uint8_t>(0x5FE000, 1)),
+                                      DeflatedMember("G.2", std::vector<uint8_t>(0x600000, 2))});
     EXPECT_EQ(outcome.TotalBytes, 0);
     // The caller's buffer size is the limit, whatever it is.
     const auto part = PatternBytes(100 * 1024, 13);
@@ -240,7 +254,8 @@ TEST_F(ZipImage, MembersThatCannotBeReadFailTheLoad)
         {"method 7", {RawMember("game.smc", 7, 0, plain, plain)}},
         // Parts after the first count too: a damaged or unreadable GAME.2 fails the whole load.
         {"damaged second part", {StoredMember("G.1", plain), wrongCrc}},
-        {"unknown method in the second part", {StoredMember("G.1", plain), RawMember("G.2", 12, 0, plain, plain)}},
+        {"unknown method in the second part",
+         {StoredMember("G.1", plain), RawMember("G.2", 12, 0, plain, plain)}},
         {"only an empty member", {StoredMember("empty.smc", {})}},
         {"no members", {}},
     };
@@ -270,7 +285,8 @@ TEST_F(ZipImage, FilesThatAreNoArchivesFail)
 std::vector<uint8_t> ShrunkAbabab()
 {
     BitWriter writer;
-    for (const uint32_t code : {uint32_t{'a'}, uint32_t{'b'}, 257u, 257u}) writer.Put(code, 9);
+    for (const uint32_t code : {uint32_t{'a'}, uint32_t{'b'}, 257u, 257u})
+        writer.Put(code, 9);
     return writer.Bytes();
 }
 
@@ -295,7 +311,8 @@ TEST_F(ZipImage, OldMethodMembersAreFoundAndCrcChecked)
     EXPECT_EQ(Load({encrypted}).TotalBytes, 0);
 
     // A self-extractor's program in front: the directory's offsets count from the archive proper.
-    const LoadOutcome behindStub = LoadPath(WriteFile("sfx.zip", BuildZip({StoredMember("a.txt", {'x'}), shrunk}, 3000)));
+    const LoadOutcome behindStub =
+        LoadPath(WriteFile("sfx.zip", BuildZip({StoredMember("a.txt", {'x'}), shrunk}, 3000)));
     EXPECT_TRUE(behindStub.Image == plain);
 
     // A name longer than the 128-byte name buffer still loads the member it belongs to.
@@ -310,10 +327,12 @@ TEST_F(ZipImage, ArchivesInMemoryLoadAlike)
     const auto zip = BuildZip({StoredMember("readme.txt", {'x'}), DeflatedMember("game.smc", image)});
     std::vector<uint8_t> buffer(ROM_IMAGE_BYTES);
     int32_t headers = -1;
-    ASSERT_EQ(LoadZipImageFromMemory(zip.data(), zip.size(), buffer.data(), ROM_IMAGE_BYTES, &headers), 40000);
+    ASSERT_EQ(LoadZipImageFromMemory(zip.data(), zip.size(), buffer.data(), ROM_IMAGE_BYTES, &headers),
+              40000);
     EXPECT_EQ(headers, 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
-    EXPECT_EQ(LoadZipImageFromMemory(zip.data(), zip.size() / 2, buffer.data(), ROM_IMAGE_BYTES, &headers), 0);
+    EXPECT_EQ(LoadZipImageFromMemory(zip.data(), zip.size() / 2, buffer.data(), ROM_IMAGE_BYTES, &headers),
+              0);
 }
 
 // Damaged copies of the outside archives: a flipped byte in the middle of the compressed data, or

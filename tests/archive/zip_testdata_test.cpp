@@ -45,7 +45,7 @@ LoadedImage LoadArchive(const std::string& path)
 }
 
 class ZipTestData : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         REQUIRE_TESTDATA();
@@ -101,9 +101,10 @@ TEST_F(ZipTestData, CartridgeArchivesOfEveryMethodGiveThePlainImage)
     const std::vector<uint8_t> plain = ReadWholeFile(TestDataDir() + "/roms/gilyon/cputest-full.sfc");
     ASSERT_EQ(plain.size(), 262144u);
     const char* archives[] = {
-        "cputest-store.zip",      "cputest-deflate.zip",    "cputest-shrink.zip",        "cputest-reduce1.zip",
-        "cputest-reduce2.zip",    "cputest-reduce3.zip",    "cputest-reduce4.zip",       "cputest-implode-4k.zip",
-        "cputest-implode-8k.zip", "cputest-implode-4k-lit.zip", "cputest-implode-8k-lit.zip",
+        "cputest-store.zip",          "cputest-deflate.zip",        "cputest-shrink.zip",
+        "cputest-reduce1.zip",        "cputest-reduce2.zip",        "cputest-reduce3.zip",
+        "cputest-reduce4.zip",        "cputest-implode-4k.zip",     "cputest-implode-8k.zip",
+        "cputest-implode-4k-lit.zip", "cputest-implode-8k-lit.zip",
     };
     for (const char* archive : archives) {
         SCOPED_TRACE(archive);
@@ -131,9 +132,9 @@ TEST_F(ZipTestData, SplitSetsLoadTheirPartsInOrder)
         const std::vector<uint8_t>& Expected;
     };
     const Case cases[] = {
-        {"game-1-2.zip", plain},      // GAME.1 then GAME.2
+        {"game-1-2.zip", plain},        // GAME.1 then GAME.2
         {"game-1-only.zip", firstHalf}, // no GAME.2: the first part alone, without error
-        {"sf16001a.zip", plain},      // sf16001a then sf16001b (imploded)
+        {"sf16001a.zip", plain},        // sf16001a then sf16001b (imploded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Archive);

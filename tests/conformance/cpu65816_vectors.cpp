@@ -207,6 +207,22 @@ std::string ReadGzip(const std::string& path)
     return text;
 }
 
+// The text of the array cut after its first `count` vectors (each starts with its "name" key), so
+// that a short run does not parse the whole file.
+std::string FirstVectors(std::string text, size_t count)
+{
+    size_t position = 0;
+    for (size_t i = 0; i <= count; i++) {
+        position = text.find("{\"name\"", position + 1);
+        if (position == std::string::npos) return text;
+    }
+    const size_t comma = text.rfind(',', position);
+    if (comma == std::string::npos) return text;
+    text.resize(comma);
+    text += ']';
+    return text;
+}
+
 std::vector<std::string> VectorFiles(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -251,7 +267,7 @@ TEST(Cpu65816Vectors, EveryFailureIsADeparture)
     size_t departed[DEPARTURE_COUNT] = {};
     std::vector<std::string> unexplained;
     for (const std::string& fileName : files) {
-        const json vectors = json::parse(ReadGzip(dir + "/" + fileName));
+        const json vectors = json::parse(FirstVectors(ReadGzip(dir + "/" + fileName), perFileLimit));
         size_t index = 0;
         for (const json& test : vectors) {
             if (index++ >= perFileLimit) break;

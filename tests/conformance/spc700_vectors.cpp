@@ -64,11 +64,21 @@ VectorState ParseState(const nlohmann::json& node)
     return state;
 }
 
-std::vector<VectorCase> LoadCases(const std::string& path)
+// Reads the cases of one opcode file; with `limit` > 0 only the first `limit` are parsed.
+std::vector<VectorCase> LoadCases(const std::string& path, int limit)
 {
     std::string text;
     std::vector<VectorCase> cases;
     if (!ReadGzip(path, text)) return cases;
+    if (limit > 0) {
+        // Cut the array before the case after the last wanted one: "...},{"name":..." becomes "...}]".
+        size_t at = 0;
+        for (int found = 0; found <= limit && at != std::string::npos; found++) at = text.find("{\"name\"", at + 1);
+        if (at != std::string::npos && at > 0) {
+            text.resize(at - 1);
+            text += ']';
+        }
+    }
     nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (!document.is_array()) return cases;
     cases.reserve(document.size());
@@ -256,15 +266,15 @@ TEST_P(Spc700Vectors, MatchesTheChip)
     REQUIRE_TESTDATA();
     char file[32];
     std::snprintf(file, sizeof file, "/spc700/%02x.json.gz", GetParam());
-    std::vector<VectorCase> cases = LoadCases(TestDataDir() + file);
+    // The sanitizer build parses JSON some seventy times slower: there the first 125 cases of each
+    // opcode run (an eighth of the set, every opcode still covered).
+    const char* sanitized = std::getenv("WRENPLAYER_SANITIZED");
+    int limit = sanitized && *sanitized == '1' ? 125 : 0;
+    std::vector<VectorCase> cases = LoadCases(TestDataDir() + file, limit);
     ASSERT_FALSE(cases.empty()) << "cannot read " << file;
 
-    // The sanitizer build is several times slower: there every seventh case runs.
-    const char* sanitized = std::getenv("WRENPLAYER_SANITIZED");
-    size_t stride = sanitized && *sanitized == '1' ? 7 : 1;
-
     int reported = 0;
-    for (size_t index = 0; index < cases.size(); index += stride) {
+    for (size_t index = 0; index < cases.size(); index++) {
         const VectorCase& c = cases[index];
         Outcome o = RunCase(c);
         if (!o.RegistersDiffer && !o.PswDifference && !o.RamDiffers) {

@@ -48,29 +48,27 @@ struct Departures {
 
 // Tests of gilyon's cputest that fail by design (test numbers as in tests-*.txt).
 const Departures CpuTestBasicDepartures[] = {
-    {BANK_END_WORD,
-     {0x0007, 0x0008, 0x003B, 0x003C, 0x0068, 0x006F, 0x008D, 0x00CD, 0x00CE, 0x00E0, 0x00E3, 0x00EA,
-      0x00EB, 0x00FD, 0x0100, 0x013D, 0x0146, 0x0192, 0x019B, 0x01C3, 0x01C4, 0x01D6, 0x01DB, 0x01E4,
-      0x01E5, 0x01F7, 0x01FC, 0x0243, 0x024A, 0x026B, 0x026C, 0x02C0, 0x02C7, 0x02DC, 0x02E3, 0x02FF,
-      0x0300, 0x0332, 0x0333, 0x0344, 0x0347, 0x034E, 0x034F, 0x0360, 0x0363, 0x03A0, 0x03A6, 0x03B0,
-      0x03B8, 0x03BA, 0x03F3, 0x03F4, 0x0425, 0x0426}},
+    {BANK_END_WORD, {0x0007, 0x0008, 0x003B, 0x003C, 0x0068, 0x006F, 0x008D, 0x00CD, 0x00CE, 0x00E0, 0x00E3,
+                     0x00EA, 0x00EB, 0x00FD, 0x0100, 0x013D, 0x0146, 0x0192, 0x019B, 0x01C3, 0x01C4, 0x01D6,
+                     0x01DB, 0x01E4, 0x01E5, 0x01F7, 0x01FC, 0x0243, 0x024A, 0x026B, 0x026C, 0x02C0, 0x02C7,
+                     0x02DC, 0x02E3, 0x02FF, 0x0300, 0x0332, 0x0333, 0x0344, 0x0347, 0x034E, 0x034F, 0x0360,
+                     0x0363, 0x03A0, 0x03A6, 0x03B0, 0x03B8, 0x03BA, 0x03F3, 0x03F4, 0x0425, 0x0426}},
     {ONE_BYTE_WDM_STACK, {0x0298}},
     {DECIMAL_OVERFLOW, {0x0437, 0x0451}},
 };
 
 const Departures CpuTestFullDepartures[] = {
     {BANK_END_WORD,
-     {0x0003, 0x0008, 0x0009, 0x000A, 0x000D, 0x000F, 0x0012, 0x0017, 0x0051, 0x0056, 0x0057, 0x0058,
-      0x005B, 0x005D, 0x0060, 0x0065, 0x009C, 0x00A3, 0x00CB, 0x0115, 0x011A, 0x011B, 0x011C, 0x011F,
-      0x0121, 0x0124, 0x0129, 0x0132, 0x0135, 0x0138, 0x013D, 0x013E, 0x013F, 0x0142, 0x0144, 0x0147,
-      0x014C, 0x0155, 0x0158, 0x01C5, 0x01CE, 0x023E, 0x0247, 0x027A, 0x027F, 0x0280, 0x0281, 0x0284,
-      0x0286, 0x0289, 0x028E, 0x0297, 0x029C, 0x02A1, 0x02A6, 0x02A7, 0x02A8, 0x02AB, 0x02AD, 0x02B0,
-      0x02B5, 0x02BE, 0x02C3, 0x0346, 0x034D, 0x0374, 0x0379, 0x037A, 0x037B, 0x037E, 0x0380, 0x0383,
-      0x0388, 0x03F9, 0x0400, 0x041F, 0x0426, 0x044B, 0x0450, 0x0451, 0x0452, 0x0455, 0x0457, 0x045A,
-      0x045F, 0x0498, 0x049D, 0x049E, 0x049F, 0x04A2, 0x04A4, 0x04A7, 0x04AC, 0x04B4, 0x04B7, 0x04BA,
-      0x04BF, 0x04C0, 0x04C1, 0x04C4, 0x04C6, 0x04C9, 0x04CE, 0x04D6, 0x04D9, 0x054E, 0x0554, 0x0563,
-      0x056F, 0x0571, 0x05AE, 0x05B3, 0x05B4, 0x05B5, 0x05B8, 0x05BA, 0x05BD, 0x05C2, 0x05FC, 0x0601,
-      0x0602, 0x0603, 0x0606, 0x0608, 0x060B, 0x0610}},
+     {0x0003, 0x0008, 0x0009, 0x000A, 0x000D, 0x000F, 0x0012, 0x0017, 0x0051, 0x0056, 0x0057, 0x0058, 0x005B,
+      0x005D, 0x0060, 0x0065, 0x009C, 0x00A3, 0x00CB, 0x0115, 0x011A, 0x011B, 0x011C, 0x011F, 0x0121, 0x0124,
+      0x0129, 0x0132, 0x0135, 0x0138, 0x013D, 0x013E, 0x013F, 0x0142, 0x0144, 0x0147, 0x014C, 0x0155, 0x0158,
+      0x01C5, 0x01CE, 0x023E, 0x0247, 0x027A, 0x027F, 0x0280, 0x0281, 0x0284, 0x0286, 0x0289, 0x028E, 0x0297,
+      0x029C, 0x02A1, 0x02A6, 0x02A7, 0x02A8, 0x02AB, 0x02AD, 0x02B0, 0x02B5, 0x02BE, 0x02C3, 0x0346, 0x034D,
+      0x0374, 0x0379, 0x037A, 0x037B, 0x037E, 0x0380, 0x0383, 0x0388, 0x03F9, 0x0400, 0x041F, 0x0426, 0x044B,
+      0x0450, 0x0451, 0x0452, 0x0455, 0x0457, 0x045A, 0x045F, 0x0498, 0x049D, 0x049E, 0x049F, 0x04A2, 0x04A4,
+      0x04A7, 0x04AC, 0x04B4, 0x04B7, 0x04BA, 0x04BF, 0x04C0, 0x04C1, 0x04C4, 0x04C6, 0x04C9, 0x04CE, 0x04D6,
+      0x04D9, 0x054E, 0x0554, 0x0563, 0x056F, 0x0571, 0x05AE, 0x05B3, 0x05B4, 0x05B5, 0x05B8, 0x05BA, 0x05BD,
+      0x05C2, 0x05FC, 0x0601, 0x0602, 0x0603, 0x0606, 0x0608, 0x060B, 0x0610}},
     {EMULATION_DIRECT_PAGE,
      {0x0024, 0x0025, 0x0027, 0x003F, 0x0071, 0x0072, 0x0074, 0x008C, 0x00B0, 0x00BC, 0x00E2, 0x015C,
       0x015D, 0x015F, 0x0177, 0x0192, 0x0194, 0x01AC, 0x01DD, 0x01EB, 0x0213, 0x0214, 0x0216, 0x022E,
@@ -99,7 +97,7 @@ uint32_t HeldButtons;
 uint32_t RunnerPad(int pad) { return pad == 0 ? PAD_CONNECTED | HeldButtons : 0; }
 
 class TestRomRunner {
-public:
+  public:
     bool Load(const std::string& path)
     {
         StartCoreForTest();
@@ -143,7 +141,8 @@ public:
 int CountOf(const std::string& text, const std::string& word)
 {
     int count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) count++;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        count++;
     return count;
 }
 
@@ -162,7 +161,8 @@ std::map<int, uint32_t> ReadTestEntries(const std::string& labelsPath)
     char line[256];
     while (std::fgets(line, sizeof line, file)) {
         unsigned address = 0, test = 0;
-        if (std::sscanf(line, "al %6x .test%4x", &address, &test) == 2) entries[static_cast<int>(test)] = address;
+        if (std::sscanf(line, "al %6x .test%4x", &address, &test) == 2)
+            entries[static_cast<int>(test)] = address;
     }
     std::fclose(file);
     return entries;
@@ -231,7 +231,9 @@ CpuTestResult RunCpuTest(const std::string& romPath, const std::string& labelsPa
         framesOnTest = test == lastTest ? framesOnTest + 1 : 0;
         lastTest = test;
         if (framesOnTest >= STUCK_FRAMES) {
-            if (verbose) std::fprintf(stderr, "frame %d: test %04X never returned (%06X)\n", frame, test, TestRomRunner::ProgramCounter());
+            if (verbose)
+                std::fprintf(stderr, "frame %d: test %04X never returned (%06X)\n", frame, test,
+                             TestRomRunner::ProgramCounter());
             result.Stuck.insert(test);
             if (!ResumeAfter(test, entries)) break;
             framesOnTest = 0;
@@ -258,11 +260,11 @@ template <size_t N> void CheckCpuTest(const char* name, const Departures (&depar
             explained++;
             continue;
         }
-        ADD_FAILURE() << name << ": test " << std::hex << test << (result.Stuck.count(test) ? " never returned" : " failed")
-                      << " (see tests-*.txt)";
+        ADD_FAILURE() << name << ": test " << std::hex << test
+                      << (result.Stuck.count(test) ? " never returned" : " failed") << " (see tests-*.txt)";
     }
-    std::printf("%s: %zu tests failed, %d of them by design (%zu never returned)\n", name, failed.size(), explained,
-                result.Stuck.size());
+    std::printf("%s: %zu tests failed, %d of them by design (%zu never returned)\n", name, failed.size(),
+                explained, result.Stuck.size());
 }
 
 TEST(TestRoms, GilyonCpuTestBasic) { CheckCpuTest("cputest-basic", CpuTestBasicDepartures); }
@@ -317,7 +319,8 @@ struct KromDeparture {
 const KromDeparture KromDepartures[] = {
     {"cpu/ADC/CPUADC.sfc", "BCD,8   $00      0011   FAIL", DECIMAL_OVERFLOW}, // $49 + $51
     {"cpu/MSC/CPUMSC.sfc", "WDM     $42      0000   FAIL", ONE_BYTE_WDM},
-    {"cpu/PHL/CPUPHL.sfc", "BIN,8   $25      0011   FAIL", STATUS_4210_BITS}, // PLP of the P that BIT $4210 left
+    {"cpu/PHL/CPUPHL.sfc", "BIN,8   $25      0011   FAIL",
+     STATUS_4210_BITS}, // PLP of the P that BIT $4210 left
 };
 
 // The first screen row with a FAIL on it, without the blanks around it.
@@ -340,8 +343,9 @@ TEST_P(KromTest, PassesEveryCheck)
     const KromVerdict verdict = RunKromTest(path);
     for (const KromDeparture& departure : KromDepartures) {
         if (std::strcmp(departure.Rom, GetParam()) != 0) continue;
-        EXPECT_EQ(FailRow(verdict.Screen), departure.FailRow) << GetParam() << " stops at a check of its own:\n"
-                                                              << ScreenRows(verdict.Screen);
+        EXPECT_EQ(FailRow(verdict.Screen), departure.FailRow)
+            << GetParam() << " stops at a check of its own:\n"
+            << ScreenRows(verdict.Screen);
         return;
     }
     EXPECT_TRUE(verdict.Ended) << GetParam() << " did not reach its end\n" << ScreenRows(verdict.Screen);
@@ -349,24 +353,26 @@ TEST_P(KromTest, PassesEveryCheck)
     EXPECT_GE(verdict.Passes, 1) << GetParam() << "\n" << ScreenRows(verdict.Screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cpu, KromTest,
-    ::testing::Values("cpu/ADC/CPUADC.sfc", "cpu/AND/CPUAND.sfc", "cpu/ASL/CPUASL.sfc", "cpu/BIT/CPUBIT.sfc",
-                      "cpu/BRA/CPUBRA.sfc", "cpu/CMP/CPUCMP.sfc", "cpu/DEC/CPUDEC.sfc", "cpu/EOR/CPUEOR.sfc",
-                      "cpu/INC/CPUINC.sfc", "cpu/JMP/CPUJMP.sfc", "cpu/LDR/CPULDR.sfc", "cpu/LSR/CPULSR.sfc",
-                      "cpu/MOV/CPUMOV.sfc", "cpu/MSC/CPUMSC.sfc", "cpu/ORA/CPUORA.sfc", "cpu/PHL/CPUPHL.sfc",
-                      "cpu/PSR/CPUPSR.sfc", "cpu/RET/CPURET.sfc", "cpu/ROL/CPUROL.sfc", "cpu/ROR/CPUROR.sfc",
-                      "cpu/SBC/CPUSBC.sfc", "cpu/STR/CPUSTR.sfc", "cpu/TRN/CPUTRN.sfc"),
-    [](const testing::TestParamInfo<const char*>& info) {
-        std::string name = info.param;
-        return name.substr(4, name.find('/', 4) - 4);
-    });
+INSTANTIATE_TEST_SUITE_P(Cpu, KromTest,
+                         ::testing::Values("cpu/ADC/CPUADC.sfc", "cpu/AND/CPUAND.sfc", "cpu/ASL/CPUASL.sfc",
+                                           "cpu/BIT/CPUBIT.sfc", "cpu/BRA/CPUBRA.sfc", "cpu/CMP/CPUCMP.sfc",
+                                           "cpu/DEC/CPUDEC.sfc", "cpu/EOR/CPUEOR.sfc", "cpu/INC/CPUINC.sfc",
+                                           "cpu/JMP/CPUJMP.sfc", "cpu/LDR/CPULDR.sfc", "cpu/LSR/CPULSR.sfc",
+                                           "cpu/MOV/CPUMOV.sfc", "cpu/MSC/CPUMSC.sfc", "cpu/ORA/CPUORA.sfc",
+                                           "cpu/PHL/CPUPHL.sfc", "cpu/PSR/CPUPSR.sfc", "cpu/RET/CPURET.sfc",
+                                           "cpu/ROL/CPUROL.sfc", "cpu/ROR/CPUROR.sfc", "cpu/SBC/CPUSBC.sfc",
+                                           "cpu/STR/CPUSTR.sfc", "cpu/TRN/CPUTRN.sfc"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(4, name.find('/', 4) - 4);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Bank, KromTest,
                          ::testing::Values("bank/HiROMFastROM/BANKHiROMFastROM.sfc",
                                            "bank/HiROMSlowROM/BANKHiROMSlowROM.sfc",
                                            "bank/LoROMFastROM/BANKLoROMFastROM.sfc",
-                                           "bank/LoROMSlowROM/BANKLoROMSlowROM.sfc", "bank/WRAM/BANKWRAM.sfc"),
+                                           "bank/LoROMSlowROM/BANKLoROMSlowROM.sfc",
+                                           "bank/WRAM/BANKWRAM.sfc"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              const size_t start = name.find('/') + 1;

@@ -106,6 +106,11 @@ protected:
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // In the sanitizer build the program's memory errors are caught, but not leaks: the system
+        // libraries SDL starts (D-Bus) keep allocations to the end. Our own code's leaks are the unit
+        // tests' business.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0").c_str(), 1);
     }
 
     void TearDown() override

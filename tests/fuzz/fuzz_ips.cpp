@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the IPS patcher as the ".ips" file beside a 1 MB image. The first byte
-// says whether a copier header was removed and whether the whole loader runs with the patch.
+// says whether a copier header was removed, whether the whole loader runs with the patch and
+// whether the "PATCH" text is put in front of the rest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || !StartOnce()) return 0;
     const uint8_t options = data[0];
-    if (!WriteFile(Folder + "/base.ips", data + 1, size - 1)) return 0;
+    // Most patches get their "PATCH" text from here, so that the records themselves are explored.
+    std::vector<uint8_t> patch;
+    if (!(options & 4)) patch.assign({'P', 'A', 'T', 'C', 'H'});
+    patch.insert(patch.end(), data + 1, data + size);
+    if (!WriteFile(Folder + "/base.ips", patch.data(), patch.size())) return 0;
     const std::string image = Folder + "/base.smc";
 
     int32_t imageBytes = IMAGE_BYTES;

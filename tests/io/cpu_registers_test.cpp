@@ -11,15 +11,16 @@ uint32_t ReadTestPad(int pad) { return pad == 0 ? PadForTest : 0; }
 
 TEST_F(IoTest, SeventeenSerialReadsAfterAStrobe)
 {
-    const uint32_t pads[] = {PAD_CONNECTED, PAD_CONNECTED | PAD_B | PAD_A | PAD_R,
-                             PAD_CONNECTED | 0xFFF0, PAD_CONNECTED | PAD_START | PAD_LEFT};
+    const uint32_t pads[] = {PAD_CONNECTED, PAD_CONNECTED | PAD_B | PAD_A | PAD_R, PAD_CONNECTED | 0xFFF0,
+                             PAD_CONNECTED | PAD_START | PAD_LEFT};
     for (uint32_t pad : pads) {
         SCOPED_TRACE(testing::Message() << std::hex << pad);
         Render.PadWords[0] = pad;
         Write(0x4016, 1);
         EXPECT_EQ(Read(0x4016), 0); // strobe still high
         Write(0x4016, 0);
-        for (int i = 0; i < 16; i++) EXPECT_EQ(Read(0x4016), (pad >> (15 - i)) & 1) << "read " << i;
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(Read(0x4016), (pad >> (15 - i)) & 1) << "read " << i;
         EXPECT_EQ(Read(0x4016), 1); // bit 31: connected
         EXPECT_EQ(Read(0x4016), 0); // bit 30
     }
@@ -90,7 +91,8 @@ TEST_F(IoTest, MultiplyAndDivide)
         uint8_t divisor;
         uint16_t quotient, remainder;
     } quotients[] = {
-        {1000, 7, 142, 6}, {1000, 0, 0xFFFF, 1000}, {0, 0, 0xFFFF, 0}, {0xFFFF, 1, 0xFFFF, 0}, {0xFFFF, 255, 257, 0}, {5, 9, 0, 5},
+        {1000, 7, 142, 6},      {1000, 0, 0xFFFF, 1000}, {0, 0, 0xFFFF, 0},
+        {0xFFFF, 1, 0xFFFF, 0}, {0xFFFF, 255, 257, 0},   {5, 9, 0, 5},
     };
     for (const auto& c : quotients) {
         Write(0x4204, static_cast<uint8_t>(c.dividend));
@@ -151,8 +153,8 @@ TEST_F(IoTest, StatusRegister)
         int32_t cycle;
         uint8_t status;
     } cases[] = {
-        {0, 0, 0x00},     {100, 1023, 0x00}, {100, 1024, 0x40}, {224, 1300, 0x40},
-        {225, 0, 0x81},   {227, 1200, 0xC1}, {228, 0, 0x80},    {262, 0, 0x80},
+        {0, 0, 0x00},   {100, 1023, 0x00}, {100, 1024, 0x40}, {224, 1300, 0x40},
+        {225, 0, 0x81}, {227, 1200, 0xC1}, {228, 0, 0x80},    {262, 0, 0x80},
     };
     for (const auto& c : cases) {
         CPU.ScanLine = c.line;
@@ -172,9 +174,10 @@ TEST_F(IoTest, HTimerPositions)
         uint16_t column;
         int16_t cycle;
     } cases[] = {
-        {1368, 0, 0},      {1368, 1, 4},      {1368, 100, 400}, {1368, 256, 1023}, // H-blank start moves back one
-        {1368, 342, 1367},                                                      // the line end moves back one
-        {1368, 400, 1600}, {684, 256, 511},   {684, 100, 200},
+        {1368, 0, 0},      {1368, 1, 4},    {1368, 100, 400},
+        {1368, 256, 1023}, // H-blank start moves back one
+        {1368, 342, 1367}, // the line end moves back one
+        {1368, 400, 1600}, {684, 256, 511}, {684, 100, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineCycles << " " << c.column);
@@ -400,7 +403,8 @@ TEST_F(IoTest, ChannelRegisters)
     EXPECT_EQ(ch.TransferOnce, 0);
     Write(0x435A, 0x05);
     EXPECT_EQ(ch.TransferOnce, 1);
-    for (uint16_t reg = 0x4350; reg <= 0x435A; reg++) EXPECT_EQ(Read(reg), Shadow(reg)) << std::hex << reg;
+    for (uint16_t reg = 0x4350; reg <= 0x435A; reg++)
+        EXPECT_EQ(Read(reg), Shadow(reg)) << std::hex << reg;
 
     // The line counter reads live while the channel's HDMA runs.
     DmaChannels[5].LineCount = 3;
@@ -420,7 +424,8 @@ TEST_F(IoTest, ChannelResetState)
         EXPECT_EQ(ch.AAddress, 0xFFFF);
         EXPECT_EQ(ch.ByteCount, 0xFFFF);
         const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
-        for (int reg : {0x0, 0x5, 0xB, 0xF}) EXPECT_EQ(Shadow(static_cast<uint16_t>(base + reg)), 0xFF);
+        for (int reg : {0x0, 0x5, 0xB, 0xF})
+            EXPECT_EQ(Shadow(static_cast<uint16_t>(base + reg)), 0xFF);
         EXPECT_EQ(Shadow(static_cast<uint16_t>(base + 0xC)), 0x43);
     }
 }

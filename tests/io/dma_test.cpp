@@ -7,7 +7,7 @@
 namespace {
 
 class DmaTest : public IoTest {
-protected:
+  protected:
     // Programs channel `channel` for an A-to-B transfer.
     static void Program(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
     {
@@ -32,13 +32,16 @@ TEST_F(DmaTest, TransferPatterns)
         {0, {8, 0, 0, 0}}, {1, {7, 8, 0, 0}}, {2, {8, 0, 0, 0}}, {3, {6, 8, 0, 0}},
         {4, {5, 6, 7, 8}}, {5, {7, 8, 0, 0}}, {6, {8, 0, 0, 0}}, {7, {6, 8, 0, 0}},
     };
-    for (int i = 0; i < 8; i++) MemoryMap.WorkRam[0x100 + i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 8; i++)
+        MemoryMap.WorkRam[0x100 + i] = static_cast<uint8_t>(i + 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
-        for (uint16_t port = 0x2140; port < 0x2144; port++) MemoryMap.RegisterShadow[port] = 0;
+        for (uint16_t port = 0x2140; port < 0x2144; port++)
+            MemoryMap.RegisterShadow[port] = 0;
         Program(2, c.mode, 0x40, 0x7E0100, 8);
         Write(0x420B, 0x04);
-        for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), c.ports[port]) << port;
+        for (int port = 0; port < 4; port++)
+            EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), c.ports[port]) << port;
     }
 }
 
@@ -109,7 +112,8 @@ TEST_F(DmaTest, SourceStepping)
         KorWritePpu(0x00, 0x2117);
         Program(3, c.control, 0x18, 0x7E0000 | c.start, 3);
         Write(0x420B, 0x08);
-        for (int i = 0; i < 3; i++) EXPECT_EQ(MemoryMap.VideoRam[2 * i], c.bytes[i]) << i;
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(MemoryMap.VideoRam[2 * i], c.bytes[i]) << i;
         EXPECT_EQ(Shadow(0x4332) | Shadow(0x4333) << 8, c.endAddress);
         EXPECT_EQ(DmaChannels[3].AAddress, c.endAddress);
     }
@@ -138,7 +142,8 @@ TEST_F(DmaTest, PictureToMemory)
 
 TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
 {
-    for (uint32_t i = 0; i < 0x10000; i++) MemoryMap.WorkRam[i] = static_cast<uint8_t>(i ^ (i >> 8));
+    for (uint32_t i = 0; i < 0x10000; i++)
+        MemoryMap.WorkRam[i] = static_cast<uint8_t>(i ^ (i >> 8));
     KorWritePpu(0x80, 0x2115);
     Program(0, 0x01, 0x18, 0x7E0000, 0); // 0 = 65536 bytes
     CPU.ScanLine = 0;
@@ -162,7 +167,8 @@ TEST_F(DmaTest, EveryKindOfSourceBlockIsReadSafely)
     for (MemoryLayout layout : {MemoryLayout::LoRom, MemoryLayout::HiRom}) {
         MemoryMap.BatteryRamMask = 0x1FFF;
         KorBuildLayout(layout, {});
-        for (uint32_t source : {0x002100u, 0x004300u, 0x006000u, 0x306000u, 0x700000u, 0x7E0000u, 0x808000u, 0xC00000u, 0xFF8000u}) {
+        for (uint32_t source : {0x002100u, 0x004300u, 0x006000u, 0x306000u, 0x700000u, 0x7E0000u, 0x808000u,
+                                0xC00000u, 0xFF8000u}) {
             SCOPED_TRACE(testing::Message() << std::hex << source);
             Program(7, 0x00, 0x40, source, 0);
             Write(0x420B, 0x80);

@@ -28,7 +28,8 @@ struct TempFile {
 int RunHeadlessWith(const std::vector<std::string>& args)
 {
     std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
     FILE* sink = std::fopen("/dev/null", "w");
     const int status = HeadlessMain(static_cast<int>(argv.size()), argv.data(), sink, sink);
     std::fclose(sink);
@@ -45,12 +46,15 @@ TEST(FrameLog, PressScriptReachesTheProgramFrameByFrame)
               HEADLESS_DONE);
     const std::vector<uint8_t> wram = ReadWholeFile(wramDump.Path);
     ASSERT_EQ(wram.size(), 0x20000u);
-    const auto word = [&](uint32_t address) { return static_cast<uint32_t>(wram[address] | wram[address + 1] << 8); };
+    const auto word = [&](uint32_t address) {
+        return static_cast<uint32_t>(wram[address] | wram[address + 1] << 8);
+    };
 
     // One entry per frame; frame n's pad word as the script holds it during frame n.
     EXPECT_EQ(word(0x0F00), 12u);
     const uint32_t pads[12] = {0, 0, 0, PAD_A, PAD_A, PAD_A, 0, PAD_START | PAD_LEFT, 0, PAD_LEFT, 0, 0};
-    for (int frame = 0; frame < 12; frame++) EXPECT_EQ(word(0x1000 + 2 * frame), pads[frame]) << "frame " << frame;
+    for (int frame = 0; frame < 12; frame++)
+        EXPECT_EQ(word(0x1000 + 2 * frame), pads[frame]) << "frame " << frame;
 
     // The V-timer IRQ comes once a frame, on its line.
     EXPECT_EQ(word(0x0E00), 100u);
@@ -58,7 +62,8 @@ TEST(FrameLog, PressScriptReachesTheProgramFrameByFrame)
     EXPECT_LE(word(0x0E02), 12u);
 
     // HDMA wrote one byte on each H-blank from line 0 to the first V-blank line (225 lines).
-    for (int line = 0; line < 225; line++) ASSERT_EQ(wram[0x2000 + line], line) << line;
+    for (int line = 0; line < 225; line++)
+        ASSERT_EQ(wram[0x2000 + line], line) << line;
     EXPECT_EQ(wram[0x2000 + 225], 0x55); // as the reset filled work RAM
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 class HdmaTest : public IoTest {
-protected:
+  protected:
     void SetUp() override
     {
         IoTest::SetUp();
@@ -17,7 +17,8 @@ protected:
 
     static void Table(uint16_t address, std::initializer_list<uint8_t> bytes)
     {
-        for (uint8_t b : bytes) MemoryMap.WorkRam[address++] = b;
+        for (uint8_t b : bytes)
+            MemoryMap.WorkRam[address++] = b;
     }
 
     // Channel `channel` reads its table from $7E:`table`, writing to $21`bAddress`.
@@ -68,7 +69,8 @@ TEST_F(HdmaTest, Header80WritesOnceAndWaits128Lines)
     Write(0x420C, 0x02);
     KorBeginHdmaFrame();
     uint8_t mask = HdmaActiveMask;
-    for (int line = 0; line < 128; line++) mask = KorRunHdmaLine(mask);
+    for (int line = 0; line < 128; line++)
+        mask = KorRunHdmaLine(mask);
     EXPECT_EQ(WritesSeen(), 1u);
     mask = KorRunHdmaLine(mask);
     EXPECT_EQ(WritesSeen(), 2u);
@@ -87,12 +89,14 @@ TEST_F(HdmaTest, IndirectTableAndLineCost)
     const int32_t before = CPU.CycleCount;
     mask = KorRunHdmaLine(mask);
     const int32_t firstLineCycles = CPU.CycleCount - before;
-    for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 1);
+    for (int port = 0; port < 4; port++)
+        EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 1);
     // The header byte and pointer word are read through the bus (work RAM, 8 cycles a byte); the
     // four data bytes cost 8 cycles each.
     EXPECT_EQ(firstLineCycles, 3 * 8 + 4 * 8);
     mask = KorRunHdmaLine(mask);
-    for (int port = 0; port < 4; port++) EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
+    for (int port = 0; port < 4; port++)
+        EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
     EXPECT_EQ(DmaChannels[2].TableAddress, 0x1003);
     mask = KorRunHdmaLine(mask);
     EXPECT_EQ(mask, 0);

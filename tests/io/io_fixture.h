@@ -18,7 +18,7 @@
 #include "tests/support/test_support.h"
 
 class IoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartCoreForTest();

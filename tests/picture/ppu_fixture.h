@@ -12,7 +12,7 @@
 #include "tests/support/test_support.h"
 
 class PpuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartCoreForTest();

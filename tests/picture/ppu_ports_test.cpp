@@ -22,8 +22,9 @@ TEST_F(PpuTest, VramControlDecoding)
         uint16_t remapShift;
         uint16_t remapMask;
     } cases[] = {
-        {0x00, 0, 1, 0, 0, 0},      {0x01, 0, 32, 0, 0, 0},       {0x02, 0, 128, 0, 0, 0},
-        {0x83, 1, 128, 0, 0, 0},    {0x04, 0, 1, 32, 5, 0xFF},    {0x05, 0, 1, 32, 5, 0xFF}, // remap forces step 1
+        {0x00, 0, 1, 0, 0, 0},      {0x01, 0, 32, 0, 0, 0},
+        {0x02, 0, 128, 0, 0, 0},    {0x83, 1, 128, 0, 0, 0},
+        {0x04, 0, 1, 32, 5, 0xFF},  {0x05, 0, 1, 32, 5, 0xFF}, // remap forces step 1
         {0x8A, 1, 1, 64, 6, 0x1FF}, {0x0F, 0, 1, 128, 7, 0x3FF},
     };
     for (const auto& c : cases) {
@@ -74,14 +75,10 @@ TEST_F(PpuTest, VramRemapping)
         uint16_t remapped;
     } cases[] = {
         {0x04, 0x0020, 0x0001}, // 32: aaaaaaaa bbb ccccc -> aaaaaaaa ccccc bbb
-        {0x04, 0x0001, 0x0008},
-        {0x04, 0x00FF, 0x00FF},
-        {0x04, 0x1234, 0x12A1},
-        {0x08, 0x0040, 0x0001}, // 64: 9-bit groups
-        {0x08, 0x003F, 0x01F8},
-        {0x0C, 0x0080, 0x0001}, // 128: 10-bit groups
-        {0x0C, 0x007F, 0x03F8},
-        {0x0C, 0x7C00, 0x7C00},
+        {0x04, 0x0001, 0x0008}, {0x04, 0x00FF, 0x00FF},
+        {0x04, 0x1234, 0x12A1}, {0x08, 0x0040, 0x0001}, // 64: 9-bit groups
+        {0x08, 0x003F, 0x01F8}, {0x0C, 0x0080, 0x0001}, // 128: 10-bit groups
+        {0x0C, 0x007F, 0x03F8}, {0x0C, 0x7C00, 0x7C00},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.control) << " " << c.word);
@@ -98,7 +95,8 @@ TEST_F(PpuTest, VramRemapping)
 
 TEST_F(PpuTest, VramReadAhead)
 {
-    for (int i = 0; i < 16; i++) MemoryMap.VideoRam[0x200 + i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 16; i++)
+        MemoryMap.VideoRam[0x200 + i] = static_cast<uint8_t>(0xA0 + i);
     Write(0x2115, 0x80); // step after the high byte
     SetVramAddress(0x0101);
     // Right after setting the address: the new address itself.
@@ -125,14 +123,16 @@ TEST_F(PpuTest, VramReadAhead)
 
 TEST_F(PpuTest, VramWriteInvalidatesOneTilePerCache)
 {
-    for (int depth = 0; depth < TILE_DEPTHS; depth++) std::memset(TileValid[depth], TILE_CONVERTED, TILE_FLAG_BYTES[depth]);
+    for (int depth = 0; depth < TILE_DEPTHS; depth++)
+        std::memset(TileValid[depth], TILE_CONVERTED, TILE_FLAG_BYTES[depth]);
     SetVramAddress(0x1234); // byte address $2468
     Write(0x2119, 0x01);
     const uint32_t byteAddress = 0x2469;
     for (int depth = 0; depth < TILE_DEPTHS; depth++) {
         const uint32_t stale = byteAddress >> (4 + depth);
         for (uint32_t tile = 0; tile < TILE_FLAG_BYTES[depth]; tile++)
-            ASSERT_EQ(TileValid[depth][tile], tile == stale ? TILE_STALE : TILE_CONVERTED) << depth << " " << tile;
+            ASSERT_EQ(TileValid[depth][tile], tile == stale ? TILE_STALE : TILE_CONVERTED)
+                << depth << " " << tile;
     }
 }
 
@@ -220,7 +220,8 @@ TEST_F(PpuTest, OamWritesAtTheEndAndRepeatedBytes)
 
 TEST_F(PpuTest, OamReads)
 {
-    for (int i = 0; i < 544; i++) PPU.Oam[i] = static_cast<uint8_t>(i * 3);
+    for (int i = 0; i < 544; i++)
+        PPU.Oam[i] = static_cast<uint8_t>(i * 3);
     Write(0x2102, 0x02);
     Write(0x2103, 0x00);
     EXPECT_EQ(Read(0x2138), PPU.Oam[4]);

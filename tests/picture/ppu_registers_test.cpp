@@ -46,11 +46,10 @@ TEST_F(PpuTest, MultiplyResult)
         uint8_t bHigh;
         uint32_t product; // 24 bits
     } cases[] = {
-        {0x8000, 0xFF, 0x008000}, // -32768 * -1
-        {0x8000, 0x7F, 0xC08000}, // -32768 * 127
-        {0x0100, 0x02, 0x000200},
-        {0xFFFF, 0x80, 0x000080}, // -1 * -128
-        {0x7FFF, 0x80, 0xC00080}, // 32767 * -128
+        {0x8000, 0xFF, 0x008000},                           // -32768 * -1
+        {0x8000, 0x7F, 0xC08000},                           // -32768 * 127
+        {0x0100, 0x02, 0x000200}, {0xFFFF, 0x80, 0x000080}, // -1 * -128
+        {0x7FFF, 0x80, 0xC00080},                           // 32767 * -128
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.a << " " << int(c.bHigh));
@@ -178,7 +177,7 @@ TEST_F(PpuTest, MasterBrightnessAndForcedBlank)
     EXPECT_EQ(PPU.ForceBlank, 1u);
     EXPECT_EQ(Render.LevelRow, BrightnessTable.Level[8]);
 
-    const uint8_t row8[32] = {0, 1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,
+    const uint8_t row8[32] = {0, 1, 1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,
                               9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 17};
     for (int c = 0; c < 32; c++) {
         EXPECT_EQ(BrightnessTable.Level[8][c], row8[c]) << c;
@@ -229,7 +228,7 @@ TEST_F(PpuTest, FixedReads)
         uint16_t address;
         uint8_t value;
     } cases[] = {
-        {0x2000, 0}, {0x20FF, 0}, {0x2184, 0}, {0x218F, 0}, {0x2190, 1}, {0x21C2, 0x20},
+        {0x2000, 0}, {0x20FF, 0}, {0x2184, 0}, {0x218F, 0},    {0x2190, 1},    {0x21C2, 0x20},
         {0x21C3, 0}, {0x21FF, 0}, {0x2800, 0}, {0x3000, 0x30}, {0x32FF, 0x30}, {0x3300, 0},
     };
     for (const auto& c : cases) {
@@ -256,7 +255,8 @@ TEST_F(PpuTest, PowerOnState)
     EXPECT_EQ(PPU.Cgram[0x4F], (7 << 2) | (1 << 2) << 5); // red 28, green 4, blue 0
     EXPECT_EQ(PPU.Cgram[0xFF], (7 << 2) | (7 << 2) << 5 | (2 << 3) << 10);
     // Brightness 0: every colour black.
-    for (int i = 0; i < 256; i++) ASSERT_EQ(Render.Colour16[i], 0);
+    for (int i = 0; i < 256; i++)
+        ASSERT_EQ(Render.Colour16[i], 0);
     // The shadow holds the open-bus value except where registers start cleared.
     EXPECT_EQ(Shadow(0x2200), 0x22);
     EXPECT_EQ(Shadow(0x3456), 0x34);

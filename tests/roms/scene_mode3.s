@@ -56,10 +56,7 @@ reset:
     and #$000F
     sta $00
     tya
-    lsr
-    lsr
-    lsr
-    lsr
+    lsr                     ; (row & 15) * 16 = (y >> 1) & $F0 with y = row * 32 + column
     and #$00F0
     ora $00
     inc a
@@ -85,9 +82,15 @@ reset:
 
 ; 8 bpp tiles at word $2000: tile 1 + n shows colour n except on its left and top edges.
 bg1_tiles:
-    tile_data 8, {0}
+    .res 64
     .repeat 256, colour
-        tile_data 8, {(px > 0) * (py > 0) * colour}
+        ; Row 0 empty; rows 1-7 have pixels 1-7 set in the planes of the colour's bits.
+        .repeat 4, pair
+            .byte 0, 0
+            .repeat 7
+                .byte ((colour >> (pair * 2)) & 1) * $7F, ((colour >> (pair * 2 + 1)) & 1) * $7F
+            .endrepeat
+        .endrepeat
     .endrepeat
 bg1_tiles_end:
 bg2_tiles:

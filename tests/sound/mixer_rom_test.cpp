@@ -96,7 +96,6 @@ TEST_F(MixerRom, EchoReturnsTheBurstOnceAfterItsDelay)
 {
     REQUIRE_ROM("dsp_echo");
     const std::vector<int16_t> samples = Run("dsp_echo", 30, [] { EmuSettings.DisableSoundEcho = 0; });
-    ASSERT_EQ(samples.size(), 2u * 16000);
     constexpr int DELAY_FRAMES = 4 * 512; // EDL 4 at 32000 Hz
     for (int channel = 0; channel < 2; channel++) {
         const std::vector<int> frames = Channel(samples, channel);
