@@ -67,7 +67,8 @@ void AudioClose()
     if (AudioOutput.DeviceOpen) {
         WaveDevice.Reset();
         if (AudioOutput.Headers) {
-            for (int i = 0; i < AUDIO_BLOCK_COUNT; ++i) WaveDevice.Unprepare(AudioOutput.Headers[i]);
+            for (int i = 0; i < AUDIO_BLOCK_COUNT; ++i)
+                WaveDevice.Unprepare(AudioOutput.Headers[i]);
         }
         WaveDevice.Close();
     }

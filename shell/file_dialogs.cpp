@@ -16,7 +16,8 @@ const FileDialogModel Dialogs[] = {
 
 std::string Lower(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -38,7 +39,8 @@ bool MatchesPattern(const std::string& fileName, const char* pattern)
     if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0) return true;
     const std::string suffix = Lower(pattern[0] == '*' ? pattern + 1 : pattern);
     const std::string name = Lower(fileName);
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string ResolveTypedName(const std::string& folder, const std::string& typed)

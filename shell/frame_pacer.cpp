@@ -1,6 +1,7 @@
 #include "shell/frame_pacer.h"
 
-uint64_t PaceFrame(FramePacerRecord& pacer, uint64_t now, uint64_t frequency, int32_t frameMicros, bool unpaced)
+uint64_t PaceFrame(FramePacerRecord& pacer, uint64_t now, uint64_t frequency, int32_t frameMicros,
+                   bool unpaced)
 {
     if (unpaced || frameMicros <= 0 || frequency == 0) {
         pacer.NextDeadline = 0;

@@ -10,4 +10,5 @@ struct FramePacerRecord {
 
 // Ticks to wait before the frame that starts at `now` (0 = start at once). With `unpaced` (fast-
 // forward) frames run back to back and the schedule restarts when pacing resumes.
-uint64_t PaceFrame(FramePacerRecord& pacer, uint64_t now, uint64_t frequency, int32_t frameMicros, bool unpaced);
+uint64_t PaceFrame(FramePacerRecord& pacer, uint64_t now, uint64_t frequency, int32_t frameMicros,
+                   bool unpaced);

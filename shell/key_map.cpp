@@ -5,14 +5,14 @@ const ButtonBinding ButtonBindings[BUTTON_COUNT] = {
     {"SNES down", PAD_DOWN, KEY_DOWN},
     {"SNES left", PAD_LEFT, KEY_LEFT},
     {"SNES right", PAD_RIGHT, KEY_RIGHT},
-    {"SNES A", PAD_A, 0x58},      // X
-    {"SNES B", PAD_B, 0x5A},      // Z
-    {"SNES X", PAD_X, 0x41},      // A
-    {"SNES Y", PAD_Y, 0x53},      // S
+    {"SNES A", PAD_A, 0x58}, // X
+    {"SNES B", PAD_B, 0x5A}, // Z
+    {"SNES X", PAD_X, 0x41}, // A
+    {"SNES Y", PAD_Y, 0x53}, // S
     {"SNES start", PAD_START, KEY_RETURN},
     {"SNES select", PAD_SELECT, KEY_BACKSPACE},
-    {"SNES L", PAD_L, 0x57},      // W
-    {"SNES R", PAD_R, 0x44},      // D
+    {"SNES L", PAD_L, 0x57}, // W
+    {"SNES R", PAD_R, 0x44}, // D
 };
 
 KeyMap DefaultKeyMap;
@@ -29,21 +29,20 @@ struct ControllerBinding {
     uint32_t Bits;
 };
 constexpr ControllerBinding UsualControllerLayout[] = {
-    {PADBUTTON_SOUTH, PAD_B},          {PADBUTTON_EAST, PAD_A},
-    {PADBUTTON_WEST, PAD_Y},           {PADBUTTON_NORTH, PAD_X},
-    {PADBUTTON_BACK, PAD_SELECT},      {PADBUTTON_START, PAD_START},
-    {PADBUTTON_LEFT_SHOULDER, PAD_L},  {PADBUTTON_RIGHT_SHOULDER, PAD_R},
-    {PADBUTTON_DPAD_UP, PAD_UP},       {PADBUTTON_DPAD_DOWN, PAD_DOWN},
-    {PADBUTTON_DPAD_LEFT, PAD_LEFT},   {PADBUTTON_DPAD_RIGHT, PAD_RIGHT},
-    {PADBUTTON_STICK_UP, PAD_UP},      {PADBUTTON_STICK_DOWN, PAD_DOWN},
-    {PADBUTTON_STICK_LEFT, PAD_LEFT},  {PADBUTTON_STICK_RIGHT, PAD_RIGHT},
+    {PADBUTTON_SOUTH, PAD_B},           {PADBUTTON_EAST, PAD_A},           {PADBUTTON_WEST, PAD_Y},
+    {PADBUTTON_NORTH, PAD_X},           {PADBUTTON_BACK, PAD_SELECT},      {PADBUTTON_START, PAD_START},
+    {PADBUTTON_LEFT_SHOULDER, PAD_L},   {PADBUTTON_RIGHT_SHOULDER, PAD_R}, {PADBUTTON_DPAD_UP, PAD_UP},
+    {PADBUTTON_DPAD_DOWN, PAD_DOWN},    {PADBUTTON_DPAD_LEFT, PAD_LEFT},   {PADBUTTON_DPAD_RIGHT, PAD_RIGHT},
+    {PADBUTTON_STICK_UP, PAD_UP},       {PADBUTTON_STICK_DOWN, PAD_DOWN},  {PADBUTTON_STICK_LEFT, PAD_LEFT},
+    {PADBUTTON_STICK_RIGHT, PAD_RIGHT},
 };
 } // namespace
 
 void FillDefaultKeyMap()
 {
     DefaultKeyMap.fill(0);
-    for (const ButtonBinding& binding : ButtonBindings) DefaultKeyMap[binding.BuiltInKey] = binding.Bit;
+    for (const ButtonBinding& binding : ButtonBindings)
+        DefaultKeyMap[binding.BuiltInKey] = binding.Bit;
 }
 
 int KeyBoundTo(const KeyMap& map, uint32_t bits)

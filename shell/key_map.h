@@ -36,7 +36,7 @@ enum : int {
     KEY_UP = 0x26,
     KEY_RIGHT = 0x27,
     KEY_DOWN = 0x28,
-    KEY_DIGIT_0 = 0x30, // '0'-'9' are 0x30-0x39
+    KEY_DIGIT_0 = 0x30,  // '0'-'9' are 0x30-0x39
     KEY_LETTER_A = 0x41, // 'A'-'Z' are 0x41-0x5A
     KEY_F1 = 0x70,       // F1-F12 are 0x70-0x7B
     KEY_CODE_COUNT = 256,
@@ -89,9 +89,9 @@ struct ButtonBinding {
 constexpr int BUTTON_COUNT = 12;
 extern const ButtonBinding ButtonBindings[BUTTON_COUNT];
 
-extern KeyMap DefaultKeyMap; // the built-in bindings, refilled at every settings load
-extern KeyMap ActiveKeyMap;  // the user's bindings
-extern KeyMap RotatedKeyMap; // ActiveKeyMap with the directions turned, made once for landscape play
+extern KeyMap DefaultKeyMap;        // the built-in bindings, refilled at every settings load
+extern KeyMap ActiveKeyMap;         // the user's bindings
+extern KeyMap RotatedKeyMap;        // ActiveKeyMap with the directions turned, made once for landscape play
 extern const KeyMap* CurrentKeyMap; // the map key messages read
 // Button word of controller 1; changed only by key messages (and skin taps).
 extern uint32_t PadState;

@@ -124,7 +124,8 @@ void OnLeftButtonDown(int x, int y)
     case STATE_PAUSED: ResumePlay(); break;
     default: {
         const StartScreenLayout layout = LayOutStartScreen(CANVAS_WIDTH, CANVAS_HEIGHT);
-        if (x >= 0 && x < CANVAS_WIDTH && y >= layout.Link.Top && y < layout.Link.Bottom) ShellPlatform.OpenWebPage();
+        if (x >= 0 && x < CANVAS_WIDTH && y >= layout.Link.Top && y < layout.Link.Bottom)
+            ShellPlatform.OpenWebPage();
         break;
     }
     }

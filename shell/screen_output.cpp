@@ -75,14 +75,16 @@ bool PresentFrame()
             for (int row = 0; row < SINGLE_HEIGHT; ++row) {
                 const uint16_t* in = source + row * SOURCE_PITCH_PIXELS;
                 uint16_t* out = surface + 2 * row * DOUBLE_WIDTH;
-                for (int column = 0; column < SINGLE_WIDTH; ++column) out[2 * column] = out[2 * column + 1] = in[column];
+                for (int column = 0; column < SINGLE_WIDTH; ++column)
+                    out[2 * column] = out[2 * column + 1] = in[column];
                 if (!EmuSettings.DisplayScanline) std::memcpy(out + DOUBLE_WIDTH, out, DOUBLE_WIDTH * 2);
             }
         } else if (EmuSettings.DisplayScanline) {
             // Half of the rows renewed per frame, the odd ones first.
             const int first = ScanlineParity == 0 ? 1 : 0;
             for (int row = first; row < SINGLE_HEIGHT; row += 2) {
-                std::memcpy(surface + row * SINGLE_WIDTH, source + row * SOURCE_PITCH_PIXELS, SINGLE_WIDTH * 2);
+                std::memcpy(surface + row * SINGLE_WIDTH, source + row * SOURCE_PITCH_PIXELS,
+                            SINGLE_WIDTH * 2);
             }
             ScanlineParity ^= 1;
         }

@@ -60,11 +60,32 @@ const StoredValue StoredValues[] = {
 // value, which leaves one line.
 constexpr const char* KEYS = "";
 const char* const StoreOrder[] = {
-    "Transparency", "Landscape", "LandscapeLeft", "AutoSkip", "Compat", "Widescreen", "FrameSkip",
-    "Cycles", "SoundEmulation", "SixteenBitSound", "SoundQuality", KEYS, "Display2xMode",
-    "DisplayScanline", "DisplayFrameRate", "DisableSoundEcho", "ResumeAfterLoadState",
-    "ResumeAfterSaveState", "Stereo", "ReverseStereo", "SoundSync", "InterpolatedSound",
-    "DisableSoundEcho", "SoundEnvelopeHeightReading", "AltSampleDecode", "FixFrequency",
+    "Transparency",
+    "Landscape",
+    "LandscapeLeft",
+    "AutoSkip",
+    "Compat",
+    "Widescreen",
+    "FrameSkip",
+    "Cycles",
+    "SoundEmulation",
+    "SixteenBitSound",
+    "SoundQuality",
+    KEYS,
+    "Display2xMode",
+    "DisplayScanline",
+    "DisplayFrameRate",
+    "DisableSoundEcho",
+    "ResumeAfterLoadState",
+    "ResumeAfterSaveState",
+    "Stereo",
+    "ReverseStereo",
+    "SoundSync",
+    "InterpolatedSound",
+    "DisableSoundEcho",
+    "SoundEnvelopeHeightReading",
+    "AltSampleDecode",
+    "FixFrequency",
 };
 
 void WriteField(const StoredValue& value, uint32_t number)
@@ -145,11 +166,13 @@ bool StoreSettings()
     }
     // What the program does not write ("Skins Path", "UseGameFolders", anything unknown) stays.
     std::vector<std::string> written;
-    for (const SettingsFile::Line& line : file.Lines) written.push_back(line.Name);
+    for (const SettingsFile::Line& line : file.Lines)
+        written.push_back(line.Name);
     for (const SettingsFile::Line& line : old.Lines) {
         bool isStored = false;
         if (line.Value) {
-            for (const std::string& name : written) isStored = isStored || name == line.Name;
+            for (const std::string& name : written)
+                isStored = isStored || name == line.Name;
         }
         if (!isStored) file.Lines.push_back(line);
     }

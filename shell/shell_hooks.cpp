@@ -22,9 +22,9 @@ int NoGraphics() { return 0; }
 void NoFill(uint8_t*, int, int) {}
 void NoRate(uint32_t) {}
 
-constexpr ShellPlatformHooks DefaultPlatform = {NoMenuBar, Nothing,   NoBlit,       Nothing,  NoCounter, NoCounter,
-                                                Nothing,   NoFileDialog, NoDialog, Nothing};
-constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing, NoFile,      NoFile,  NoFile, NoFile,
+constexpr ShellPlatformHooks DefaultPlatform = {NoMenuBar, Nothing, NoBlit,       Nothing,  NoCounter,
+                                                NoCounter, Nothing, NoFileDialog, NoDialog, Nothing};
+constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing, NoFile,     NoFile, NoFile, NoFile,
                                         NoMute,      NoSound, NoGraphics, NoFill, NoRate};
 
 void DiscardNotify(int, int, const char*) {}

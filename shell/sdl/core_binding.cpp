@@ -13,7 +13,10 @@ namespace {
 int LoadBattery(const char* path) { return LoadBatteryRam(MemoryMap, path); }
 int SaveBattery(const char* path) { return SaveBatteryRam(MemoryMap, path); }
 int SoundInit(int quality, int stereo, int bufferBytes) { return KorSoundInit(quality, stereo, bufferBytes); }
-void SetPlaybackRate(uint32_t samplesPerSecond) { MixerState.PlaybackRate = static_cast<int32_t>(samplesPerSecond); }
+void SetPlaybackRate(uint32_t samplesPerSecond)
+{
+    MixerState.PlaybackRate = static_cast<int32_t>(samplesPerSecond);
+}
 } // namespace
 
 void BindShellToCore()

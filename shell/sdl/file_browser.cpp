@@ -35,7 +35,8 @@ BrowserState Browser;
 
 std::string Lower(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -89,7 +90,8 @@ std::string Confirm()
         return "";
     }
     const std::string chosen = path.string();
-    if (static_cast<int>(chosen.size()) >= FileDialogFor(Browser.Kind).PathBytes) return ""; // too long to hand on
+    if (static_cast<int>(chosen.size()) >= FileDialogFor(Browser.Kind).PathBytes)
+        return ""; // too long to hand on
     return chosen;
 }
 } // namespace
@@ -117,10 +119,12 @@ void DrawFileBrowser(void (*onChosen)(FileDialogKind kind, const std::string& pa
     if (Browser.ListStale) ReadFolder();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
-                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(560.0f, viewport->Size.x - 20), std::min(400.0f, viewport->Size.y - 20)),
-                             ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
+        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(
+        ImVec2(std::min(560.0f, viewport->Size.x - 20), std::min(400.0f, viewport->Size.y - 20)),
+        ImGuiCond_Appearing);
     bool stillOpen = true;
     if (!ImGui::BeginPopupModal(kind.Title, &stillOpen)) {
         if (Browser.Open) {
@@ -135,16 +139,19 @@ void DrawFileBrowser(void (*onChosen)(FileDialogKind kind, const std::string& pa
     ImGui::TextUnformatted(Browser.Folder.c_str());
     const float listHeight = ImGui::GetContentRegionAvail().y - 2 * ImGui::GetFrameHeightWithSpacing();
     if (ImGui::BeginChild("files", ImVec2(0, std::max(listHeight, 60.0f)), true)) {
-        if (ImGui::Selectable("..", false, ImGuiSelectableFlags_AllowDoubleClick) && ImGui::IsMouseDoubleClicked(0)) {
+        if (ImGui::Selectable("..", false, ImGuiSelectableFlags_AllowDoubleClick) &&
+            ImGui::IsMouseDoubleClicked(0)) {
             EnterFolder(fs::path(Browser.Folder).parent_path());
         }
         for (int i = 0; i < static_cast<int>(Browser.Entries.size()); ++i) {
             const Entry& entry = Browser.Entries[i];
             const std::string label = entry.IsFolder ? "[" + entry.Name + "]" : entry.Name;
             ImGui::PushID(i);
-            if (ImGui::Selectable(label.c_str(), Browser.Selected == i, ImGuiSelectableFlags_AllowDoubleClick)) {
+            if (ImGui::Selectable(label.c_str(), Browser.Selected == i,
+                                  ImGuiSelectableFlags_AllowDoubleClick)) {
                 Browser.Selected = i;
-                if (!entry.IsFolder) std::snprintf(Browser.Name, sizeof Browser.Name, "%s", entry.Name.c_str());
+                if (!entry.IsFolder)
+                    std::snprintf(Browser.Name, sizeof Browser.Name, "%s", entry.Name.c_str());
                 if (ImGui::IsMouseDoubleClicked(0)) {
                     if (entry.IsFolder) {
                         EnterFolder(fs::path(Browser.Folder) / entry.Name);
@@ -182,12 +189,15 @@ void DrawFileBrowser(void (*onChosen)(FileDialogKind kind, const std::string& pa
     }
     ImGui::SameLine();
     const bool cancelled = ImGui::Button("Cancel", ImVec2(90, 0)) || !stillOpen ||
-                           (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
+                           (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+                            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
     if (finished || cancelled) {
         Browser.Open = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
-    if (finished) onChosen(Browser.Kind, chosen);
-    else if (cancelled) onChosen(Browser.Kind, "");
+    if (finished)
+        onChosen(Browser.Kind, chosen);
+    else if (cancelled)
+        onChosen(Browser.Kind, "");
 }

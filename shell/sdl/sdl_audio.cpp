@@ -28,7 +28,8 @@ void Callback(void*, Uint8* stream, int length)
             return;
         }
         WaveHeader* block = Queued[Played % AUDIO_BLOCK_COUNT];
-        const uint32_t take = std::min<uint32_t>(static_cast<uint32_t>(length), block->LengthBytes - PlayedOffset);
+        const uint32_t take =
+            std::min<uint32_t>(static_cast<uint32_t>(length), block->LengthBytes - PlayedOffset);
         std::memcpy(stream, block->Data + PlayedOffset, take);
         stream += take;
         length -= static_cast<int>(take);
@@ -84,7 +85,8 @@ void Reset()
     if (!Device) return;
     SDL_LockAudioDevice(Device);
     const uint32_t submitted = Submitted.load(std::memory_order_acquire);
-    for (; Played != submitted; ++Played) Queued[Played % AUDIO_BLOCK_COUNT]->Flags.fetch_or(WAVE_DONE);
+    for (; Played != submitted; ++Played)
+        Queued[Played % AUDIO_BLOCK_COUNT]->Flags.fetch_or(WAVE_DONE);
     PlayedOffset = 0;
     SDL_UnlockAudioDevice(Device);
 }

@@ -9,17 +9,39 @@ struct KeyPair {
 };
 // Keys outside the letter, digit and function-key runs.
 constexpr KeyPair OtherKeys[] = {
-    {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_TAB, KEY_TAB},         {SDLK_RETURN, KEY_RETURN},
-    {SDLK_KP_ENTER, KEY_RETURN},     {SDLK_LSHIFT, KEY_SHIFT},    {SDLK_RSHIFT, KEY_SHIFT},
-    {SDLK_LCTRL, KEY_CONTROL},       {SDLK_RCTRL, KEY_CONTROL},   {SDLK_LALT, KEY_ALT},
-    {SDLK_RALT, KEY_ALT},            {SDLK_ESCAPE, KEY_ESCAPE},   {SDLK_SPACE, KEY_SPACE},
-    {SDLK_PAGEUP, 0x21},             {SDLK_PAGEDOWN, 0x22},       {SDLK_END, 0x23},
-    {SDLK_HOME, 0x24},               {SDLK_LEFT, KEY_LEFT},       {SDLK_UP, KEY_UP},
-    {SDLK_RIGHT, KEY_RIGHT},         {SDLK_DOWN, KEY_DOWN},       {SDLK_INSERT, 0x2D},
-    {SDLK_DELETE, 0x2E},             {SDLK_SEMICOLON, 0xBA},      {SDLK_EQUALS, 0xBB},
-    {SDLK_COMMA, 0xBC},              {SDLK_MINUS, 0xBD},          {SDLK_PERIOD, 0xBE},
-    {SDLK_SLASH, 0xBF},              {SDLK_BACKQUOTE, 0xC0},      {SDLK_LEFTBRACKET, 0xDB},
-    {SDLK_BACKSLASH, 0xDC},          {SDLK_RIGHTBRACKET, 0xDD},   {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, KEY_BACKSPACE},
+    {SDLK_TAB, KEY_TAB},
+    {SDLK_RETURN, KEY_RETURN},
+    {SDLK_KP_ENTER, KEY_RETURN},
+    {SDLK_LSHIFT, KEY_SHIFT},
+    {SDLK_RSHIFT, KEY_SHIFT},
+    {SDLK_LCTRL, KEY_CONTROL},
+    {SDLK_RCTRL, KEY_CONTROL},
+    {SDLK_LALT, KEY_ALT},
+    {SDLK_RALT, KEY_ALT},
+    {SDLK_ESCAPE, KEY_ESCAPE},
+    {SDLK_SPACE, KEY_SPACE},
+    {SDLK_PAGEUP, 0x21},
+    {SDLK_PAGEDOWN, 0x22},
+    {SDLK_END, 0x23},
+    {SDLK_HOME, 0x24},
+    {SDLK_LEFT, KEY_LEFT},
+    {SDLK_UP, KEY_UP},
+    {SDLK_RIGHT, KEY_RIGHT},
+    {SDLK_DOWN, KEY_DOWN},
+    {SDLK_INSERT, 0x2D},
+    {SDLK_DELETE, 0x2E},
+    {SDLK_SEMICOLON, 0xBA},
+    {SDLK_EQUALS, 0xBB},
+    {SDLK_COMMA, 0xBC},
+    {SDLK_MINUS, 0xBD},
+    {SDLK_PERIOD, 0xBE},
+    {SDLK_SLASH, 0xBF},
+    {SDLK_BACKQUOTE, 0xC0},
+    {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_BACKSLASH, 0xDC},
+    {SDLK_RIGHTBRACKET, 0xDD},
+    {SDLK_QUOTE, 0xDE},
 };
 
 constexpr int StickThreshold = 16000;
@@ -47,7 +69,8 @@ int ControllerKeyOf(SDL_GameControllerButton button)
     return ControllerKeyCode(static_cast<ControllerButton>(number));
 }
 
-void UpdateStick(StickState& stick, SDL_GameControllerAxis axis, int value, void (*press)(int code, bool down))
+void UpdateStick(StickState& stick, SDL_GameControllerAxis axis, int value,
+                 void (*press)(int code, bool down))
 {
     int negative, positive;
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
@@ -59,8 +82,8 @@ void UpdateStick(StickState& stick, SDL_GameControllerAxis axis, int value, void
     } else {
         return;
     }
-    static constexpr ControllerButton Buttons[4] = {PADBUTTON_STICK_UP, PADBUTTON_STICK_DOWN, PADBUTTON_STICK_LEFT,
-                                                    PADBUTTON_STICK_RIGHT};
+    static constexpr ControllerButton Buttons[4] = {PADBUTTON_STICK_UP, PADBUTTON_STICK_DOWN,
+                                                    PADBUTTON_STICK_LEFT, PADBUTTON_STICK_RIGHT};
     const auto set = [&](int direction, bool held) {
         if (stick.Held[direction] == held) return;
         stick.Held[direction] = held;

@@ -13,4 +13,5 @@ struct StickState {
     bool Held[4]; // up, down, left, right
 };
 // Calls `press(code, down)` for every stick direction that changes.
-void UpdateStick(StickState& stick, SDL_GameControllerAxis axis, int value, void (*press)(int code, bool down));
+void UpdateStick(StickState& stick, SDL_GameControllerAxis axis, int value,
+                 void (*press)(int code, bool down));

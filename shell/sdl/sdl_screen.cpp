@@ -89,7 +89,10 @@ void DrawCanvasWhite()
     SDL_RenderFillRect(Renderer, &canvas);
 }
 
-ImVec2 ToWindow(float x, float y) { return ImVec2(View.OffsetX + x * View.Scale, View.OffsetY + y * View.Scale); }
+ImVec2 ToWindow(float x, float y)
+{
+    return ImVec2(View.OffsetX + x * View.Scale, View.OffsetY + y * View.Scale);
+}
 
 // Each line of `text` centred across the canvas, from the top of `band`.
 void DrawCentredLines(ImFont* font, const char* text, const Band& band, ImU32 colour, bool underline)
@@ -100,7 +103,8 @@ void DrawCentredLines(ImFont* font, const char* text, const Band& band, ImU32 co
     const char* line = text;
     while (*line) {
         const char* end = line;
-        while (*end && *end != '\n') ++end;
+        while (*end && *end != '\n')
+            ++end;
         const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, line, end);
         const float x = ToWindow(CANVAS_WIDTH / 2.0f, 0).x - extent.x / 2;
         list->AddText(font, size, ImVec2(std::floor(x), y), colour, line, end);
@@ -113,7 +117,8 @@ void DrawCentredLines(ImFont* font, const char* text, const Band& band, ImU32 co
 
 CanvasView CanvasViewFor(int windowWidth, int windowHeight)
 {
-    float scale = std::min(static_cast<float>(windowWidth) / CANVAS_WIDTH, static_cast<float>(windowHeight) / CANVAS_HEIGHT);
+    float scale = std::min(static_cast<float>(windowWidth) / CANVAS_WIDTH,
+                           static_cast<float>(windowHeight) / CANVAS_HEIGHT);
     if (scale >= 1) scale = std::floor(scale);
     if (scale <= 0) scale = 1;
     return CanvasView{scale, std::floor((windowWidth - CANVAS_WIDTH * scale) / 2),
@@ -167,7 +172,8 @@ void ScreenBlit(const uint16_t* pixels, int width, int height, int pitchBytes, i
 {
     if (!PictureTexture || PictureWidth != width || PictureHeight != height) {
         if (PictureTexture) SDL_DestroyTexture(PictureTexture);
-        PictureTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        PictureTexture =
+            SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
         PictureWidth = width;
         PictureHeight = height;
     }
@@ -207,9 +213,10 @@ void DrawScreenTexts()
         ImFont* font = Fonts.SmallBold;
         const ImVec2 extent = font->CalcTextSizeA(font->FontSize, 1e9f, 0, PausedText);
         const ImVec2 centre = ToWindow(CANVAS_WIDTH / 2.0f, CANVAS_HEIGHT / 2.0f);
-        ImGui::GetBackgroundDrawList()->AddText(font, font->FontSize,
-                                                ImVec2(std::floor(centre.x - extent.x / 2), std::floor(centre.y - extent.y / 2)),
-                                                IM_COL32(255, 0, 0, 255), PausedText);
+        ImGui::GetBackgroundDrawList()->AddText(
+            font, font->FontSize,
+            ImVec2(std::floor(centre.x - extent.x / 2), std::floor(centre.y - extent.y / 2)),
+            IM_COL32(255, 0, 0, 255), PausedText);
     } else if (RunState == STATE_IDLE) {
         const StartScreenLayout layout = LayOutStartScreen(CANVAS_WIDTH, CANVAS_HEIGHT);
         DrawCentredLines(Fonts.LargeBold, VersionText, layout.Version, blue, false);

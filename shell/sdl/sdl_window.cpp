@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,14 +25,14 @@
 #include "shell/key_map.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
-#include "shell/settings_store.h"
-#include "shell/shell_hooks.h"
 #include "shell/sdl/core_binding.h"
 #include "shell/sdl/file_browser.h"
 #include "shell/sdl/sdl_audio.h"
 #include "shell/sdl/sdl_keys.h"
 #include "shell/sdl/sdl_screen.h"
 #include "shell/sdl/single_instance.h"
+#include "shell/settings_store.h"
+#include "shell/shell_hooks.h"
 
 namespace {
 const char* const WindowTitle = "Wrenplayer";
@@ -41,8 +41,8 @@ SDL_Window* Window;
 SDL_Renderer* Renderer;
 Uint32 RaiseEventType;
 bool MenuBarShown = true;
-int RedrawPasses = 2;    // idle/paused passes still to draw (ImGui settles over a pass or two)
-bool FastForward;        // Tab held
+int RedrawPasses = 2; // idle/paused passes still to draw (ImGui settles over a pass or two)
+bool FastForward;     // Tab held
 StickState Stick;
 bool MouseInWindow;
 int MouseX, MouseY; // window pixels, from the latest mouse event
@@ -81,7 +81,8 @@ void OpenWebPage()
     pid_t child;
     char program[] = "xdg-open";
     char* arguments[] = {program, const_cast<char*>(WebPageAddress), nullptr};
-    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) == 0) BrowserStarters.push_back(child);
+    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) == 0)
+        BrowserStarters.push_back(child);
 }
 // Collects the browser starters that have ended, without waiting for the others.
 void ReapBrowserStarters()
@@ -106,8 +107,10 @@ void RaiseFromListener()
 
 void PressFromStick(int code, bool down)
 {
-    if (down) OnKeyDown(code);
-    else OnKeyUp(code);
+    if (down)
+        OnKeyDown(code);
+    else
+        OnKeyUp(code);
 }
 
 void OnFileChosen(FileDialogKind kind, const std::string& path) { PendingFiles.push_back({kind, path}); }
@@ -117,7 +120,8 @@ void DrawMenu(const MenuItem*& item, const MenuItem* end);
 // The entries of one menu level, up to its end marker.
 void DrawMenuLevel(const MenuItem*& item, const MenuItem* end)
 {
-    while (item < end && item->ItemKind != MenuItem::POPUP_END) DrawMenu(item, end);
+    while (item < end && item->ItemKind != MenuItem::POPUP_END)
+        DrawMenu(item, end);
     if (item < end) ++item;
 }
 
@@ -125,7 +129,8 @@ void DrawMenu(const MenuItem*& item, const MenuItem* end)
 {
     const MenuItem& entry = *item++;
     if (entry.ItemKind == MenuItem::COMMAND) {
-        if (ImGui::MenuItem(entry.Text, nullptr, false, entry.Enabled)) PendingCommands.push_back(entry.CommandId);
+        if (ImGui::MenuItem(entry.Text, nullptr, false, entry.Enabled))
+            PendingCommands.push_back(entry.CommandId);
         return;
     }
     ImGui::PushID(item - MenuItems);
@@ -152,13 +157,15 @@ void DrawUi()
     ImGui_ImplSDL2_NewFrame();
     // The back-end reads SDL's global mouse state, which pointer motion without raw device events
     // (remote desktops, synthetic input) leaves stale; the events' own positions are always right.
-    if (MouseInWindow) ImGui::GetIO().MousePos = ImVec2(static_cast<float>(MouseX), static_cast<float>(MouseY));
+    if (MouseInWindow)
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(MouseX), static_cast<float>(MouseY));
     ImGui::NewFrame();
     DrawScreenTexts();
     if (MenuBarShown && ImGui::BeginMainMenuBar()) {
         const MenuItem* item = MenuItems;
         const MenuItem* end = MenuItems + MenuItemCount;
-        while (item < end) DrawMenu(item, end);
+        while (item < end)
+            DrawMenu(item, end);
         ImGui::EndMainMenuBar();
     }
     DrawFileBrowser(OnFileChosen);
@@ -167,7 +174,8 @@ void DrawUi()
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(Renderer);
 
-    for (const int command : std::vector<int>(std::move(PendingCommands))) OnCommand(command);
+    for (const int command : std::vector<int>(std::move(PendingCommands)))
+        OnCommand(command);
     PendingCommands.clear();
     for (const PendingFile& file : std::vector<PendingFile>(std::move(PendingFiles))) {
         switch (file.Kind) {
@@ -179,8 +187,14 @@ void DrawUi()
     PendingFiles.clear();
 }
 
-bool ImGuiHasTheMouse() { return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen()); }
-bool ImGuiHasTheKeyboard() { return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureKeyboard || FileBrowserOpen()); }
+bool ImGuiHasTheMouse()
+{
+    return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen());
+}
+bool ImGuiHasTheKeyboard()
+{
+    return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureKeyboard || FileBrowserOpen());
+}
 
 void HandleEvent(const SDL_Event& event)
 {
@@ -222,13 +236,16 @@ void HandleEvent(const SDL_Event& event)
         if (event.button.button != SDL_BUTTON_LEFT || ImGuiHasTheMouse()) break;
         int x, y;
         WindowToCanvas(event.button.x, event.button.y, &x, &y);
-        if (event.type == SDL_MOUSEBUTTONDOWN) OnLeftButtonDown(x, y);
-        else OnLeftButtonUp(x, y);
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            OnLeftButtonDown(x, y);
+        else
+            OnLeftButtonUp(x, y);
         break;
     }
     case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) SDL_GameControllerClose(pad);
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which))
+            SDL_GameControllerClose(pad);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -237,7 +254,8 @@ void HandleEvent(const SDL_Event& event)
         break;
     }
     case SDL_CONTROLLERAXISMOTION:
-        UpdateStick(Stick, static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value, PressFromStick);
+        UpdateStick(Stick, static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value,
+                    PressFromStick);
         break;
     default:
         if (event.type == RaiseEventType) BringToFront();
@@ -285,8 +303,8 @@ void MessageLoop()
 
 bool CreateWindow()
 {
-    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, CANVAS_WIDTH, CANVAS_HEIGHT,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, CANVAS_WIDTH,
+                              CANVAS_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!Window) return false;
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);

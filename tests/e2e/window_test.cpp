@@ -43,7 +43,8 @@ std::string Capture(const std::string& command)
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char chunk[256];
         size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+            output.append(chunk, got);
         pclose(pipe);
     }
     return output;
@@ -56,7 +57,8 @@ pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
@@ -85,7 +87,7 @@ struct Rgb {
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "xdotool", "import"}) {
@@ -110,7 +112,8 @@ protected:
         // libraries SDL starts (D-Bus) keep allocations to the end. Our own code's leaks are the unit
         // tests' business.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0").c_str(), 1);
+        setenv("ASAN_OPTIONS",
+               (std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0").c_str(), 1);
     }
 
     void TearDown() override
@@ -148,7 +151,8 @@ protected:
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -183,7 +187,9 @@ protected:
     {
         const std::string path = folder_ + "/shot.rgb";
         std::remove(path.c_str());
-        if (std::system(("import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) != 0) return {};
+        if (std::system(("import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) !=
+            0)
+            return {};
         return ReadWholeFile(path);
     }
 
@@ -217,8 +223,8 @@ protected:
     // Tools > a submenu entry > an item of its list (row 0 = the first slot).
     void MenuSlot(int submenuRow, int slotRow)
     {
-        Click(28, 10);                       // "Tools"
-        Hover(60, 36 + 19 * submenuRow);     // "Load Position " (row 2) or "Save Position" (row 3)
+        Click(28, 10);                   // "Tools"
+        Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
         Click(175, 36 + 19 * submenuRow + 19 * slotRow);
     }
 
@@ -330,17 +336,48 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     Shell("xdotool key ctrl+q");
     EXPECT_EQ(ProgramExit(10s), 0);
     std::ifstream settings(folder_ + "/config/wrenplayer/settings.ini");
-    const std::string text = "\n" + std::string((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
-    for (const char* name :
-         {"Transparency", "Landscape", "LandscapeLeft", "AutoSkip", "Compat", "Widescreen", "FrameSkip", "Cycles",
-          "SoundEmulation", "SixteenBitSound", "SoundQuality", "SNES up", "SNES down", "SNES left", "SNES right",
-          "SNES A", "SNES B", "SNES X", "SNES Y", "SNES start", "SNES select", "SNES L", "SNES R", "Display2xMode",
-          "DisplayScanline", "DisplayFrameRate", "DisableSoundEcho", "ResumeAfterLoadState", "ResumeAfterSaveState",
-          "Stereo", "ReverseStereo", "SoundSync", "InterpolatedSound", "SoundEnvelopeHeightReading",
-          "AltSampleDecode", "FixFrequency"}) {
+    const std::string text =
+        "\n" + std::string((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Transparency",
+                             "Landscape",
+                             "LandscapeLeft",
+                             "AutoSkip",
+                             "Compat",
+                             "Widescreen",
+                             "FrameSkip",
+                             "Cycles",
+                             "SoundEmulation",
+                             "SixteenBitSound",
+                             "SoundQuality",
+                             "SNES up",
+                             "SNES down",
+                             "SNES left",
+                             "SNES right",
+                             "SNES A",
+                             "SNES B",
+                             "SNES X",
+                             "SNES Y",
+                             "SNES start",
+                             "SNES select",
+                             "SNES L",
+                             "SNES R",
+                             "Display2xMode",
+                             "DisplayScanline",
+                             "DisplayFrameRate",
+                             "DisableSoundEcho",
+                             "ResumeAfterLoadState",
+                             "ResumeAfterSaveState",
+                             "Stereo",
+                             "ReverseStereo",
+                             "SoundSync",
+                             "InterpolatedSound",
+                             "SoundEnvelopeHeightReading",
+                             "AltSampleDecode",
+                             "FixFrequency"}) {
         EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
     }
-    if (!slotWritten) GTEST_SKIP() << "saved positions are not written yet (freeze files): slot 1 not checked";
+    if (!slotWritten)
+        GTEST_SKIP() << "saved positions are not written yet (freeze files): slot 1 not checked";
 }
 
 TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/picture/frame_counter.h"
-#include "core/picture/render_fixture.h"
+#include "tests/picture/render_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/picture/mode7.h"
-#include "core/picture/render_fixture.h"
+#include "tests/picture/render_fixture.h"
 
 namespace {
 
@@ -228,7 +228,9 @@ TEST_F(Mode7Test, TheFourColourMathMembersCombineWithTheFixedColour)
         const uint16_t colour = IndexOut(ExpectedIndex(2, 5));
         ASSERT_EQ(colour, Out565(10, 1, 0));
         EXPECT_EQ(p >> 11, c.Red);
-        if (c.Green >= 0) EXPECT_EQ((p >> 6) & 31, c.Green);
+        if (c.Green >= 0) {
+            EXPECT_EQ((p >> 6) & 31, c.Green);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // the backgrounds, wrapping at the picture edges, colour math by palette, the sub screen, windows.
 #include <gtest/gtest.h>
 
-#include "core/picture/render_fixture.h"
+#include "tests/picture/render_fixture.h"
 
 namespace {
 

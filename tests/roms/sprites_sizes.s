@@ -15,7 +15,7 @@ reset:
     load_cgram 128, palette, palette_end - palette
     load_oam oam
     a8
-    lda #$62 ; size selection 3, gap 1, base 2 (word $4000)
+    lda #$6A ; size selection 3, gap 1, base 2 (word $4000)
     sta OBSEL
     lda #$01
     sta BGMODE

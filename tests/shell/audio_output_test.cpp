@@ -35,8 +35,9 @@ FakeDevice* Device;
 int Open(const WaveFormatRecord& format)
 {
     Device->Format = format;
-    const int answer = Device->Opens < static_cast<int>(Device->OpenAnswers.size()) ? Device->OpenAnswers[Device->Opens]
-                                                                                  : WAVE_OK;
+    const int answer = Device->Opens < static_cast<int>(Device->OpenAnswers.size())
+                           ? Device->OpenAnswers[Device->Opens]
+                           : WAVE_OK;
     ++Device->Opens;
     return answer;
 }
@@ -52,7 +53,8 @@ int Write(WaveHeader& header)
     if (Device->Writes == Device->WriteFailsAt) return WAVE_ERROR;
     ++Device->Writes;
     EXPECT_FALSE(header.Flags & WAVE_DONE) << "a queued block is not done";
-    for (const WaveHeader* queued : Device->Queue) EXPECT_NE(queued, &header) << "a queued block is refilled";
+    for (const WaveHeader* queued : Device->Queue)
+        EXPECT_NE(queued, &header) << "a queued block is refilled";
     Device->Queue.push_back(&header);
     Device->BlocksWritten.push_back(static_cast<int>(&header - AudioOutput.Headers));
     return WAVE_OK;
@@ -66,7 +68,7 @@ void Unprepare(WaveHeader&) { ++Device->Unprepared; }
 void Close() { ++Device->Closes; }
 
 class AudioOutputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallRecorders();
@@ -90,8 +92,8 @@ TEST_F(AudioOutputTest, OpensWithTheFormatOfTheSettings)
         uint16_t Channels, Bits, Align;
     };
     const Case cases[] = {
-        {1, 0, 0, 8000, 1, 8, 1},    {4, 1, 0, 22050, 2, 8, 2},   {7, 1, 1, 48000, 2, 16, 4},
-        {9, 0, 1, 8000, 1, 16, 2},   {5, 0, 0, 32000, 1, 8, 1},   {6, 1, 1, 44100, 2, 16, 4},
+        {1, 0, 0, 8000, 1, 8, 1},  {4, 1, 0, 22050, 2, 8, 2}, {7, 1, 1, 48000, 2, 16, 4},
+        {9, 0, 1, 8000, 1, 16, 2}, {5, 0, 0, 32000, 1, 8, 1}, {6, 1, 1, 44100, 2, 16, 4},
     };
     for (const Case& c : cases) {
         EmuSettings.SixteenBitSound = c.Sixteen;
@@ -144,7 +146,8 @@ TEST_F(AudioOutputTest, RingWrapsAndKeepsTheOrder)
         device.Play(pass % 3 + 1);
     }
     ASSERT_GT(device.BlocksWritten.size(), 130u);
-    for (size_t i = 0; i < device.BlocksWritten.size(); ++i) ASSERT_EQ(device.BlocksWritten[i], static_cast<int>(i % 64));
+    for (size_t i = 0; i < device.BlocksWritten.size(); ++i)
+        ASSERT_EQ(device.BlocksWritten[i], static_cast<int>(i % 64));
 }
 
 TEST_F(AudioOutputTest, DoneCountsOnlyInOrder)

@@ -36,11 +36,12 @@ TEST(FileDialogs, NamesMatchTheirFilter)
         bool Matches;
     };
     const Case cases[] = {
-        {"Game.smc", "*.smc", true},  {"GAME.SMC", "*.smc", true}, {"game.smc.gz", "*.smc", false},
-        {"smc", "*.smc", false},      {".smc", "*.smc", true},     {"Game.zip", "*.zip", true},
-        {"no ending", "*.*", true},   {"a.pss", "*.pss", true},    {"a.000", "*.pss", false},
+        {"Game.smc", "*.smc", true}, {"GAME.SMC", "*.smc", true}, {"game.smc.gz", "*.smc", false},
+        {"smc", "*.smc", false},     {".smc", "*.smc", true},     {"Game.zip", "*.zip", true},
+        {"no ending", "*.*", true},  {"a.pss", "*.pss", true},    {"a.000", "*.pss", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " " << c.Pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " " << c.Pattern;
 }
 
 TEST(FileDialogs, TypedNamesAreUsedAsTyped)

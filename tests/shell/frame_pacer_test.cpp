@@ -15,15 +15,15 @@ TEST(FramePacer, FollowsTheFrameTime)
         uint64_t NextDeadline;
     };
     const Step steps[] = {
-        {1000, false, 0, 17667},       // first frame: starts at once
-        {2000, false, 15667, 34334},   // early: waits for its slot
-        {34334, false, 0, 51001},      // on time
-        {52001, false, 0, 67668},      // 1 ms late: the schedule is kept, the next wait is shorter
+        {1000, false, 0, 17667},     // first frame: starts at once
+        {2000, false, 15667, 34334}, // early: waits for its slot
+        {34334, false, 0, 51001},    // on time
+        {52001, false, 0, 67668},    // 1 ms late: the schedule is kept, the next wait is shorter
         {60000, false, 7668, 84335},
-        {200000, false, 0, 216667},    // a stall: the schedule starts again from now
-        {201000, true, 0, 0},          // fast-forward: no waiting
+        {200000, false, 0, 216667}, // a stall: the schedule starts again from now
+        {201000, true, 0, 0},       // fast-forward: no waiting
         {201500, true, 0, 0},
-        {202000, false, 0, 218667},    // pacing again from now
+        {202000, false, 0, 218667}, // pacing again from now
     };
     FramePacerRecord pacer{};
     for (const Step& step : steps) {

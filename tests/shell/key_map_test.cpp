@@ -6,7 +6,7 @@
 
 namespace {
 class KeyMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallRecorders();
@@ -21,11 +21,13 @@ TEST_F(KeyMapTest, BuiltInBindings)
         uint32_t Bits;
     };
     const Binding bindings[] = {
-        {0x26, PAD_UP}, {0x28, PAD_DOWN}, {0x25, PAD_LEFT}, {0x27, PAD_RIGHT}, {0x5A, PAD_B},      {0x58, PAD_A},
-        {0x41, PAD_X},  {0x53, PAD_Y},    {0x57, PAD_L},    {0x44, PAD_R},     {0x08, PAD_SELECT}, {0x0D, PAD_START},
+        {0x26, PAD_UP}, {0x28, PAD_DOWN}, {0x25, PAD_LEFT},   {0x27, PAD_RIGHT},
+        {0x5A, PAD_B},  {0x58, PAD_A},    {0x41, PAD_X},      {0x53, PAD_Y},
+        {0x57, PAD_L},  {0x44, PAD_R},    {0x08, PAD_SELECT}, {0x0D, PAD_START},
     };
     int bound = 0;
-    for (uint32_t entry : DefaultKeyMap) bound += entry != 0;
+    for (uint32_t entry : DefaultKeyMap)
+        bound += entry != 0;
     EXPECT_EQ(bound, 12);
     for (const Binding& b : bindings) {
         EXPECT_EQ(DefaultKeyMap[b.Key], b.Bits) << b.Key;
@@ -116,8 +118,10 @@ TEST_F(KeyMapTest, ControllerLayoutFillsOnlyFreeCodes)
     EXPECT_EQ(ActiveKeyMap[ControllerKeyCode(PADBUTTON_START)], PAD_START);
     EXPECT_EQ(ActiveKeyMap[ControllerKeyCode(PADBUTTON_DPAD_LEFT)], PAD_LEFT);
     EXPECT_EQ(ActiveKeyMap[ControllerKeyCode(PADBUTTON_STICK_DOWN)], PAD_DOWN);
-    for (int code = 0; code < CONTROLLER_KEY_FIRST; ++code) EXPECT_EQ(ActiveKeyMap[code], DefaultKeyMap[code]);
-    for (int code = CONTROLLER_KEY_LAST + 1; code < KEY_CODE_COUNT; ++code) EXPECT_EQ(ActiveKeyMap[code], 0u);
+    for (int code = 0; code < CONTROLLER_KEY_FIRST; ++code)
+        EXPECT_EQ(ActiveKeyMap[code], DefaultKeyMap[code]);
+    for (int code = CONTROLLER_KEY_LAST + 1; code < KEY_CODE_COUNT; ++code)
+        EXPECT_EQ(ActiveKeyMap[code], 0u);
     // The keyboard keeps being "the key bound to" each button.
     EXPECT_EQ(KeyBoundTo(ActiveKeyMap, PAD_B), 0x5A);
     // In landscape the keyboard's arrows turn, the controller's pad does not.

@@ -20,7 +20,7 @@ namespace {
 using Steps = std::vector<std::string>;
 
 class RunStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallRecorders();
@@ -114,7 +114,8 @@ TEST_F(RunStateTest, TapPausesAndTapResumes)
                             "repaint"}));
     EXPECT_EQ(ScreenSurface.Pixels, nullptr);
     ASSERT_NE(PauseSnapshot, nullptr);
-    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * PAUSE_SNAPSHOT_HEIGHT; ++i) ASSERT_EQ(PauseSnapshot[i], 0);
+    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * PAUSE_SNAPSHOT_HEIGHT; ++i)
+        ASSERT_EQ(PauseSnapshot[i], 0);
     Calls.clear();
 
     OnLeftButtonDown(0, 0);
@@ -156,14 +157,16 @@ TEST_F(RunStateTest, ResetGameOnlyWithAGame)
     Calls.clear();
     OnCommand(CMD_RESET_GAME);
     EXPECT_EQ(RunState, STATE_RUNNING);
-    EXPECT_EQ(Calls, (Steps{"save srm /games/Game One.srm", "reset", "menu 0", "front", "init graphics", "mute 1",
-                            "repaint"}));
+    EXPECT_EQ(Calls, (Steps{"save srm /games/Game One.srm", "reset", "menu 0", "front", "init graphics",
+                            "mute 1", "repaint"}));
 }
 
 TEST_F(RunStateTest, SlotCommandsNameTheirFilesAndDoNothingWhenIdle)
 {
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) OnCommand(LoadSlotCommands[slot]);
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) OnCommand(SaveSlotCommands[slot]);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        OnCommand(LoadSlotCommands[slot]);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        OnCommand(SaveSlotCommands[slot]);
     EXPECT_TRUE(Calls.empty());
 
     StartGame();
@@ -198,7 +201,7 @@ TEST_F(RunStateTest, ResumeAfterSlotCommandsFollowsTheirOptionsAndFailures)
         int StateAfter;
     };
     const Case cases[] = {
-        {true, true, 1, STATE_RUNNING}, {true, false, 1, STATE_PAUSED}, {true, true, 0, STATE_PAUSED},
+        {true, true, 1, STATE_RUNNING},  {true, false, 1, STATE_PAUSED},  {true, true, 0, STATE_PAUSED},
         {false, true, 1, STATE_RUNNING}, {false, false, 1, STATE_PAUSED}, {false, true, 0, STATE_PAUSED},
     };
     for (const Case& c : cases) {
@@ -259,7 +262,8 @@ TEST_F(RunStateTest, DialogCommandsAndDisabledEntries)
     Calls.clear();
     CompleteSaveState("/tmp/my.pss");
     CompleteLoadState("/tmp/other");
-    EXPECT_EQ(Calls, (Steps{"save position /tmp/my.pss", "load position /tmp/other"})) << "names used as typed";
+    EXPECT_EQ(Calls, (Steps{"save position /tmp/my.pss", "load position /tmp/other"}))
+        << "names used as typed";
 }
 
 TEST_F(RunStateTest, KeysReachThePadInEveryState)

@@ -13,13 +13,14 @@
 
 namespace {
 class ScreenOutputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallRecorders();
         DrawContext.MainPixels = FrameBuffer;
         DrawContext.SubPixels = SubScreenBuffer;
-        for (int i = 0; i < FRAME_PIXELS; ++i) FrameBuffer[i] = static_cast<uint16_t>(i * 31 + 1);
+        for (int i = 0; i < FRAME_PIXELS; ++i)
+            FrameBuffer[i] = static_cast<uint16_t>(i * 31 + 1);
     }
     void TearDown() override
     {
@@ -27,7 +28,10 @@ protected:
         EmuSettings.Display2xMode = EmuSettings.DisplayScanline = 0;
     }
     static uint16_t Source(int row, int column) { return FrameBuffer[row * FRAME_WIDTH + column]; }
-    static uint16_t Surface(int row, int column) { return ScreenSurface.Pixels[row * ScreenSurface.Width + column]; }
+    static uint16_t Surface(int row, int column)
+    {
+        return ScreenSurface.Pixels[row * ScreenSurface.Width + column];
+    }
 };
 
 TEST_F(ScreenOutputTest, SurfaceShapeFollowsTheMode)
@@ -50,7 +54,8 @@ TEST_F(ScreenOutputTest, SurfaceShapeFollowsTheMode)
         EXPECT_EQ(ScreenSurface.Width, c.Width);
         EXPECT_EQ(ScreenSurface.Height, c.Height);
         EXPECT_EQ(ScreenSurface.RowPitchBytes, static_cast<uint32_t>(c.Width * 2));
-        for (int i = 0; i < c.Width * -c.Height; ++i) ASSERT_EQ(ScreenSurface.Pixels[i], 0) << "starts black";
+        for (int i = 0; i < c.Width * -c.Height; ++i)
+            ASSERT_EQ(ScreenSurface.Pixels[i], 0) << "starts black";
         // Only the plain mode lets the renderer draw straight into the surface.
         EXPECT_EQ(DrawContext.MainPixels == ScreenSurface.Pixels, !c.Twice && !c.Scanline);
         EXPECT_EQ(DrawContext.SubPixels - DrawContext.MainPixels, DrawContext.SubOffset);
@@ -66,7 +71,8 @@ TEST_F(ScreenOutputTest, PlainModeCopiesNothing)
 {
     ASSERT_EQ(CreateScreenSurface(), 1);
     PresentFrame();
-    for (int i = 0; i < FRAME_PIXELS; ++i) ASSERT_EQ(ScreenSurface.Pixels[i], 0);
+    for (int i = 0; i < FRAME_PIXELS; ++i)
+        ASSERT_EQ(ScreenSurface.Pixels[i], 0);
 }
 
 TEST_F(ScreenOutputTest, DoubleSizeMakesTwoByTwoBlocks)
@@ -83,7 +89,8 @@ TEST_F(ScreenOutputTest, DoubleSizeMakesTwoByTwoBlocks)
             ASSERT_EQ(Surface(2 * row + 1, 2 * column + 1), p);
         }
     }
-    for (int column = 0; column < 512; ++column) ASSERT_EQ(Surface(478, column), 0) << "nothing read past line 238";
+    for (int column = 0; column < 512; ++column)
+        ASSERT_EQ(Surface(478, column), 0) << "nothing read past line 238";
 }
 
 TEST_F(ScreenOutputTest, DoubleSizeScanlinesLeaveTheOddRowsBlack)
@@ -110,10 +117,12 @@ TEST_F(ScreenOutputTest, SingleSizeScanlinesRenewHalfTheRowsAlternately)
     for (int row = 0; row < 239; ++row) {
         ASSERT_EQ(Surface(row, 17), row % 2 ? Source(row, 17) : 0) << row;
     }
-    for (int i = 0; i < FRAME_PIXELS; ++i) FrameBuffer[i] = 0x1234;
+    for (int i = 0; i < FRAME_PIXELS; ++i)
+        FrameBuffer[i] = 0x1234;
     PresentFrame(); // parity 1: the even rows 0 .. 238
     for (int row = 0; row < 239; ++row) {
-        ASSERT_EQ(Surface(row, 200), row % 2 ? static_cast<uint16_t>((row * 256 + 200) * 31 + 1) : 0x1234) << row;
+        ASSERT_EQ(Surface(row, 200), row % 2 ? static_cast<uint16_t>((row * 256 + 200) * 31 + 1) : 0x1234)
+            << row;
     }
     EXPECT_EQ(ScanlineParity, 0);
 }
@@ -156,16 +165,11 @@ TEST_F(ScreenOutputTest, AutomaticSkipDrawsWhileFramesComeFast)
     };
     const Step steps[] = {
         // The first decision compares against 0 and follows the fixed rule.
-        {5000000, 0, 0, 1},
-        {10000, 0, 1, 0},  // 10 ms apart: drawn
-        {10000, 0, 1, 0},
-        {20000, 0, 0, 1},  // 20 ms: the fixed pattern
-        {20000, 0, 0, 2},
-        {20000, 0, 1, 0},
-        {20000, 0, 0, 1},
-        {16000, 6000, 1, 0}, // 16 ms of which 6 ms were spent waiting: 10 ms of work
-        {12999, 0, 1, 0},
-        {13000, 0, 0, 1},
+        {5000000, 0, 0, 1}, {10000, 0, 1, 0}, // 10 ms apart: drawn
+        {10000, 0, 1, 0},   {20000, 0, 0, 1}, // 20 ms: the fixed pattern
+        {20000, 0, 0, 2},   {20000, 0, 1, 0},
+        {20000, 0, 0, 1},   {16000, 6000, 1, 0}, // 16 ms of which 6 ms were spent waiting: 10 ms of work
+        {12999, 0, 1, 0},   {13000, 0, 0, 1},
     };
     Render.DrawThisFrame = 1;
     Render.FramesSkipped = 0;

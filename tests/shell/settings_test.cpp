@@ -17,7 +17,7 @@
 
 namespace {
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallRecorders();
@@ -149,7 +149,8 @@ TEST_F(SettingsTest, BadValuesThatWouldIndexOrOverflowAreCheckedWhereLoaded)
 TEST_F(SettingsTest, GarbageFilesNeverCrash)
 {
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 7919) & 0xFF);
     garbage += "\n=\n==\nSNES up\n=5\nSNES up==\n";
     WriteSettings(garbage);
     LoadSettings();
@@ -172,9 +173,9 @@ TEST_F(SettingsTest, KeysAreSetOverTheExistingMap)
 TEST_F(SettingsTest, StoreWritesTheFlagsOwnWays)
 {
     LoadSettings();
-    EmuSettings.Transparency = 2;  // a core flag is stored as 1 only when it is exactly 1
+    EmuSettings.Transparency = 2; // a core flag is stored as 1 only when it is exactly 1
     EmuSettings.Stereo = 1;
-    ShellSettings.Compat = 0x37;   // a shell flag keeps its low 8 bits
+    ShellSettings.Compat = 0x37; // a shell flag keeps its low 8 bits
     ShellSettings.FrameSkip = 0xFFFFFFFF;
     ActiveKeyMap.fill(0);
     ActiveKeyMap[0xC5] = PAD_UP;
@@ -247,8 +248,10 @@ TEST_F(SettingsTest, TheFileLivesUnderTheConfigFolder)
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
     EXPECT_EQ(SettingsFilePath(), std::string(std::getenv("HOME")) + "/.config/wrenplayer/settings.ini");
-    if (oldConfig) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsNumbers, ParsedAsThirtyTwoBitValues)
@@ -259,11 +262,21 @@ TEST(SettingsNumbers, ParsedAsThirtyTwoBitValues)
         uint32_t Value;
     };
     const Case cases[] = {
-        {"0", true, 0},           {"42", true, 42},         {"+5", true, 5},
-        {"-1", true, 0xFFFFFFFF}, {"0x26", true, 0x26},     {"0XfF", true, 255},
-        {"4294967295", true, 0xFFFFFFFF}, {"4294967296", false, 0}, {"-2147483648", true, 0x80000000},
-        {"-2147483649", false, 0}, {"0x", false, 0},         {"", false, 0},
-        {"12abc", false, 0},      {"1 2", false, 0},        {"--1", false, 0},
+        {"0", true, 0},
+        {"42", true, 42},
+        {"+5", true, 5},
+        {"-1", true, 0xFFFFFFFF},
+        {"0x26", true, 0x26},
+        {"0XfF", true, 255},
+        {"4294967295", true, 0xFFFFFFFF},
+        {"4294967296", false, 0},
+        {"-2147483648", true, 0x80000000},
+        {"-2147483649", false, 0},
+        {"0x", false, 0},
+        {"", false, 0},
+        {"12abc", false, 0},
+        {"1 2", false, 0},
+        {"--1", false, 0},
     };
     for (const Case& c : cases) {
         SettingsFile file;

@@ -92,9 +92,10 @@ void Rate(uint32_t rate) { Record("rate " + std::to_string(rate)); }
 void InstallRecorders()
 {
     ResetShellHooks();
-    ShellPlatform = {MenuBar, Front, Blit, Repaint, Counter, Frequency, WebPage, FileDialog, OptionsDialog, Close};
-    ShellCore = {LoadCartridge, Reset, LoadBattery, SaveBattery, SavePosition, LoadPosition,
-                 Mute,          SoundInit, InitGraphics, Fill,     Rate};
+    ShellPlatform = {MenuBar,   Front,   Blit,       Repaint,       Counter,
+                     Frequency, WebPage, FileDialog, OptionsDialog, Close};
+    ShellCore = {LoadCartridge, Reset,     LoadBattery,  SaveBattery, SavePosition, LoadPosition,
+                 Mute,          SoundInit, InitGraphics, Fill,        Rate};
     Calls.clear();
     Answers = {};
     FakeCounter = 0;

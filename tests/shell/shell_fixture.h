@@ -28,13 +28,13 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix);
 
 // A fresh folder for files the test writes, removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

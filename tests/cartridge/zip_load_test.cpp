@@ -1,0 +1,35 @@
+// Cartridges inside ZIP archives load exactly as the plain file does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/memory/cartridge.h"
+#include "tests/cartridge/cartridge_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST_F(CartridgeTest, ZipArchivesLoadAsThePlainImage)
+{
+    REQUIRE_TESTDATA();
+    const std::string plain = TestDataDir() + "/roms/gilyon/cputest-full.sfc";
+    ASSERT_EQ(KorLoadCartridge(plain.c_str()), 1);
+    const Image expected(MemoryMap.RomImage, MemoryMap.RomImage + MemoryMap.RomSize);
+    const std::string expectedInfo = CartridgeInfoLine;
+
+    int archives = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() + "/zips/rom")) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".zip") continue;
+        SCOPED_TRACE(path);
+        archives++;
+        ASSERT_EQ(KorLoadCartridge(path.c_str()), 1);
+        EXPECT_EQ(MemoryMap.RomFileName, path);
+        EXPECT_EQ(Image(MemoryMap.RomImage, MemoryMap.RomImage + MemoryMap.RomSize), expected);
+        EXPECT_EQ(CartridgeInfoLine, expectedInfo);
+    }
+    EXPECT_GT(archives, 0);
+    EXPECT_EQ(KorLoadCartridge((Folder + "/missing.ZIP").c_str()), 0);
+}
+
+} // namespace
