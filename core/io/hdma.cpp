@@ -5,7 +5,6 @@
 // bus costs; each line charges 8 master cycles a byte.
 // Simplifications: a channel aimed at the VRAM data port stops at its first non-empty entry; the
 // tables are set up from $420C only at the frame wrap.
-#include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/io/dma_source.h"
 #include "core/picture/ppu.h"

@@ -1,0 +1,103 @@
+// The outside picture tests of krom/ppu that use Mode 7 (the sprite ones have no reference picture):
+// each cartridge runs for a while without input and its last picture is compared with the reference
+// PNG beside it. The references were captured with a slightly different 5-to-8-bit colour
+// expansion, so a pixel matches when every channel is within 8; a test passes when 99.5 percent of
+// its pixels match. No departure of ours explains a failure here: every failure is a bug.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/picture/frame_buffer.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Mode7PictureTest {
+    const char* Rom;       // below roms/krom/ppu
+    const char* Reference; // below roms/krom/ppu
+    int Frames;
+};
+
+const Mode7PictureTest MODE7_PICTURE_TESTS[] = {
+    {"Mode7RotZoom/RotZoom.sfc", "Mode7RotZoom/RotZoom.png", 120},
+};
+
+constexpr int CHANNEL_TOLERANCE = 8;
+constexpr double REQUIRED_MATCH = 0.995;
+
+// Share of the reference's pixels that the frame buffer matches within the tolerance, or -1 when
+// the reference or the cartridge cannot be read.
+double RunAndCompare(const Mode7PictureTest& test, std::string& problem)
+{
+    const std::string dir = TestDataDir() + "/roms/krom/ppu/";
+    int width = 0, height = 0, channels = 0;
+    unsigned char* reference = stbi_load((dir + test.Reference).c_str(), &width, &height, &channels, 3);
+    if (!reference) {
+        problem = "cannot read the reference picture";
+        return -1;
+    }
+    StartCoreForTest();
+    KorResetPlatformHooks();
+    if (!KorLoadCartridge((dir + test.Rom).c_str())) {
+        problem = "cannot load the cartridge";
+        stbi_image_free(reference);
+        return -1;
+    }
+    for (int frame = 0; frame < test.Frames; frame++) {
+        Render.DrawThisFrame = 1;
+        KorEmulateFrame();
+    }
+    int matching = 0;
+    for (int y = 0; y < std::min(height, FRAME_MAX_LINES); y++) {
+        for (int x = 0; x < std::min(width, FRAME_WIDTH); x++) {
+            const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
+            const int red = pixel >> 11, green = ((pixel >> 5) & 63) >> 1, blue = pixel & 31;
+            const int ours[3] = {red << 3 | red >> 2, green << 3 | green >> 2, blue << 3 | blue >> 2};
+            const unsigned char* theirs = reference + (static_cast<size_t>(y) * width + x) * 3;
+            bool match = true;
+            for (int c = 0; c < 3; c++) match = match && std::abs(ours[c] - theirs[c]) <= CHANNEL_TOLERANCE;
+            matching += match;
+        }
+    }
+    stbi_image_free(reference);
+    return static_cast<double>(matching) / (width * height);
+}
+
+TEST(KromPicturesMode7, MatchTheReferencePictures)
+{
+    REQUIRE_TESTDATA();
+    int passed = 0, failed = 0;
+    for (const Mode7PictureTest& test : MODE7_PICTURE_TESTS) {
+        std::string problem;
+        const double share = RunAndCompare(test, problem);
+        const bool pass = share >= REQUIRED_MATCH;
+        std::printf("%-60s %s %6.2f%% %s\n", test.Rom, pass ? "pass" : "FAIL", 100.0 * std::max(share, 0.0),
+                    problem.c_str());
+        pass ? passed++ : failed++;
+        EXPECT_TRUE(pass) << test.Rom << ": " << 100.0 * share << "% of pixels match " << problem;
+    }
+    std::printf("krom Mode 7 pictures: %d passed, %d failed\n", passed, failed);
+}
+
+} // namespace
