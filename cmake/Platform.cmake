@@ -29,4 +29,18 @@ file(CONFIGURE OUTPUT ${WREN_SPLASH_CPP} CONTENT
   "// Generated from assets/splash.bmp by cmake/Platform.cmake.\n#include <cstddef>\nextern const unsigned char SplashBmp[] = {${wren_splash_array}};\nextern const size_t SplashBmpBytes = ${wren_splash_bytes};\n")
 
 target_sources(wrenplayer PRIVATE ${WREN_SPLASH_CPP})
+
+# The built-in skins' pictures and the skin chooser's arrows, the same way: <name>_bmp, <name>_bmp_bytes.
+foreach(wren_picture skin_four skin_six arrow_left arrow_right)
+  set(wren_picture_bmp ${CMAKE_SOURCE_DIR}/assets/${wren_picture}.bmp)
+  set(wren_picture_cpp ${CMAKE_BINARY_DIR}/generated/${wren_picture}_image.cpp)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wren_picture_bmp})
+  file(READ ${wren_picture_bmp} wren_picture_hex HEX)
+  string(LENGTH "${wren_picture_hex}" wren_picture_digits)
+  math(EXPR wren_picture_bytes "${wren_picture_digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," wren_picture_array "${wren_picture_hex}")
+  file(CONFIGURE OUTPUT ${wren_picture_cpp} CONTENT
+    "// Generated from assets/${wren_picture}.bmp by cmake/Platform.cmake.\n#include <cstddef>\nextern const unsigned char ${wren_picture}_bmp[] = {${wren_picture_array}};\nextern const size_t ${wren_picture}_bmp_bytes = ${wren_picture_bytes};\n")
+  target_sources(wrenplayer PRIVATE ${wren_picture_cpp})
+endforeach()
 target_link_libraries(wrenplayer PRIVATE wrimgui_sdlrenderer PkgConfig::IMGUI PkgConfig::SDL2)

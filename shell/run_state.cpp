@@ -11,6 +11,7 @@
 #include "shell/screen_output.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
+#include "shell/skin_list.h"
 
 int RunState = STATE_IDLE;
 uint8_t AliveFlag = 1;
@@ -117,10 +118,12 @@ void OnKeyUp(int keyCode) { ShellKeyUp(keyCode); }
 
 void OnLeftButtonDown(int x, int y)
 {
-    // Skins claim no tap: the shell attaches no picture to their hit test, so every tap while
-    // running pauses. Every tap the window receives lies in the window.
+    // The shell attaches no picture to the skins' hit test, so in practice it claims no tap and
+    // every tap while running pauses. Every tap the window receives lies in the window.
     switch (RunState) {
-    case STATE_RUNNING: PausePlay(); break;
+    case STATE_RUNNING:
+        if (!SkinHitTest(x, y, true)) PausePlay();
+        break;
     case STATE_PAUSED: ResumePlay(); break;
     default: {
         const StartScreenLayout layout = LayOutStartScreen(CANVAS_WIDTH, CANVAS_HEIGHT);
@@ -131,7 +134,10 @@ void OnLeftButtonDown(int x, int y)
     }
 }
 
-void OnLeftButtonUp(int, int) {}
+void OnLeftButtonUp(int x, int y)
+{
+    if (RunState == STATE_RUNNING) SkinHitTest(x, y, false);
+}
 
 void OnDestroy()
 {

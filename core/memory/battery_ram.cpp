@@ -32,7 +32,8 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
         KorSrtcReset();
         return 0;
     }
-    const uint32_t readBytes = static_cast<uint32_t>(ppp_fread(memory.BatteryRam, 1, BATTERY_RAM_BYTES, slot));
+    const uint32_t readBytes =
+        static_cast<uint32_t>(ppp_fread(memory.BatteryRam, 1, BATTERY_RAM_BYTES, slot));
     ppp_fclose(slot);
     if (readBytes == ramBytes + FILE_HEADER_BYTES) {
         std::memmove(memory.BatteryRam, memory.BatteryRam + FILE_HEADER_BYTES, ramBytes);

@@ -28,7 +28,8 @@ void KorRetryGd24Order()
     int blocks = 64;
     if (units <= 64) {
         blocks = 32;
-        while (blocks > 0 && blocks >= units) blocks /= 2;
+        while (blocks > 0 && blocks >= units)
+            blocks /= 2;
     }
     ApplyUnitOrder(memory.RomImage, Gd24Order(2 * blocks));
     KorSetupCartridge(memory, 0);

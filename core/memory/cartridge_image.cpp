@@ -21,7 +21,10 @@ constexpr int32_t MB = 0x100000;
 constexpr int32_t IMAGE_LIMIT_BYTES = 6 * MB;
 constexpr int32_t COPIER_HEADER_BYTES = 512;
 
-bool StartsWith(const uint8_t* bytes, const char* text) { return std::memcmp(bytes, text, std::strlen(text)) == 0; }
+bool StartsWith(const uint8_t* bytes, const char* text)
+{
+    return std::memcmp(bytes, text, std::strlen(text)) == 0;
+}
 
 bool IsZipName(const char* fileName)
 {
@@ -58,7 +61,8 @@ void ReportHeaderCount(int32_t headers)
 // scores better than the chosen one, the first 512 bytes are dropped.
 void DropUnnoticedHeader(MemoryMapRecord& memory, int32_t* totalBytes, int hiScore, int loScore)
 {
-    if (memory.CopierHeaderCount != 0 || EmuSettings.AssumeNoHeader || *totalBytes < COPIER_HEADER_BYTES) return;
+    if (memory.CopierHeaderCount != 0 || EmuSettings.AssumeNoHeader || *totalBytes < COPIER_HEADER_BYTES)
+        return;
     const uint8_t* rom = memory.RomImage;
     const bool hiWins = hiScore > loScore;
     const int skippedScore = ScoreHeader(rom, memory.RomSize, hiWins, true);
@@ -87,8 +91,8 @@ bool AnyFormatSwitchOn()
 {
     const EmuSettingsRecord& s = EmuSettings;
     return s.AssumeHiRom || s.AssumeLoRom || s.AssumeInterleaved || s.AssumeInterleaveGd24 ||
-           s.AssumeNotInterleaved || s.AssumePal || s.AssumeSuperFx || s.AssumeDsp1 || s.AssumeSa1 || s.AssumeC4 ||
-           s.AssumeSdd1;
+           s.AssumeNotInterleaved || s.AssumePal || s.AssumeSuperFx || s.AssumeDsp1 || s.AssumeSa1 ||
+           s.AssumeC4 || s.AssumeSdd1;
 }
 
 struct TypeChoice {
@@ -122,7 +126,8 @@ TypeChoice ChooseType(MemoryMapRecord& memory, int hiScore, int loScore)
 void ApplyKnownTitles(MemoryMapRecord& memory, TypeChoice& choice)
 {
     uint8_t* rom = memory.RomImage;
-    if (StartsWith(rom + 0x7FC0, "YUYU NO QUIZ DE GO!GO!") || StartsWith(rom + 0x7FC0, "SP MOMOTAROU DENTETSU2")) {
+    if (StartsWith(rom + 0x7FC0, "YUYU NO QUIZ DE GO!GO!") ||
+        StartsWith(rom + 0x7FC0, "SP MOMOTAROU DENTETSU2")) {
         memory.IsLoRom = 1;
         memory.IsHiRom = 0;
         choice.Suspect = false;
@@ -206,4 +211,3 @@ int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int*
     *extendedHiRomInterleaved = extendedInterleave;
     return 1;
 }
-

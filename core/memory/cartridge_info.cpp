@@ -9,8 +9,8 @@ constexpr int32_t FIVE_MB = 0x500000;
 
 const char* const MemoryKindNames[3] = {"ROM", "ROM+RAM", "ROM+RAM+BAT"};
 const char* const CoprocessorNames[16] = {
-    "DSP1",     "SuperFX",  "OBC1",     "SA-1",     "S-DD1",    "S-RTC",    "CoPro#6",  "CoPro#7",
-    "CoPro#8",  "CoPro#9",  "CoPro#10", "CoPro#11", "CoPro#12", "CoPro#13", "CoPro#14", "CoPro-Custom",
+    "DSP1",    "SuperFX", "OBC1",     "SA-1",     "S-DD1",    "S-RTC",    "CoPro#6",  "CoPro#7",
+    "CoPro#8", "CoPro#9", "CoPro#10", "CoPro#11", "CoPro#12", "CoPro#13", "CoPro#14", "CoPro-Custom",
 };
 
 // One 5 MB HiROM cartridge sums its last megabyte once, not repeated up to 8 MB.
@@ -28,13 +28,16 @@ uint32_t CartridgeImageSum(const uint8_t* romImage, int32_t romSize, bool addRem
 {
     if (romSize <= 0) return 0;
     uint32_t powerBytes = 1;
-    while (powerBytes * 2 <= static_cast<uint32_t>(romSize)) powerBytes *= 2;
+    while (powerBytes * 2 <= static_cast<uint32_t>(romSize))
+        powerBytes *= 2;
     const uint32_t remainderBytes = static_cast<uint32_t>(romSize) - powerBytes;
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < powerBytes; i++) sum += romImage[i];
+    for (uint32_t i = 0; i < powerBytes; i++)
+        sum += romImage[i];
     if (remainderBytes > 0) {
         uint32_t remainderSum = 0;
-        for (uint32_t i = 0; i < remainderBytes; i++) remainderSum += romImage[powerBytes + i];
+        for (uint32_t i = 0; i < remainderBytes; i++)
+            remainderSum += romImage[powerBytes + i];
         sum += addRemainderOnce ? remainderSum : remainderSum * (powerBytes / remainderBytes);
     }
     return sum;
@@ -75,9 +78,9 @@ std::string BuildCartridgeInfoLine(const MemoryMapRecord& memory, bool checksumG
     char line[256];
     std::snprintf(line, sizeof line,
                   "\"%s\" [%s] %s, %s, Type: %s, Mode: %s, TV: %s, S-RAM: %s, ROMId: %s Company: %2.2s",
-                  memory.RomName, checksumGood ? "checksum ok" : "bad checksum", memory.IsHiRom ? "HiROM" : "LoROM",
-                  CartridgeSizeText(memory.RomSizeByte).c_str(), CartridgeContentsText(memory.ChipTypeByte).c_str(),
-                  mode, pal ? "PAL" : "NTSC", CartridgeBatteryRamText(memory).c_str(), memory.RomId,
-                  memory.MakerCode);
+                  memory.RomName, checksumGood ? "checksum ok" : "bad checksum",
+                  memory.IsHiRom ? "HiROM" : "LoROM", CartridgeSizeText(memory.RomSizeByte).c_str(),
+                  CartridgeContentsText(memory.ChipTypeByte).c_str(), mode, pal ? "PAL" : "NTSC",
+                  CartridgeBatteryRamText(memory).c_str(), memory.RomId, memory.MakerCode);
     return line;
 }

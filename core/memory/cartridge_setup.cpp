@@ -19,7 +19,10 @@ namespace {
 
 constexpr int TITLE_BYTES = 21;
 
-bool StartsWith(const uint8_t* bytes, const char* text) { return std::memcmp(bytes, text, std::strlen(text)) == 0; }
+bool StartsWith(const uint8_t* bytes, const char* text)
+{
+    return std::memcmp(bytes, text, std::strlen(text)) == 0;
+}
 
 // Offsets within a header page ($7F00 or $FF00).
 enum HeaderOffset : uint32_t {
@@ -58,8 +61,8 @@ void DetectCoprocessors(const MemoryMapRecord& memory, const uint8_t* title)
     s.Sdd1 = s.AssumeSdd1 || (!s.AssumeNoSdd1 && chip == 4);
     if (memory.IsHiRom) return;
     s.SuperFx = s.AssumeSuperFx || (!s.AssumeNoSuperFx && chip == 1);
-    s.C4 = s.AssumeC4 ||
-           (chip == 0xF && (StartsWith(title, "MEGAMAN X") || StartsWith(title, "ROCKMAN X")) && !s.AssumeNoC4);
+    s.C4 = s.AssumeC4 || (chip == 0xF && (StartsWith(title, "MEGAMAN X") || StartsWith(title, "ROCKMAN X")) &&
+                          !s.AssumeNoC4);
 }
 
 MemoryLayout ChooseLoRomLayout(MemoryMapRecord& memory, const uint8_t* title)
@@ -119,7 +122,8 @@ void ChooseTiming(MemoryMapRecord& memory, uint8_t country)
 void TrimTitle(char* title)
 {
     size_t length = strnlen(title, TITLE_BYTES);
-    while (length > 0 && title[length - 1] == ' ') length--;
+    while (length > 0 && title[length - 1] == ' ')
+        length--;
     title[length] = 0;
 }
 
@@ -159,7 +163,8 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
     CopyHeader(memory, page);
     DetectCoprocessors(memory, title);
 
-    const MemoryLayout layout = memory.IsHiRom ? ChooseHiRomLayout(memory, title) : ChooseLoRomLayout(memory, title);
+    const MemoryLayout layout =
+        memory.IsHiRom ? ChooseHiRomLayout(memory, title) : ChooseLoRomLayout(memory, title);
     LayoutOptions options;
     options.Dsp1 = s.Dsp1;
     options.C4 = s.C4;

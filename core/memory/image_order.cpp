@@ -80,6 +80,7 @@ void ReorderHiRomDumpAsLoRom(uint8_t* romImage)
     for (uint32_t i = 0; i < 16; i++) {
         std::memcpy(romImage + i * IMAGE_UNIT_BYTES, romImage + MB + i * BANK_BYTES + IMAGE_UNIT_BYTES,
                     IMAGE_UNIT_BYTES);
-        std::memcpy(romImage + 0x80000 + i * IMAGE_UNIT_BYTES, romImage + MB + i * BANK_BYTES, IMAGE_UNIT_BYTES);
+        std::memcpy(romImage + 0x80000 + i * IMAGE_UNIT_BYTES, romImage + MB + i * BANK_BYTES,
+                    IMAGE_UNIT_BYTES);
     }
 }

@@ -15,7 +15,8 @@ bool AllPrintable(const uint8_t* bytes, int count)
 
 int ScoreHeader(const uint8_t* romImage, int32_t romSize, bool hiRom, bool headerSkip)
 {
-    const uint8_t* page = romImage + (hiRom ? HIROM_HEADER_PAGE : LOROM_HEADER_PAGE) + (headerSkip ? 0x200 : 0);
+    const uint8_t* page =
+        romImage + (hiRom ? HIROM_HEADER_PAGE : LOROM_HEADER_PAGE) + (headerSkip ? 0x200 : 0);
     const int complement = page[0xDC] | page[0xDD] << 8;
     const int checksum = page[0xDE] | page[0xDF] << 8;
     int score = 0;

@@ -71,7 +71,8 @@ int ppp_fopen(const char* path, const char* mode)
     default: return 0;
     }
     int slot = 1;
-    while (slot < FILE_SLOT_COUNT && Slots[slot].InUse) slot++;
+    while (slot < FILE_SLOT_COUNT && Slots[slot].InUse)
+        slot++;
     if (slot == FILE_SLOT_COUNT) return 0;
     const int fd = OpenRegularFile(path, flags);
     if (fd < 0) return 0;

@@ -2,11 +2,13 @@
 // by the matrix (A B / C D) about the centre (X, Y). VRAM holds the tile map in the even bytes of
 // the first 16K words and the pixels in the odd bytes (64 bytes a tile). The plane is drawn pixel by
 // pixel straight from VRAM: the tile cache does not apply. Outside the plane the picture repeats
-// (mode 0), stays transparent (1, 2) or shows tile 0 (3). With $2133 bit 6 the pixels' top bit is a
-// priority and the layer is BG2.
+// (mode 0), stays transparent (1, 2) or shows tile 0 at the same place within a tile as the plane
+// coordinates (3), so the filler turns and zooms with the plane. With $2133 bit 6 the pixels' top bit
+// is a priority and the layer is BG2.
 //
 // Simplifications: scroll and centre differences are reduced with % 1023 where the plane repeats;
-// a vertically flipped picture reads line 261 - L.
+// a vertically flipped picture reads line 261 - L; a pixel of value $80 with $2133 bit 6 is drawn
+// (colour 0) rather than transparent.
 #include "core/picture/mode7.h"
 
 #include "core/memory/memory_map.h"
@@ -106,9 +108,10 @@ template <Mode7Op Op, OutsideKind Outside> void DrawPlane(uint16_t* target, int 
             const int32_t firstSource = flipX ? static_cast<int32_t>(right) - 1 : static_cast<int32_t>(left);
             const int32_t aa = flipX ? -m.A : m.A, cc = flipX ? -m.C : m.C;
             const int32_t xx = firstSource + hOffset;
-            int32_t ax = m.A * xx + bb, cy8 = m.C * xx + dd;
-            for (uint32_t x = left; x < right; x++, ax += aa, cy8 += cc) {
-                const uint8_t index = PlanePixel<Outside>(vram, ax >> 8, cy8 >> 8);
+            // Plane coordinates in 1/256 pixels.
+            int32_t planeX = m.A * xx + bb, planeY = m.C * xx + dd;
+            for (uint32_t x = left; x < right; x++, planeX += aa, planeY += cc) {
+                const uint8_t index = PlanePixel<Outside>(vram, planeX >> 8, planeY >> 8);
                 if (!index) continue;
                 const uint8_t depth = depths[(index & priorityBit) >> 7];
                 if (depthLine[x] >= depth) continue;

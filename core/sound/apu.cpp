@@ -39,7 +39,8 @@ void KorSpcFree()
 uint8_t KorSpcPackPsw()
 {
     int32_t psw = SpcRegisters.RegPsw & ~(PSW_N | PSW_V | PSW_Z | PSW_C);
-    psw |= SpcCore.FlagC | (SpcCore.ResultZN == 0 ? PSW_Z : 0) | (SpcCore.ResultZN & PSW_N) | (SpcCore.FlagV << 6);
+    psw |= SpcCore.FlagC | (SpcCore.ResultZN == 0 ? PSW_Z : 0) | (SpcCore.ResultZN & PSW_N) |
+           (SpcCore.FlagV << 6);
     SpcRegisters.RegPsw = psw & 0xFF;
     return uint8_t(SpcRegisters.RegPsw);
 }
@@ -92,7 +93,8 @@ void KorSpcReset()
     // letting every instruction cost nothing.
     if (SpcCore.CycleUnit <= 0) SpcCore.CycleUnit = SPC_DEFAULT_CYCLE_UNIT;
     SpcCore.CycleUnit2 = 2 * SpcCore.CycleUnit;
-    for (int opcode = 0; opcode < 256; opcode++) SpcCycles[opcode] = SpcBaseCycles[opcode] * SpcCore.CycleUnit;
+    for (int opcode = 0; opcode < 256; opcode++)
+        SpcCycles[opcode] = SpcBaseCycles[opcode] * SpcCore.CycleUnit;
 
     KorSoundReset(1);
     KorApplyEchoEnable(0);

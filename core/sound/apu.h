@@ -29,7 +29,7 @@ struct SpcRegs {
 
 // Run-time record of the SPC700, rebuilt after a load.
 struct SpcCoreState {
-    uint8_t* PcPtr;    // opcode of the instruction being run (handlers move it when they finish)
+    uint8_t* PcPtr; // opcode of the instruction being run (handlers move it when they finish)
     uint8_t* Ram;
     uint8_t* PageBase; // SpcRam or SpcRam + $100, by the P flag
     int32_t SpcRunning;
@@ -76,5 +76,6 @@ void KorSpcUnpackPsw(uint8_t psw);
 // Runs the SPC700 until its clock passes `masterCycles` (the main loop's catch-up).
 inline void KorSpcCatchUp(int32_t masterCycles)
 {
-    while (SpcCore.SpcRunning && APU.ApuClock <= masterCycles) KorSpcStep();
+    while (SpcCore.SpcRunning && APU.ApuClock <= masterCycles)
+        KorSpcStep();
 }

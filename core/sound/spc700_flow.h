@@ -32,7 +32,8 @@ template <bool WatchesPolls> inline void SpcTakeBranch(uint32_t next, uint8_t di
     SpcJump(target);
     APU.ApuClock += SpcCore.CycleUnit2;
     if constexpr (WatchesPolls) {
-        if (EmuSettings.IdleLoopSkip && (int32_t(target) == SpcCore.PollPc1 || int32_t(target) == SpcCore.PollPc2))
+        if (EmuSettings.IdleLoopSkip &&
+            (int32_t(target) == SpcCore.PollPc1 || int32_t(target) == SpcCore.PollPc2))
             KorSpcIdleCheck();
     }
 }

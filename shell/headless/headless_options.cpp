@@ -66,9 +66,10 @@ const FlagOption FlagOptions[] = {
 
 bool HeadlessRunsFrames(const HeadlessOptions& o)
 {
-    return !o.Info || o.FramesGiven || o.Sound || o.Bench || !o.WavPath.empty() || !o.ScreenshotPath.empty() ||
-           !o.PressScript.empty() || !o.DumpVramPath.empty() || !o.DumpWramPath.empty() ||
-           !o.DumpSramPath.empty() || !o.LoadStatePath.empty() || !o.SaveStatePath.empty();
+    return !o.Info || o.FramesGiven || o.Sound || o.Bench || !o.WavPath.empty() ||
+           !o.ScreenshotPath.empty() || !o.PressScript.empty() || !o.DumpVramPath.empty() ||
+           !o.DumpWramPath.empty() || !o.DumpSramPath.empty() || !o.LoadStatePath.empty() ||
+           !o.SaveStatePath.empty();
 }
 
 bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& error)

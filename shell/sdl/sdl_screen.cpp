@@ -226,3 +226,5 @@ void DrawScreenTexts()
 }
 
 ImFont* UiFont() { return Fonts.Ui; }
+ImFont* SmallBoldFont() { return Fonts.SmallBold; }
+ImFont* NormalFont() { return Fonts.Normal; }

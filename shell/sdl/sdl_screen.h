@@ -31,3 +31,6 @@ void DrawScreenBackground();
 void DrawScreenTexts();
 // The font for the menu and the dialogs.
 ImFont* UiFont();
+// The canvas's small bold and normal fonts (the dialogs' headings and skin texts).
+ImFont* SmallBoldFont();
+ImFont* NormalFont();

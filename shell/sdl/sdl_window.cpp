@@ -21,18 +21,22 @@
 #include "core/core.h"
 #include "core/emulation.h"
 #include "shell/commands.h"
+#include "shell/dialog_models.h"
 #include "shell/frame_pacer.h"
 #include "shell/key_map.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
 #include "shell/sdl/core_binding.h"
+#include "shell/sdl/dialog_windows.h"
 #include "shell/sdl/file_browser.h"
 #include "shell/sdl/sdl_audio.h"
 #include "shell/sdl/sdl_keys.h"
 #include "shell/sdl/sdl_screen.h"
 #include "shell/sdl/single_instance.h"
+#include "shell/sdl/skin_picture.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
+#include "shell/skin_list.h"
 
 namespace {
 const char* const WindowTitle = "Wrenplayer";
@@ -90,7 +94,11 @@ void ReapBrowserStarters()
     std::erase_if(BrowserStarters, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
 }
 void OpenFileDialog(FileDialogKind kind) { OpenFileBrowser(kind); }
-void OpenOptionsDialog(int) {}
+void OpenOptionsDialog(int command)
+{
+    OpenDialogWindow(command);
+    RedrawPasses = 2;
+}
 void CloseWindow()
 {
     SDL_Event event{};
@@ -169,6 +177,7 @@ void DrawUi()
         ImGui::EndMainMenuBar();
     }
     DrawFileBrowser(OnFileChosen);
+    DrawDialogWindows();
     ImGui::Render();
     DrawScreenBackground();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
@@ -189,7 +198,7 @@ void DrawUi()
 
 bool ImGuiHasTheMouse()
 {
-    return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen());
+    return DialogIsOpen() || (RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen()));
 }
 bool ImGuiHasTheKeyboard()
 {
@@ -219,6 +228,10 @@ void HandleEvent(const SDL_Event& event)
         }
         if (key == SDLK_TAB) FastForward = true;
         const int code = VirtualKeyOf(key);
+        if (DialogIsOpen()) { // modal: keys go to the dialog, not the game
+            if (code >= 0 && !event.key.repeat) DialogKeyDown(code);
+            break;
+        }
         if (code >= 0 && !event.key.repeat && !ImGuiHasTheKeyboard()) OnKeyDown(code);
         break;
     }
@@ -277,7 +290,7 @@ void MessageLoop()
     while (AliveFlag) {
         SDL_Event event;
         bool taken;
-        if (RunState == STATE_RUNNING || RedrawPasses > 0) {
+        if ((RunState == STATE_RUNNING && !DialogIsOpen()) || RedrawPasses > 0) {
             taken = SDL_PollEvent(&event) != 0;
         } else {
             const uint64_t start = SDL_GetPerformanceCounter();
@@ -286,7 +299,7 @@ void MessageLoop()
         }
         if (taken) HandleEvent(event);
         if (!AliveFlag) break;
-        if (RunState == STATE_RUNNING) {
+        if (RunState == STATE_RUNNING && !DialogIsOpen()) {
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
             if (wait) Sleep(wait);
@@ -317,11 +330,13 @@ bool CreateWindow()
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForSDLRenderer(Window);
     ImGui_ImplSDLRenderer_Init(Renderer);
+    SkinPicturesInit(Renderer);
     return ScreenInit(Window, Renderer);
 }
 
 void DestroyWindow()
 {
+    SkinPicturesShutdown();
     ScreenShutdown();
     if (ImGui::GetCurrentContext()) {
         ImGui_ImplSDLRenderer_Shutdown();
@@ -376,6 +391,8 @@ int RunWindow(const char* romPath)
     // A controller plays without set-up; in landscape only the keyboard's arrows turn.
     AddControllerLayout(ActiveKeyMap);
     ChooseKeyMap(ShellSettings.Landscape != 0, ShellSettings.LandscapeLeft != 0);
+    LoadSkinList();
+    LoadSkinBitmap(SkinList.Skins[SkinList.CurrentSkin]);
     SDL_ShowWindow(Window);
     if (romPath) CompleteLoadRom(romPath);
 

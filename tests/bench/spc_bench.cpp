@@ -13,8 +13,8 @@ namespace {
 
 // At $0400:
 // loop: MOV A,$10 ; ADC A,#$01 ; MOV $10,A ; MOV A,[$20]+Y ; INC Y ; DEC X ; BNE loop ; BRA loop
-const uint8_t Program[] = {0xE4, 0x10, 0x88, 0x01, 0xC4, 0x10, 0xF7, 0x20,
-                           0xFC, 0x1D, 0xD0, 0xF4, 0x2F, 0xF2};
+const uint8_t Program[] = {0xE4, 0x10, 0x88, 0x01, 0xC4, 0x10, 0xF7,
+                           0x20, 0xFC, 0x1D, 0xD0, 0xF4, 0x2F, 0xF2};
 
 void StartProgram()
 {
@@ -24,7 +24,8 @@ void StartProgram()
     SpcCore.CycleUnit = SPC_DEFAULT_CYCLE_UNIT;
     CpuDispatch.CpuRunning = 1;
     KorSpcReset();
-    for (size_t i = 0; i < sizeof Program; i++) SpcRam[0x0400 + i] = Program[i];
+    for (size_t i = 0; i < sizeof Program; i++)
+        SpcRam[0x0400 + i] = Program[i];
     SpcRam[0x20] = 0x00;
     SpcRam[0x21] = 0x30;
     SpcCore.PcPtr = SpcRam + 0x0400;
@@ -39,7 +40,8 @@ void SpcTightLoop(benchmark::State& state)
     StartProgram();
     constexpr int STEPS = 10000;
     for (auto _ : state) {
-        for (int i = 0; i < STEPS; i++) KorSpcStep();
+        for (int i = 0; i < STEPS; i++)
+            KorSpcStep();
     }
     state.SetItemsProcessed(state.iterations() * STEPS);
     benchmark::DoNotOptimize(SpcRegisters.RegA);

@@ -14,7 +14,8 @@ namespace {
 Image RandomBytes(std::mt19937& random, uint32_t bytes)
 {
     Image image(bytes);
-    for (uint8_t& byte : image) byte = static_cast<uint8_t>(random());
+    for (uint8_t& byte : image)
+        byte = static_cast<uint8_t>(random());
     return image;
 }
 
@@ -26,15 +27,16 @@ void ExpectConsistentCartridge()
     EXPECT_NE(MemoryMap.IsHiRom, MemoryMap.IsLoRom);
     EXPECT_LE(std::strlen(MemoryMap.RomName), 21u);
     for (const char* text : {MemoryMap.RomName, MemoryMap.RomId, MemoryMap.MakerCode})
-        for (const char* c = text; *c; c++) EXPECT_TRUE(static_cast<uint8_t>(*c) >= 32 && *c != 127);
+        for (const char* c = text; *c; c++)
+            EXPECT_TRUE(static_cast<uint8_t>(*c) >= 32 && *c != 127);
     EXPECT_FALSE(CartridgeInfoLine.empty());
 }
 
 TEST_F(CartridgeTest, RandomImagesOfEverySizeLoad)
 {
     std::mt19937 random(1234);
-    const uint32_t sizes[] = {8 * KB, 8 * KB + 512, 32 * KB + 1, 64 * KB - 1, 96 * KB, 1 * MB + 512,
-                              3 * MB + 100, 5 * MB, 6 * MB + 512, 6 * MB + 8 * KB + 3};
+    const uint32_t sizes[] = {8 * KB,       8 * KB + 512, 32 * KB + 1, 64 * KB - 1,  96 * KB,
+                              1 * MB + 512, 3 * MB + 100, 5 * MB,      6 * MB + 512, 6 * MB + 8 * KB + 3};
     for (uint32_t bytes : sizes) {
         SCOPED_TRACE(bytes);
         ASSERT_TRUE(Load(WriteFile("random.smc", RandomBytes(random, bytes))));
@@ -66,7 +68,8 @@ TEST_F(CartridgeTest, RandomHeadersUnderEverySwitch)
             // Map modes and chip types that pick the special layouts, then random bytes.
             const uint8_t mapModes[] = {0x20, 0x21, 0x22, 0x23, 0x25, 0x31, 0x35, 0x3A};
             const uint32_t page = (round & 1) && bytes >= 64 * KB ? 0xFF00 : 0x7F00;
-            for (uint32_t i = 0xB0; i < 0x100; i++) image[page + i] = static_cast<uint8_t>(random());
+            for (uint32_t i = 0xB0; i < 0x100; i++)
+                image[page + i] = static_cast<uint8_t>(random());
             image[page + 0xD5] = mapModes[random() % 8];
             image[page + 0xFD] |= 0x80;
             ASSERT_TRUE(Load(WriteFile("header.smc", image)));

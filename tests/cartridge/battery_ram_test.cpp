@@ -15,7 +15,7 @@
 namespace {
 
 class BatteryRamTest : public CartridgeTest {
-protected:
+  protected:
     void SetUp() override
     {
         CartridgeTest::SetUp();
@@ -26,7 +26,8 @@ protected:
     static Image FileBytes(uint32_t bytes)
     {
         Image file(bytes);
-        for (uint32_t i = 0; i < bytes; i++) file[i] = static_cast<uint8_t>(i * 7 + 3);
+        for (uint32_t i = 0; i < bytes; i++)
+            file[i] = static_cast<uint8_t>(i * 7 + 3);
         return file;
     }
 };
@@ -60,12 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BatteryRamLoadTest,
     ::testing::Values(LoadCase{"Exact", 3, 8192, 1, 0, 8192},
                       LoadCase{"WithHeader", 3, 8192 + 512, 1, 512, 8192},
-                      LoadCase{"Shorter", 3, 1000, 1, 0, 1000},
-                      LoadCase{"Longer", 3, 9000, 1, 0, 9000},
+                      LoadCase{"Shorter", 3, 1000, 1, 0, 1000}, LoadCase{"Longer", 3, 9000, 1, 0, 9000},
                       LoadCase{"LongerThanTheBuffer", 3, 200000, 1, 0, BATTERY_RAM_BYTES},
                       LoadCase{"SizeCodeAbove128Kb", 12, 200000, 1, 0, BATTERY_RAM_BYTES},
-                      LoadCase{"Missing", 3, -1, 0, 0, 0},
-                      LoadCase{"NoBatteryRam", 0, 4096, 1, 0, 0}),
+                      LoadCase{"Missing", 3, -1, 0, 0, 0}, LoadCase{"NoBatteryRam", 0, 4096, 1, 0, 0}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(BatteryRamTest, FillByteComesFromTheGameFixes)
@@ -83,7 +82,8 @@ TEST_F(BatteryRamTest, ClockBytesFollowTheRam)
 {
     EmuSettings.SRtc = 1;
     MemoryMap.BatteryRamSizeCode = 1;
-    for (uint32_t i = 0; i < 2048 + SRTC_STATE_BYTES; i++) MemoryMap.BatteryRam[i] = static_cast<uint8_t>(i);
+    for (uint32_t i = 0; i < 2048 + SRTC_STATE_BYTES; i++)
+        MemoryMap.BatteryRam[i] = static_cast<uint8_t>(i);
     const std::string path = PathOf("game.srm");
     ASSERT_EQ(SaveBatteryRam(MemoryMap, path.c_str()), 1);
     const Image saved = ReadWholeFile(path);
@@ -124,7 +124,8 @@ TEST_F(BatteryRamTest, SavingReplacesTheWholeFile)
     EXPECT_EQ(ReadWholeFile(PathOf("game.srm")), Image(2048, 0x42));
     // No temporary file is left behind.
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
@@ -149,7 +150,8 @@ TEST_F(BatteryRamTest, FailedWriteKeepsThePreviousSave)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(PathOf("game.srm")), previous);
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
 
     EXPECT_EQ(SaveBatteryRam(MemoryMap, (Folder + "/no-such-folder/game.srm").c_str()), 0);

@@ -14,7 +14,10 @@
 std::vector<Message> CartridgeTest::Messages;
 
 namespace {
-void KeepMessage(int kind, int code, const char* text) { CartridgeTest::Messages.push_back({kind, code, text}); }
+void KeepMessage(int kind, int code, const char* text)
+{
+    CartridgeTest::Messages.push_back({kind, code, text});
+}
 } // namespace
 
 void WriteHeader(Image& image, bool hiRom, const HeaderFields& header)

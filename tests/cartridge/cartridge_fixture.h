@@ -45,7 +45,7 @@ struct Message {
 };
 
 class CartridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -58,7 +58,7 @@ protected:
 
     std::string Folder;
 
-public:
+  public:
     // Every message the core sent since the test started.
     static std::vector<Message> Messages;
 };

@@ -125,7 +125,9 @@ TEST_F(CartridgeTest, InterleavedHiRomIsPutInOrder)
 // scores worse, so the loader says so, reads the file again and keeps it as it is.
 TEST_F(CartridgeTest, ATypeThatLiedIsReadAgainUninterleaved)
 {
-    const Image image = MakeImage(MB, false, HeaderFields{.MapMode = 0x21, .OldMakerCode = 0, .ResetVector = 0x0000, .ValidChecksum = false});
+    const Image image = MakeImage(
+        MB, false,
+        HeaderFields{.MapMode = 0x21, .OldMakerCode = 0, .ResetVector = 0x0000, .ValidChecksum = false});
     ASSERT_TRUE(Load(WriteFile("liar.smc", image)));
     EXPECT_TRUE(MemoryMap.IsLoRom);
     EXPECT_EQ(Image(MemoryMap.RomImage, MemoryMap.RomImage + MB), image);
@@ -157,7 +159,8 @@ TEST(UnitOrderTest, EveryOrderIsUndoneExactly)
     std::vector<uint8_t> rom(6 * MB + 64 * KB);
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (size_t unit = 0; unit < c.Order.size(); unit++) rom[unit * 32 * KB] = static_cast<uint8_t>(unit);
+        for (size_t unit = 0; unit < c.Order.size(); unit++)
+            rom[unit * 32 * KB] = static_cast<uint8_t>(unit);
         ASSERT_TRUE(ApplyUnitOrder(rom.data(), c.Order));
         for (size_t unit = 0; unit < c.Order.size(); unit++)
             EXPECT_EQ(rom[unit * 32 * KB], c.Order[unit]) << "unit " << unit;
@@ -169,9 +172,11 @@ TEST(UnitOrderTest, EveryOrderIsUndoneExactly)
 TEST(UnitOrderTest, PartialGd24TableStaysInside)
 {
     std::vector<uint8_t> rom(64 * 32 * KB, 0);
-    for (int unit = 0; unit < 64; unit++) rom[unit * 32 * KB] = static_cast<uint8_t>(unit);
+    for (int unit = 0; unit < 64; unit++)
+        rom[unit * 32 * KB] = static_cast<uint8_t>(unit);
     ASSERT_TRUE(ApplyUnitOrder(rom.data(), Gd24Order(16)));
-    for (int unit = 16; unit < 64; unit++) EXPECT_EQ(rom[unit * 32 * KB], unit);
+    for (int unit = 16; unit < 64; unit++)
+        EXPECT_EQ(rom[unit * 32 * KB], unit);
     EXPECT_EQ(rom[0], 0);
     EXPECT_EQ(rom[1 * 32 * KB], 1);
     EXPECT_EQ(rom[8 * 32 * KB], 2); // unit 8 wants unit 2 (bit 1 moved to bit 3), and gets it
@@ -220,7 +225,8 @@ TEST_F(CartridgeTest, Gd24RetryReordersTheUnits)
     Messages.clear();
     KorRetryGd24Order();
     const UnitOrder order = Gd24Order(32);
-    for (uint32_t unit = 0; unit < 32; unit++) EXPECT_EQ(UnitMarkAt(MemoryMap.RomImage, unit), order[unit]);
+    for (uint32_t unit = 0; unit < 32; unit++)
+        EXPECT_EQ(UnitMarkAt(MemoryMap.RomImage, unit), order[unit]);
     EXPECT_EQ(MessagesWithCode(3).size(), 1u);
     EXPECT_EQ(MessagesWithCode(0).size(), 1u);
 }

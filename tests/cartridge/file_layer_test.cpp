@@ -29,11 +29,13 @@ TEST_F(FileLayerTest, FifteenFilesAtMost)
 {
     const std::string path = WriteFile("a.bin", Image(10, 1));
     std::vector<int> slots;
-    for (int i = 0; i < 15; i++) slots.push_back(ppp_fopen(path.c_str(), "rb"));
+    for (int i = 0; i < 15; i++)
+        slots.push_back(ppp_fopen(path.c_str(), "rb"));
     EXPECT_EQ(slots.front(), 1);
     EXPECT_EQ(slots.back(), 15);
     EXPECT_EQ(ppp_fopen(path.c_str(), "rb"), 0);
-    for (int slot : slots) ppp_fclose(slot);
+    for (int slot : slots)
+        ppp_fclose(slot);
 }
 
 TEST_F(FileLayerTest, ReadsWholeItemsAndBytes)
@@ -129,15 +131,15 @@ TEST_P(NamingTest, SplitsAndNamesSideFiles)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NamingTest,
-    ::testing::Values(
-        NameCase{"/Storage/Games/Game One.smc", "/Storage/Games", "Game One", "smc", "/Storage/Games/Game One.srm"},
-        NameCase{"/Game.smc", "/", "Game", "smc", "/Game.srm"},
-        // A bare name stays in the working folder.
-        NameCase{"Game", "", "Game", "", "Game.srm"},
-        NameCase{"/My.Folder/Game", "/My.Folder", "Game", "", "/My.Folder/Game.srm"},
-        NameCase{"roms/Game.tar.gz", "roms", "Game.tar", "gz", "roms/Game.tar.srm"},
-        NameCase{"c:Game.smc", "", "c:Game", "smc", "c:Game.srm"},
-        NameCase{"/roms/.smc", "/roms", "", "smc", "/roms/.srm"}));
+    ::testing::Values(NameCase{"/Storage/Games/Game One.smc", "/Storage/Games", "Game One", "smc",
+                               "/Storage/Games/Game One.srm"},
+                      NameCase{"/Game.smc", "/", "Game", "smc", "/Game.srm"},
+                      // A bare name stays in the working folder.
+                      NameCase{"Game", "", "Game", "", "Game.srm"},
+                      NameCase{"/My.Folder/Game", "/My.Folder", "Game", "", "/My.Folder/Game.srm"},
+                      NameCase{"roms/Game.tar.gz", "roms", "Game.tar", "gz", "roms/Game.tar.srm"},
+                      NameCase{"c:Game.smc", "", "c:Game", "smc", "c:Game.srm"},
+                      NameCase{"/roms/.smc", "/roms", "", "smc", "/roms/.srm"}));
 
 TEST(SideFileNameTest, SlotEndingsAndBaseNames)
 {

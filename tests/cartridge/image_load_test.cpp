@@ -69,12 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The header stays in front; the last 512 bytes fall off when rounding to 8 KB.
         HeaderCountCase{"HeaderKeptWhenAssumingNone", {MB + 512}, false, true, 0, MB, NoHeader, UNIT1 + 512},
         HeaderCountCase{"ForcedHeader", {MB}, true, false, 1, MB - 8 * KB, OneHeader, UNIT1 - 512},
-        HeaderCountCase{"EveryPartHasOne", {512 * KB + 512, 512 * KB + 512}, false, false, 2, MB, SeveralHeaders,
-                        UNIT1},
-        HeaderCountCase{"OnlyTheSecondPartHasOne", {512 * KB, 512 * KB + 512}, false, false, 1, MB, OneHeader,
-                        UNIT1},
-        HeaderCountCase{"ForcedOnAPartSmallerThanAHeader", {64 * KB, 100}, true, false, 1, 64 * KB - 8 * KB,
-                        OneHeader, UNIT1 - 512}),
+        HeaderCountCase{
+            "EveryPartHasOne", {512 * KB + 512, 512 * KB + 512}, false, false, 2, MB, SeveralHeaders, UNIT1},
+        HeaderCountCase{
+            "OnlyTheSecondPartHasOne", {512 * KB, 512 * KB + 512}, false, false, 1, MB, OneHeader, UNIT1},
+        HeaderCountCase{"ForcedOnAPartSmallerThanAHeader",
+                        {64 * KB, 100},
+                        true,
+                        false,
+                        1,
+                        64 * KB - 8 * KB,
+                        OneHeader,
+                        UNIT1 - 512}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(CartridgeTest, LessThanOneUnitOf8KbDoesNotLoad)
@@ -117,7 +123,8 @@ TEST_F(CartridgeTest, NumberedPartsLoadInOrderUntilOneIsMissing)
     WriteFile("set.5", Image(256 * KB, 0x05)); // after the gap: not part of the set
     ASSERT_TRUE(Load(PathOf("set.1")));
     EXPECT_EQ(MemoryMap.RomSize, static_cast<int32_t>(768 * KB));
-    for (int part = 0; part < 3; part++) EXPECT_EQ(MemoryMap.RomImage[part * 256 * KB + 5], part + 1);
+    for (int part = 0; part < 3; part++)
+        EXPECT_EQ(MemoryMap.RomImage[part * 256 * KB + 5], part + 1);
     EXPECT_EQ(MemoryMap.RomImage[768 * KB], 0);
     EXPECT_EQ(MemoryMap.RomFileName, PathOf("set.1"));
 }
@@ -189,16 +196,16 @@ TEST_P(PartNameTest, NextPart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PartNameTest,
-                         ::testing::Values(PartNameCase{"/roms/game.1", "/roms/game.2"},
-                                           PartNameCase{"game.0", "game.1"}, PartNameCase{"game.8", "game.9"},
-                                           PartNameCase{"game.9", nullptr}, PartNameCase{"game.12", nullptr},
-                                           PartNameCase{"game.smc", nullptr}, PartNameCase{"/a.1/game", nullptr},
-                                           PartNameCase{"/roms/sf1234a.smc", "/roms/sf1234b.smc"},
-                                           PartNameCase{"sf16001a", "sf16001b"}, PartNameCase{"sf1234ab", "sf1234ac"},
-                                           PartNameCase{"sf1234Z.fig", "sf1234[.fig"},
-                                           PartNameCase{"sf12a4a.smc", nullptr}, PartNameCase{"SF1234a.smc", nullptr},
-                                           PartNameCase{"sf1234a1.smc", nullptr}, PartNameCase{"sf123a.smc", nullptr},
-                                           PartNameCase{"sf1234567.smc", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, PartNameTest,
+    ::testing::Values(PartNameCase{"/roms/game.1", "/roms/game.2"}, PartNameCase{"game.0", "game.1"},
+                      PartNameCase{"game.8", "game.9"}, PartNameCase{"game.9", nullptr},
+                      PartNameCase{"game.12", nullptr}, PartNameCase{"game.smc", nullptr},
+                      PartNameCase{"/a.1/game", nullptr},
+                      PartNameCase{"/roms/sf1234a.smc", "/roms/sf1234b.smc"},
+                      PartNameCase{"sf16001a", "sf16001b"}, PartNameCase{"sf1234ab", "sf1234ac"},
+                      PartNameCase{"sf1234Z.fig", "sf1234[.fig"}, PartNameCase{"sf12a4a.smc", nullptr},
+                      PartNameCase{"SF1234a.smc", nullptr}, PartNameCase{"sf1234a1.smc", nullptr},
+                      PartNameCase{"sf123a.smc", nullptr}, PartNameCase{"sf1234567.smc", nullptr}));
 
 } // namespace

@@ -11,12 +11,13 @@ namespace {
 
 // Builds patch files: Record(offset, bytes), Run(offset, count, byte), End(), raw bytes.
 class Patch {
-public:
+  public:
     Patch() { Raw("PATCH"); }
     Patch& Record(uint32_t offset, const Image& bytes)
     {
         Number(offset, 3).Number(static_cast<uint32_t>(bytes.size()), 2);
-        for (uint8_t byte : bytes) Bytes.push_back(byte);
+        for (uint8_t byte : bytes)
+            Bytes.push_back(byte);
         return *this;
     }
     Patch& Run(uint32_t offset, uint32_t count, uint8_t value)
@@ -28,12 +29,14 @@ public:
     Patch& End() { return Raw("EOF"); }
     Patch& Number(uint32_t value, int byteCount)
     {
-        for (int i = byteCount - 1; i >= 0; i--) Bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        for (int i = byteCount - 1; i >= 0; i--)
+            Bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
         return *this;
     }
     Patch& Raw(const char* text)
     {
-        for (const char* c = text; *c; c++) Bytes.push_back(static_cast<uint8_t>(*c));
+        for (const char* c = text; *c; c++)
+            Bytes.push_back(static_cast<uint8_t>(*c));
         return *this;
     }
     Image Bytes;
@@ -71,7 +74,8 @@ TEST_P(IpsTest, Applies)
         changed += e.Value != FILL;
     }
     uint32_t differing = 0;
-    for (uint32_t i = 0; i < 6 * MB; i++) differing += MemoryMap.RomImage[i] != FILL;
+    for (uint32_t i = 0; i < 6 * MB; i++)
+        differing += MemoryMap.RomImage[i] != FILL;
     EXPECT_EQ(differing, changed) << "bytes changed outside the expected ones";
 }
 
@@ -83,36 +87,62 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 IMAGE_BYTES,
                 {{0xFF, FILL}, {0x100, 1}, {0x101, 2}, {0x102, 3}, {0x103, FILL}, {0x1FFFFF, 9}}},
-        IpsCase{"RecordsGrowTheImage", Patch().Record(0x200000, {7, 7}).End().Bytes, 0, IMAGE_BYTES + 2,
+        IpsCase{"RecordsGrowTheImage",
+                Patch().Record(0x200000, {7, 7}).End().Bytes,
+                0,
+                IMAGE_BYTES + 2,
                 {{0x200000, 7}, {0x200001, 7}}},
-        IpsCase{"RunLength", Patch().Run(0x10, 4, 0xAB).End().Bytes, 0, IMAGE_BYTES,
+        IpsCase{"RunLength",
+                Patch().Run(0x10, 4, 0xAB).End().Bytes,
+                0,
+                IMAGE_BYTES,
                 {{0x0F, FILL}, {0x10, 0xAB}, {0x11, 0xAB}, {0x12, 0xAB}, {0x13, 0xAB}, {0x14, FILL}}},
         // A run of 0 bytes writes nothing but still moves the end of the image to its offset.
         IpsCase{"EmptyRunStillGrows", Patch().Run(0x300000, 0, 0xAB).End().Bytes, 0, 0x300000, {}},
         IpsCase{"NoEndMarkerKeepsTheRecords", Patch().Record(0x20, {5}).Bytes, 0, IMAGE_BYTES, {{0x20, 5}}},
-        IpsCase{"TruncatedTo1Mb", Patch().Record(0x20, {5}).End().Number(0x100000, 3).Bytes, 0, MB, {{0x20, 5}}},
+        IpsCase{
+            "TruncatedTo1Mb", Patch().Record(0x20, {5}).End().Number(0x100000, 3).Bytes, 0, MB, {{0x20, 5}}},
         IpsCase{"LargerTruncationIgnored", Patch().End().Number(0x300000, 3).Bytes, 0, IMAGE_BYTES, {}},
         IpsCase{"TruncationCountsTheHeader", Patch().End().Number(0x100200, 3).Bytes, 1, MB, {}},
         IpsCase{"TruncationInsideTheHeaderIgnored", Patch().End().Number(0x100, 3).Bytes, 1, IMAGE_BYTES, {}},
         // The offset $454F46 is "EOF": it ends the patch even when a record was meant, and the record's
         // length and first byte are taken as the truncated size.
-        IpsCase{"EofOffsetEndsThePatch", Patch().Record(0x454F46, {1, 2}).Record(0x30, {3}).Bytes, 0, 0x000201,
+        IpsCase{"EofOffsetEndsThePatch",
+                Patch().Record(0x454F46, {1, 2}).Record(0x30, {3}).Bytes,
+                0,
+                0x000201,
                 {}},
-        IpsCase{"HeaderShiftsOffsets", Patch().Record(0x8200, {0x42}).End().Bytes, 1, IMAGE_BYTES,
+        IpsCase{"HeaderShiftsOffsets",
+                Patch().Record(0x8200, {0x42}).End().Bytes,
+                1,
+                IMAGE_BYTES,
                 {{0x8000, 0x42}, {0x8200, FILL}}},
         IpsCase{"RecordInsideTheRemovedHeaderSkipped",
-                Patch().Record(0x100, {1, 2}).Run(0x1F0, 0x20, 3).Record(0x300, {4}).End().Bytes, 1, IMAGE_BYTES,
+                Patch().Record(0x100, {1, 2}).Run(0x1F0, 0x20, 3).Record(0x300, {4}).End().Bytes,
+                1,
+                IMAGE_BYTES,
                 {{0x100, 4}, {0, FILL}}},
         IpsCase{"RecordPast6MbEndsThePatch",
-                Patch().Record(0x40, {6}).Record(0x5FFFFF, {1, 2}).Record(0x50, {7}).Bytes, 0, IMAGE_BYTES,
+                Patch().Record(0x40, {6}).Record(0x5FFFFF, {1, 2}).Record(0x50, {7}).Bytes,
+                0,
+                IMAGE_BYTES,
                 {{0x40, 6}, {0x50, FILL}, {0x5FFFFF, FILL}}},
-        IpsCase{"RecordEndingAt6MbApplies", Patch().Run(0x5FFFFE, 2, 0x99).End().Bytes, 0, 0x600000,
+        IpsCase{"RecordEndingAt6MbApplies",
+                Patch().Run(0x5FFFFE, 2, 0x99).End().Bytes,
+                0,
+                0x600000,
                 {{0x5FFFFE, 0x99}, {0x5FFFFF, 0x99}}},
         // A file that ends inside a record keeps what was read of it, without growing the image.
-        IpsCase{"CutInsideARecord", Patch().Record(0x60, {1}).Number(0x200000, 3).Number(4, 2).Raw("\x08\x09").Bytes,
-                0, IMAGE_BYTES, {{0x60, 1}, {0x200000, 8}, {0x200001, 9}}},
-        IpsCase{"CutInsideARunRecord", Patch().Record(0x60, {1}).Number(0x70, 3).Number(0, 2).Number(5, 2).Bytes,
-                0, IMAGE_BYTES, {{0x60, 1}, {0x70, FILL}}},
+        IpsCase{"CutInsideARecord",
+                Patch().Record(0x60, {1}).Number(0x200000, 3).Number(4, 2).Raw("\x08\x09").Bytes,
+                0,
+                IMAGE_BYTES,
+                {{0x60, 1}, {0x200000, 8}, {0x200001, 9}}},
+        IpsCase{"CutInsideARunRecord",
+                Patch().Record(0x60, {1}).Number(0x70, 3).Number(0, 2).Number(5, 2).Bytes,
+                0,
+                IMAGE_BYTES,
+                {{0x60, 1}, {0x70, FILL}}},
         IpsCase{"NotAPatch", Image{'P', 'A', 'T', 'C', 'X', 0, 0, 1, 0, 1, 5}, 0, IMAGE_BYTES, {}},
         IpsCase{"Empty", Image{}, 0, IMAGE_BYTES, {}}),
     [](const auto& info) { return info.param.Name; });

@@ -12,7 +12,7 @@
 namespace {
 
 class SetupTest : public CartridgeTest {
-protected:
+  protected:
     // Places the image in RomImage as a load leaves it and sets the cartridge up.
     void SetUpImage(const Image& image, bool hiRom)
     {
@@ -28,8 +28,9 @@ protected:
 TEST_F(SetupTest, InfoLineDescribesTheCartridge)
 {
     SetUpImage(MakeImage(MB, false, HeaderFields{.Title = "GAME", .MapMode = 0x30}), false);
-    const char* expected = "\"GAME\" [checksum ok] LoROM, 8Mbits, Type: ROM+RAM+BAT, Mode: 20, TV: NTSC, S-RAM: 8Kb, "
-                           "ROMId: ABCD Company: 01";
+    const char* expected =
+        "\"GAME\" [checksum ok] LoROM, 8Mbits, Type: ROM+RAM+BAT, Mode: 20, TV: NTSC, S-RAM: 8Kb, "
+        "ROMId: ABCD Company: 01";
     EXPECT_EQ(CartridgeInfoLine, expected);
     EXPECT_EQ(MessagesWithCode(0), std::vector<std::string>{expected});
     EXPECT_EQ(MemoryMap.FramesPerSecond, 60);
@@ -40,14 +41,16 @@ TEST_F(SetupTest, InfoLineDescribesTheCartridge)
 TEST_F(SetupTest, ThreeMegabyteChecksumCountsTheLastMegabyteTwice)
 {
     Image image = MakeImage(3 * MB, false);
-    for (uint32_t i = 2 * MB; i < 3 * MB; i += 4 * KB) image[i + 100] = 0x5A;
+    for (uint32_t i = 2 * MB; i < 3 * MB; i += 4 * KB)
+        image[i + 100] = 0x5A;
     WriteHeader(image, false, HeaderFields());
     SetUpImage(image, false);
     EXPECT_NE(CartridgeInfoLine.find("[checksum ok]"), std::string::npos) << CartridgeInfoLine;
 
     // The plain sum of all bytes is not what the cartridge holds.
     uint32_t plainSum = 0;
-    for (uint8_t byte : image) plainSum += byte;
+    for (uint8_t byte : image)
+        plainSum += byte;
     uint8_t* page = image.data() + 0x7F00;
     page[0xDE] = static_cast<uint8_t>(plainSum);
     page[0xDF] = static_cast<uint8_t>(plainSum >> 8);
@@ -59,7 +62,7 @@ TEST_F(SetupTest, ThreeMegabyteChecksumCountsTheLastMegabyteTwice)
 
 struct TitleCase {
     const char* Name;
-    std::string Title;   // the 21 title bytes (padded with spaces when shorter)
+    std::string Title; // the 21 title bytes (padded with spaces when shorter)
     std::string GameCode;
     const char* ExpectedName;
     const char* ExpectedId;
@@ -80,10 +83,11 @@ TEST_P(TitleTest, NamesAreTrimmedAndPrintable)
 INSTANTIATE_TEST_SUITE_P(
     Titles, TitleTest,
     ::testing::Values(TitleCase{"TrailingSpaces", "GAME" + std::string(17, ' '), "ABCD", "GAME", "ABCD"},
-                      TitleCase{"FullLength", "ABCDEFGHIJKLMNOPQRSTU", "ABCD", "ABCDEFGHIJKLMNOPQRSTU", "ABCD"},
+                      TitleCase{"FullLength", "ABCDEFGHIJKLMNOPQRSTU", "ABCD", "ABCDEFGHIJKLMNOPQRSTU",
+                                "ABCD"},
                       TitleCase{"EndsAtZero", std::string("AB\0CD", 5), "ABCD", "AB", "ABCD"},
                       TitleCase{"InnerSpacesKept", "A B  C", "ABCD", "A B  C", "ABCD"},
-                      TitleCase{"ControlCharacters", "A\x01" "B\x7F", "AB\x1F ", "A?B?", "AB? "},
+                      TitleCase{"ControlCharacters", "A\001B\177", "AB\037 ", "A?B?", "AB? "},
                       TitleCase{"NoGameCode", "OLD", std::string(4, '\0'), "OLD", "????"},
                       TitleCase{"KatakanaBytesKept", "\xBD\xB0\xCA", "ABCD", "\xBD\xB0\xCA", "ABCD"}),
     [](const auto& info) { return info.param.Name; });
@@ -98,10 +102,11 @@ TEST(CartridgeTextTest, SizeAndContents)
     for (const TextCase& c : {TextCase{6, "Corrupt"}, TextCase{7, "1Mbits"}, TextCase{12, "32Mbits"},
                               TextCase{30, "8388608Mbits"}, TextCase{31, "Corrupt"}})
         EXPECT_EQ(CartridgeSizeText(c.Byte), c.Expected) << int(c.Byte);
-    for (const TextCase& c : {TextCase{0x00, "ROM only"}, TextCase{0x01, "ROM+RAM"}, TextCase{0x02, "ROM+RAM+BAT"},
-                              TextCase{0x10, "ROM"}, TextCase{0x03, "ROM+DSP1"}, TextCase{0x13, "ROM+SuperFX"},
-                              TextCase{0x35, "ROM+RAM+BAT+SA-1"}, TextCase{0x54, "ROM+RAM+S-RTC"},
-                              TextCase{0xF6, "ROM+CoPro-Custom"}, TextCase{0x9F, "ROM+CoPro#9"}})
+    for (const TextCase& c :
+         {TextCase{0x00, "ROM only"}, TextCase{0x01, "ROM+RAM"}, TextCase{0x02, "ROM+RAM+BAT"},
+          TextCase{0x10, "ROM"}, TextCase{0x03, "ROM+DSP1"}, TextCase{0x13, "ROM+SuperFX"},
+          TextCase{0x35, "ROM+RAM+BAT+SA-1"}, TextCase{0x54, "ROM+RAM+S-RTC"},
+          TextCase{0xF6, "ROM+CoPro-Custom"}, TextCase{0x9F, "ROM+CoPro#9"}})
         EXPECT_EQ(CartridgeContentsText(c.Byte), c.Expected) << int(c.Byte);
 }
 
@@ -118,22 +123,21 @@ class BatteryRamSizeTest : public SetupTest, public ::testing::WithParamInterfac
 TEST_P(BatteryRamSizeTest, MaskAndText)
 {
     const BatteryRamCase& c = GetParam();
-    SetUpImage(MakeImage(MB, false, HeaderFields{.ChipType = c.ChipType, .BatteryRamSizeCode = c.SizeCode}), false);
+    SetUpImage(MakeImage(MB, false, HeaderFields{.ChipType = c.ChipType, .BatteryRamSizeCode = c.SizeCode}),
+               false);
     EXPECT_EQ(MemoryMap.BatteryRamMask, c.ExpectedMask);
     EXPECT_NE(CartridgeInfoLine.find(std::string("S-RAM: ") + c.ExpectedText + ","), std::string::npos)
         << CartridgeInfoLine;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, BatteryRamSizeTest,
-                         ::testing::Values(BatteryRamCase{0, 0x02, 0x0000, "0Kb"},
-                                           BatteryRamCase{1, 0x02, 0x07FF, "2Kb"},
-                                           BatteryRamCase{5, 0x02, 0x7FFF, "32Kb"},
-                                           BatteryRamCase{6, 0x02, 0xFFFF, "64Kb"},
-                                           BatteryRamCase{7, 0x02, 0xFFFF, "64Kb"},
-                                           BatteryRamCase{16, 0x02, 0xFFFF, "64Kb"},
-                                           BatteryRamCase{17, 0x02, 0xFFFF, "Corrupt"},
-                                           BatteryRamCase{255, 0x02, 0xFFFF, "Corrupt"},
-                                           BatteryRamCase{0, 0x13, 0xFFFF, "64Kb"})); // SuperFX: 64 KB
+INSTANTIATE_TEST_SUITE_P(
+    Codes, BatteryRamSizeTest,
+    ::testing::Values(BatteryRamCase{0, 0x02, 0x0000, "0Kb"}, BatteryRamCase{1, 0x02, 0x07FF, "2Kb"},
+                      BatteryRamCase{5, 0x02, 0x7FFF, "32Kb"}, BatteryRamCase{6, 0x02, 0xFFFF, "64Kb"},
+                      BatteryRamCase{7, 0x02, 0xFFFF, "64Kb"}, BatteryRamCase{16, 0x02, 0xFFFF, "64Kb"},
+                      BatteryRamCase{17, 0x02, 0xFFFF, "Corrupt"},
+                      BatteryRamCase{255, 0x02, 0xFFFF, "Corrupt"},
+                      BatteryRamCase{0, 0x13, 0xFFFF, "64Kb"})); // SuperFX: 64 KB
 
 // Stand for the pointers that $6000-$7FFF can hold.
 constexpr BlockEntry SPARE = MAP_TYPE_COUNT;
@@ -170,18 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChipCase{"PlainLoRom", HeaderFields{.ChipType = 0x02}, false, 0, 0, 0, 0, 0, SPARE},
         ChipCase{"Dsp1", HeaderFields{.ChipType = 0x03}, false, 0, 0, 1, 0, 0, MAP_DSP},
-        ChipCase{"Dsp1OnHiRom", HeaderFields{.MapMode = 0x21, .ChipType = 0x05}, true, 0, 0, 1, 0, 0, MAP_DSP},
+        ChipCase{"Dsp1OnHiRom", HeaderFields{.MapMode = 0x21, .ChipType = 0x05}, true, 0, 0, 1, 0, 0,
+                 MAP_DSP},
         ChipCase{"SuperFx", HeaderFields{.ChipType = 0x13}, false, 1, 0, 0, 0, 0, SUPERFX_RAM},
         ChipCase{"NoSuperFxOnHiRom", HeaderFields{.MapMode = 0x21, .ChipType = 0x13}, true, 0, 0, 0, 0, 0,
                  MAP_UNMAPPED},
         ChipCase{"Sa1", HeaderFields{.MapMode = 0x23, .ChipType = 0x35}, false, 0, 1, 0, 0, 0, MAP_BWRAM},
-        ChipCase{"Sa1NeedsMapMode23", HeaderFields{.MapMode = 0x20, .ChipType = 0x35}, false, 0, 0, 0, 0, 0, SPARE},
-        ChipCase{"Sdd1", HeaderFields{.MapMode = 0x32, .ChipType = 0x43}, false, 0, 0, 0, 1, 0, SPARE},
-        ChipCase{"C4", HeaderFields{.Title = "MEGAMAN X2", .ChipType = 0xF3}, false, 0, 0, 0, 0, 1, MAP_C4_REGS},
-        ChipCase{"C4NeedsItsTitle", HeaderFields{.Title = "OTHER GAME", .ChipType = 0xF3}, false, 0, 0, 0, 0, 0,
+        ChipCase{"Sa1NeedsMapMode23", HeaderFields{.MapMode = 0x20, .ChipType = 0x35}, false, 0, 0, 0, 0, 0,
                  SPARE},
-        ChipCase{"TitleLayoutDropsDsp1", HeaderFields{.Title = "DERBY STALLION 96", .ChipType = 0x03}, false, 0, 0,
-                 0, 0, 0, MAP_UNMAPPED}),
+        ChipCase{"Sdd1", HeaderFields{.MapMode = 0x32, .ChipType = 0x43}, false, 0, 0, 0, 1, 0, SPARE},
+        ChipCase{"C4", HeaderFields{.Title = "MEGAMAN X2", .ChipType = 0xF3}, false, 0, 0, 0, 0, 1,
+                 MAP_C4_REGS},
+        ChipCase{"C4NeedsItsTitle", HeaderFields{.Title = "OTHER GAME", .ChipType = 0xF3}, false, 0, 0, 0, 0,
+                 0, SPARE},
+        ChipCase{"TitleLayoutDropsDsp1", HeaderFields{.Title = "DERBY STALLION 96", .ChipType = 0x03}, false,
+                 0, 0, 0, 0, 0, MAP_UNMAPPED}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(SetupTest, ForcesAndPalTiming)
@@ -204,7 +211,8 @@ TEST_F(SetupTest, ForcesAndPalTiming)
 
 TEST_F(SetupTest, SufamiBaseHas8KbOfBatteryRam)
 {
-    SetUpImage(MakeImage(MB, false, HeaderFields{.Title = "ADD-ON BASE CASSETE", .BatteryRamSizeCode = 0}), false);
+    SetUpImage(MakeImage(MB, false, HeaderFields{.Title = "ADD-ON BASE CASSETE", .BatteryRamSizeCode = 0}),
+               false);
     EXPECT_EQ(MemoryMap.BatteryRamSizeCode, 3);
     EXPECT_EQ(MemoryMap.BatteryRamMask, 0x1FFF);
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0x600000)], static_cast<BlockEntry>(MAP_LOROM_SRAM));

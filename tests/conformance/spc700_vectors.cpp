@@ -45,7 +45,8 @@ bool ReadGzip(const std::string& path, std::string& text)
     if (!file) return false;
     char chunk[1 << 16];
     int got;
-    while ((got = gzread(file, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(got));
+    while ((got = gzread(file, chunk, sizeof chunk)) > 0)
+        text.append(chunk, size_t(got));
     gzclose(file);
     return got == 0;
 }
@@ -73,7 +74,8 @@ std::vector<VectorCase> LoadCases(const std::string& path, int limit)
     if (limit > 0) {
         // Cut the array before the case after the last wanted one: "...},{"name":..." becomes "...}]".
         size_t at = 0;
-        for (int found = 0; found <= limit && at != std::string::npos; found++) at = text.find("{\"name\"", at + 1);
+        for (int found = 0; found <= limit && at != std::string::npos; found++)
+            at = text.find("{\"name\"", at + 1);
         if (at != std::string::npos && at > 0) {
             text.resize(at - 1);
             text += ']';
@@ -135,12 +137,11 @@ const Departure Departures[] = {
          // PUSH PSW and BRK push the word with Z clear; BRK's own vector departure may add a PC.
          bool pushesPsw = IsOneOf(op, {0x0D, 0x0F});
          bool ramFine = !o.RamDiffers || (pushesPsw && !(o.RamBitsDiffering & ~0x02u));
-         bool registersFine = !o.RegistersDiffer || (op == 0x0F && !o.ADiffers && !o.XDiffers &&
-                                                     !o.YDiffers && !o.SpDiffers);
+         bool registersFine =
+             !o.RegistersDiffer || (op == 0x0F && !o.ADiffers && !o.XDiffers && !o.YDiffers && !o.SpDiffers);
          return ramFine && registersFine && !(o.PswDifference & ~0x02u);
      }},
-    {"half carry not computed",
-     "ADC, SBC and ADDW clear H, SUBW derives it from bit 7, DIV leaves it alone",
+    {"half carry not computed", "ADC, SBC and ADDW clear H, SUBW derives it from bit 7, DIV leaves it alone",
      [](const VectorCase& c, const Outcome& o) {
          uint8_t op = OpcodeOf(c);
          bool adcSbc = (op >> 4) >= 8 && (op >> 4) <= 0xB && (op & 15) >= 4 && (op & 15) <= 9;
@@ -159,8 +160,7 @@ const Departure Departures[] = {
     {"MUL zero flag from 16 bits",
      "MUL sets Z from the whole product like the other word instructions, not from Y alone",
      [](const VectorCase& c, const Outcome& o) { return OpcodeOf(c) == 0xCF && OnlyPswDiffers(o, 0x02); }},
-    {"TSET1/TCLR1 flags from AND",
-     "TSET1 and TCLR1 set N and Z from (byte AND A) instead of A - byte",
+    {"TSET1/TCLR1 flags from AND", "TSET1 and TCLR1 set N and Z from (byte AND A) instead of A - byte",
      [](const VectorCase& c, const Outcome& o) {
          return IsOneOf(OpcodeOf(c), {0x0E, 0x4E}) && OnlyPswDiffers(o, 0x82);
      }},
@@ -171,7 +171,8 @@ const Departure Departures[] = {
     {"[dp]+Y pointer crossing the page",
      "the pointer of [dp]+Y at dp = $FF takes its high byte from the next page",
      [](const VectorCase& c, const Outcome& o) {
-         return (OpcodeOf(c) & 0x1F) == 0x17 && InitialByte(c, c.Initial.Pc + 1) == 0xFF && OnlyResultsDiffer(o);
+         return (OpcodeOf(c) & 0x1F) == 0x17 && InitialByte(c, c.Initial.Pc + 1) == 0xFF &&
+                OnlyResultsDiffer(o);
      }},
     {"word stack wrap", "a word pushed or pulled across SP = 0 has its low byte at $00FF",
      [](const VectorCase& c, const Outcome& o) {
@@ -186,7 +187,8 @@ constexpr int DEPARTURE_COUNT = sizeof Departures / sizeof Departures[0];
 
 Outcome RunCase(const VectorCase& c)
 {
-    for (const auto& [at, value] : c.Initial.Ram) SpcRam[at] = value;
+    for (const auto& [at, value] : c.Initial.Ram)
+        SpcRam[at] = value;
     SpcRegisters.RegA = int32_t(c.Initial.A);
     SpcRegisters.RegX = int32_t(c.Initial.X);
     SpcRegisters.RegY = int32_t(c.Initial.Y);
@@ -212,11 +214,14 @@ Outcome RunCase(const VectorCase& c)
     o.SpDiffers = o.Got.Sp != c.Final.Sp;
     o.RegistersDiffer = o.PcDiffers || o.ADiffers || o.XDiffers || o.YDiffers || o.SpDiffers;
     o.PswDifference = o.Got.Psw ^ c.Final.Psw;
-    for (const auto& [at, value] : c.Final.Ram) o.RamBitsDiffering |= uint32_t(SpcRam[at] ^ value);
+    for (const auto& [at, value] : c.Final.Ram)
+        o.RamBitsDiffering |= uint32_t(SpcRam[at] ^ value);
     o.RamDiffers = o.RamBitsDiffering != 0;
     // Leave the memory clean for the next case.
-    for (const auto& [at, value] : c.Initial.Ram) SpcRam[at] = 0;
-    for (const auto& [at, value] : c.Final.Ram) SpcRam[at] = 0;
+    for (const auto& [at, value] : c.Initial.Ram)
+        SpcRam[at] = 0;
+    for (const auto& [at, value] : c.Final.Ram)
+        SpcRam[at] = 0;
     return o;
 }
 
@@ -226,8 +231,9 @@ std::string Describe(const VectorCase& c, const Outcome& o)
     std::snprintf(line, sizeof line,
                   "%s: got pc=%04X a=%02X x=%02X y=%02X sp=%02X psw=%02X, want pc=%04X a=%02X x=%02X y=%02X "
                   "sp=%02X psw=%02X%s",
-                  c.Name.c_str(), o.Got.Pc, o.Got.A, o.Got.X, o.Got.Y, o.Got.Sp, o.Got.Psw, c.Final.Pc, c.Final.A,
-                  c.Final.X, c.Final.Y, c.Final.Sp, c.Final.Psw, o.RamDiffers ? ", RAM differs" : "");
+                  c.Name.c_str(), o.Got.Pc, o.Got.A, o.Got.X, o.Got.Y, o.Got.Sp, o.Got.Psw, c.Final.Pc,
+                  c.Final.A, c.Final.X, c.Final.Y, c.Final.Sp, c.Final.Psw,
+                  o.RamDiffers ? ", RAM differs" : "");
     return line;
 }
 
@@ -239,7 +245,7 @@ struct Totals {
 Totals AllOpcodes;
 
 class Spc700Vectors : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         StartCoreForTest(1);
@@ -251,13 +257,15 @@ protected:
     {
         SpcFlatRam = false;
         int explained = 0;
-        for (int k = 0; k < DEPARTURE_COUNT; k++) explained += AllOpcodes.Explained[k];
+        for (int k = 0; k < DEPARTURE_COUNT; k++)
+            explained += AllOpcodes.Explained[k];
         if (AllOpcodes.Passed + explained + AllOpcodes.Failed == 0) return;
         std::printf("SPC700 vectors: %d passed, %d explained by departures, %d failed\n", AllOpcodes.Passed,
                     explained, AllOpcodes.Failed);
         for (int k = 0; k < DEPARTURE_COUNT; k++)
             if (AllOpcodes.Explained[k])
-                std::printf("  %6d  %s: %s\n", AllOpcodes.Explained[k], Departures[k].Name, Departures[k].Reason);
+                std::printf("  %6d  %s: %s\n", AllOpcodes.Explained[k], Departures[k].Name,
+                            Departures[k].Reason);
     }
 };
 
@@ -282,7 +290,8 @@ TEST_P(Spc700Vectors, MatchesTheChip)
             continue;
         }
         int departure = 0;
-        while (departure < DEPARTURE_COUNT && !Departures[departure].Explains(c, o)) departure++;
+        while (departure < DEPARTURE_COUNT && !Departures[departure].Explains(c, o))
+            departure++;
         if (departure < DEPARTURE_COUNT) {
             AllOpcodes.Explained[departure]++;
             continue;

@@ -380,6 +380,78 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
         GTEST_SKIP() << "saved positions are not written yet (freeze files): slot 1 not checked";
 }
 
+// A pass through the dialogs while paused: the option dialogs store the settings as they close,
+// Cancel keeps the old values, key capture rebinds a function, and clicks outside a dialog neither
+// close it nor resume play. Positions are canvas pixels of the dialogs as drawn with DejaVu Sans.
+TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
+{
+    StartProgram({rom_});
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    const std::string settingsPath = folder_ + "/config/wrenplayer/settings.ini";
+    const auto settings = [&] {
+        const std::vector<uint8_t> bytes = ReadWholeFile(settingsPath);
+        return "\n" + std::string(bytes.begin(), bytes.end());
+    };
+    const auto stored = [&](const std::string& line) {
+        return WaitFor([&] { return settings().find("\n" + line + "\n") != std::string::npos; }, 3s);
+    };
+    const auto option = [&](int row) {
+        Click(86, 10); // "Options"
+        Click(90, 36 + 19 * row);
+        std::this_thread::sleep_for(200ms);
+    };
+    const auto IsChecked = [](Rgb p) { return p.B > 200 && p.R < 140; };
+
+    // Display: portrait is checked; Landscape Left, the frame-skip arrow up, OK.
+    option(0);
+    EXPECT_TRUE(PixelBecomes(230, 110, IsChecked)) << "\"Portrait\" checked";
+    Click(230, 135);
+    Click(409, 339);
+    Click(258, 368);
+    EXPECT_TRUE(stored("Landscape=1"));
+    EXPECT_TRUE(stored("LandscapeLeft=1"));
+    EXPECT_TRUE(stored("FrameSkip=6"));
+
+    // Sound: Stereo on, OK.
+    option(1);
+    Click(207, 246);
+    Click(236, 400);
+    EXPECT_TRUE(stored("Stereo=1"));
+
+    // System: Show FrameRate ticked, then Cancel: the old value is stored again.
+    std::remove(settingsPath.c_str());
+    option(2);
+    Click(210, 234);
+    Click(327, 363);
+    EXPECT_TRUE(stored("DisplayFrameRate=0"));
+
+    // Buttons: Up takes the I key; the binding reaches the file only at the next store.
+    option(3);
+    Click(212, 190);
+    Shell("xdotool key i");
+    std::this_thread::sleep_for(200ms);
+    Click(219, 343);
+    EXPECT_TRUE(stored("SNES up=38"));
+
+    // Credits: a click beside the dialog neither closes it nor resumes play.
+    Click(263, 10); // "Help"
+    Click(290, 36);
+    std::this_thread::sleep_for(200ms);
+    Click(600, 450);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(IsWhite(Pixel(5, 5))) << "still paused under the dialog";
+    Click(239, 388);
+    Click(320, 400);
+    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite)) << "the dialog closed and a click resumes play";
+
+    Shell("xdotool key ctrl+q");
+    EXPECT_EQ(ProgramExit(10s), 0);
+    EXPECT_TRUE(stored("SNES up=73"));
+    EXPECT_TRUE(stored("Stereo=1"));
+}
+
 TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
 {
     StartProgram();

@@ -2,10 +2,12 @@
 // format switches, the image size (up to a little over the 6 MB limit) and whether the image is
 // split over two files; the rest is repeated to fill the image, so the header pages see it.
 // Run with -max_len of a few hundred bytes or more so that the header fields vary.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +23,8 @@ std::string Folder;
 
 void RemoveFiles()
 {
-    for (const char* name : {"/image.smc", "/image.1", "/image.2"}) unlink((Folder + name).c_str());
+    for (const char* name : {"/image.smc", "/image.1", "/image.2"})
+        unlink((Folder + name).c_str());
     rmdir(Folder.c_str());
 }
 
@@ -40,8 +43,18 @@ bool StartOnce()
 
 void WriteRepeated(const std::string& path, const uint8_t* data, size_t size, size_t bytes)
 {
-    std::vector<uint8_t> image(bytes);
-    for (size_t i = 0; i < bytes; i++) image[i] = size ? data[i % size] : 0;
+    static std::vector<uint8_t> image;
+    image.assign(bytes, 0);
+    if (size > 0 && bytes > 0) {
+        // Doubling copies: the byte loop would dominate the run time under coverage tracing.
+        size_t filled = std::min(size, bytes);
+        std::memcpy(image.data(), data, filled);
+        while (filled < bytes) {
+            const size_t chunk = std::min(filled, bytes - filled);
+            std::memcpy(image.data() + filled, image.data(), chunk);
+            filled += chunk;
+        }
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return;
     std::fwrite(image.data(), 1, image.size(), file);
@@ -55,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 4 || !StartOnce()) return 0;
     const uint8_t switches = data[0];
     // Mostly up to 512 KB; now and then up to a little over the 6 MB limit.
-    const size_t units = data[2] & 0x80 ? (data[1] | (data[2] & 0x7F) << 8) % 784 : data[1] % 64;
+    const size_t units = (data[2] & 0xC0) == 0xC0 ? (data[1] | (data[2] & 0x3F) << 8) % 784 : data[1] % 64;
     const size_t bytes = units * 8192 + (data[3] & 1) * 512 + (data[3] >> 1 & 0x3F);
     const bool split = data[3] & 0x80;
     data += 4, size -= 4;
@@ -80,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WriteRepeated(path, data, size, bytes);
     }
     if (KorLoadCartridge(path.c_str())) {
-        if (MemoryMap.RomSize < 8192 || MemoryMap.RomSize > 0x600000 || MemoryMap.RomSize % 8192) __builtin_trap();
+        if (MemoryMap.RomSize < 8192 || MemoryMap.RomSize > 0x600000 || MemoryMap.RomSize % 8192)
+            __builtin_trap();
         if (s.SuperFx) KorRetryGd24Order();
     }
     if (split) unlink((Folder + "/image.2").c_str());

@@ -22,7 +22,8 @@ std::string Folder;
 
 void RemoveFiles()
 {
-    for (const char* name : {"/base.smc", "/base.ips"}) unlink((Folder + name).c_str());
+    for (const char* name : {"/base.smc", "/base.ips"})
+        unlink((Folder + name).c_str());
     rmdir(Folder.c_str());
 }
 

@@ -143,6 +143,21 @@ TEST_F(FrameCounterTest, FramesDrawnAndSkippedShowAfterEachSecond)
     }
 }
 
+TEST_F(FrameCounterTest, TheCounterIsDrawnOverAFinishedPictureWhateverItsBrightness)
+{
+    EmuSettings.DisplayFrameRate = 1;
+    Render.FramesDrawnShown = 11;
+    MemoryMap.FramesPerSecond = 60;
+    SetColour(0, Bgr15(31, 31, 31));
+    PPU.MasterLevel = 0;
+    DrawFrame();
+    KorStartFrame(); // the count is taken at frame start; keep the one set above
+    Render.FramesDrawnShown = 11;
+    KorEndFrame();
+    EXPECT_EQ(Pixel(100, 100), 0x0000);
+    ExpectGlyph('1', 8, 214, 0x0000);
+}
+
 TEST_F(FrameCounterTest, NothingIsDrawnWhenTheSettingIsOff)
 {
     EmuSettings.DisplayFrameRate = 0;

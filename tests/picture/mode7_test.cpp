@@ -234,6 +234,33 @@ TEST_F(Mode7Test, TheFourColourMathMembersCombineWithTheFixedColour)
     }
 }
 
+// Against a sprite on the sub screen the half members average, the full ones add or subtract.
+TEST_F(Mode7Test, TheColourMathMembersCombineWithTheSubScreen)
+{
+    PPU.ObjCharBase = 0x8000;
+    PutSolidTile(4, 0x8000, 1);
+    SetColour(129, Bgr15(4, 6, 0));
+    PPU.Sprites[0] = SpriteEntry{0, 0, 0, 0, 0, 0, 0, 0};
+    for (int s = 1; s < 128; s++) PPU.Sprites[s] = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
+    Render.SpriteListDirty = 1;
+    SubScreen(0x10);
+    Shadow(0x2130, 0x02);
+    struct MathCase {
+        uint8_t Select;
+        int Red, Green;
+    };
+    // Pixel (2, 4) is index 0x2A: colour (10, 1); the sprite under it (4, 6).
+    const MathCase cases[] = {{0x01, 14, 7}, {0x41, 7, 3}, {0x81, 6, 0}, {0xC1, 3, 0}};
+    for (const MathCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "select " << std::hex << int(c.Select));
+        Shadow(0x2131, c.Select);
+        DrawFrame();
+        const uint16_t p = Pixel(2, 4);
+        EXPECT_EQ(p >> 11, c.Red);
+        EXPECT_EQ(((p >> 6) & 31), c.Green);
+    }
+}
+
 TEST_F(Mode7Test, AWindowOnBg1LimitsThePlane)
 {
     Window1(100, 149);

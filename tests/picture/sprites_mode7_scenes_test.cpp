@@ -78,7 +78,7 @@ TEST_P(SpriteMode7SceneTest, MatchesTheGoldenPicture)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SpriteMode7SceneTest,
                          ::testing::Values("sprites_sizes", "sprites_priority", "sprites_rotation",
-                                           "sprites_subscreen", "mode7_rotate", "mode7_hdma"),
+                                           "sprites_subscreen", "sprites_many", "mode7_rotate", "mode7_hdma"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

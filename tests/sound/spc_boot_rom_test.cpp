@@ -32,7 +32,8 @@ TEST_F(SpcBootRomTest, ResetFillsRamWithTheGamesByte)
 
 TEST_F(SpcBootRomTest, IplClearsPageZeroAndAnnouncesItself)
 {
-    for (int slice = 0; slice < 40 && KorApuPortRead(1) != 0xBB; slice++) RunFor(1368);
+    for (int slice = 0; slice < 40 && KorApuPortRead(1) != 0xBB; slice++)
+        RunFor(1368);
     EXPECT_EQ(KorApuPortRead(0), 0xAA);
     EXPECT_EQ(KorApuPortRead(1), 0xBB);
     EXPECT_EQ(SpcRegisters.RegSp, 0xEF);
@@ -43,7 +44,7 @@ TEST_F(SpcBootRomTest, IplClearsPageZeroAndAnnouncesItself)
 
 // The 65c816's side of the IPL transfer: waits a bounded time for the echo on port 0.
 class IplUpload : public SpcFixture {
-protected:
+  protected:
     static bool WaitForPort0(uint8_t value)
     {
         for (int slice = 0; slice < 200; slice++) {
@@ -87,7 +88,8 @@ TEST_F(IplUpload, UploadedProgramRuns)
         0x2F, 0xFE,       // BRA *
     };
     ASSERT_TRUE(Upload(0x0300, program, 0x0300));
-    for (int slice = 0; slice < 10 && KorApuPortRead(0) != 0x5A; slice++) RunFor(1368);
+    for (int slice = 0; slice < 10 && KorApuPortRead(0) != 0x5A; slice++)
+        RunFor(1368);
     EXPECT_EQ(KorApuPortRead(0), 0x5A);
     EXPECT_EQ(KorApuPortRead(1), 0x33);
     EXPECT_EQ(std::memcmp(SpcRam + 0x0300, program.data(), program.size()), 0);

@@ -46,7 +46,8 @@ TEST_F(SpcCatchUp, TakenBranchesCostTwoCyclesMore)
         SpcRegisters.RegA = 1;
         SpcRegisters.RegX = 3;
         SpcRam[0x30] = 0;
-        for (size_t i = 0; i < c.Program.size(); i++) SpcRam[0x0200 + i] = c.Program[i];
+        for (size_t i = 0; i < c.Program.size(); i++)
+            SpcRam[0x0200 + i] = c.Program[i];
         SpcCore.PcPtr = SpcRam + 0x0200;
         APU.ApuClock = 0;
         KorSpcStep();
@@ -93,7 +94,8 @@ TEST_F(SpcCatchUp, WokenSpc700CatchesUpFromZero)
     LoadCounterLoop();
     SpcCore.SpcRunning = 0;
     APU.ApuClock = 5000;
-    for (uint32_t line = 1; line <= 4; line++) KorApuLineEnd(1368, line);
+    for (uint32_t line = 1; line <= 4; line++)
+        KorApuLineEnd(1368, line);
     EXPECT_EQ(APU.ApuClock, 0) << "a sleeping SPC700's clock is held at the line start";
     KorApuPortWrite(0, 1);
     KorSpcCatchUp(500);

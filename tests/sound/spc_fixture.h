@@ -14,7 +14,7 @@
 #include "tests/support/test_support.h"
 
 class SpcFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override
     {
         StartCoreForTest(1);
@@ -30,7 +30,8 @@ public:
     // Puts `bytes` into sound RAM at `address` (straight into RAM, no I/O).
     static void Poke(uint32_t address, std::initializer_list<uint8_t> bytes)
     {
-        for (uint8_t byte : bytes) SpcRam[address++ & 0xFFFF] = byte;
+        for (uint8_t byte : bytes)
+            SpcRam[address++ & 0xFFFF] = byte;
     }
 
     // Places a program at `address` and points the SPC700 at it, awake.
@@ -45,7 +46,8 @@ public:
 
     static void Step(int count)
     {
-        for (int i = 0; i < count; i++) KorSpcStep();
+        for (int i = 0; i < count; i++)
+            KorSpcStep();
     }
 
     // Lets the SPC700 run for one slice of 65c816 time, as the main loop does between instructions.

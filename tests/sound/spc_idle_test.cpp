@@ -6,7 +6,7 @@
 namespace {
 
 class SpcIdle : public SpcFixture {
-protected:
+  protected:
     // $0300: MOV A,$F4 ; BNE $0300 (spins while port 0 is not zero)
     static void LoadPortPoll()
     {
@@ -86,12 +86,14 @@ TEST_F(SpcIdle, LoopsThatDoNotPollKeepRunning)
         KorApuPortWrite(0, 0x01);
         SpcRam[0x10] = 0x01;
         SpcRam[0x20] = 0x00;
-        for (size_t i = 0; i < c.Program.size(); i++) SpcRam[0x0300 + i] = c.Program[i];
+        for (size_t i = 0; i < c.Program.size(); i++)
+            SpcRam[0x0300 + i] = c.Program[i];
         SpcCore.PcPtr = SpcRam + 0x0300;
         SpcCore.PollPc1 = SpcCore.PollPc2 = SPC_NO_POLL;
         SpcCore.FlagV = 1;
         SpcCore.WakeCount = 0;
-        for (int i = 0; i < 300; i++) KorSpcStep();
+        for (int i = 0; i < 300; i++)
+            KorSpcStep();
         EXPECT_EQ(SpcCore.SpcRunning, 1) << c.What;
         EXPECT_LT(Pc(), 0x0300u + c.Program.size()) << c.What << " left its loop";
     }

@@ -18,6 +18,7 @@ struct RegisterCase {
 
 TEST_F(SpcInstructions, ResultsAndFlags)
 {
+    // clang-format off
     const RegisterCase cases[] = {
         {"DIV by zero", {0x9E}, 0x34, 0x00, 0x12, 0x00, {}, 0xFF, 0xFF, 0xC0, {}},
         {"DIV quotient above 255 is truncated", {0x9E}, 0x34, 0x10, 0x12, 0x40, {}, 0x23, 0x04, 0x00, {}},
@@ -43,20 +44,24 @@ TEST_F(SpcInstructions, ResultsAndFlags)
         {"NOT1 toggles one bit", {0xEA, 0x23, 0x41}, 0, 0, 0, 0x00, {{0x0123, 0x0F}}, 0, 0, 0x00,
          {{0x0123, 0x0B}}},
     };
+    // clang-format on
     for (const RegisterCase& c : cases) {
         SpcRegisters.RegA = c.A;
         SpcRegisters.RegX = c.X;
         SpcRegisters.RegY = c.Y;
         KorSpcUnpackPsw(c.Psw);
-        for (const auto& [at, value] : c.Ram) SpcRam[at] = value;
-        for (size_t i = 0; i < c.Program.size(); i++) SpcRam[0x0200 + i] = c.Program[i];
+        for (const auto& [at, value] : c.Ram)
+            SpcRam[at] = value;
+        for (size_t i = 0; i < c.Program.size(); i++)
+            SpcRam[0x0200 + i] = c.Program[i];
         SpcCore.PcPtr = SpcRam + 0x0200;
         KorSpcStep();
         EXPECT_EQ(SpcRegisters.RegA, c.WantA) << c.What;
         EXPECT_EQ(SpcRegisters.RegY, c.WantY) << c.What;
         EXPECT_EQ(KorSpcPackPsw(), c.WantPsw) << c.What;
         EXPECT_EQ(Pc(), 0x0200u + c.Program.size()) << c.What;
-        for (const auto& [at, value] : c.WantRam) EXPECT_EQ(SpcRam[at], value) << c.What << " at " << at;
+        for (const auto& [at, value] : c.WantRam)
+            EXPECT_EQ(SpcRam[at], value) << c.What << " at " << at;
     }
 }
 
@@ -68,10 +73,7 @@ TEST_F(SpcInstructions, StatusWordPacking)
     };
     const Case cases[] = {
         {0x82, 0x80, false}, // N and Z together: N wins
-        {0x02, 0x02, false},
-        {0xFF, 0xFD, true},
-        {0x20, 0x20, true},
-        {0x41, 0x41, false},
+        {0x02, 0x02, false}, {0xFF, 0xFD, true}, {0x20, 0x20, true}, {0x41, 0x41, false},
     };
     for (const Case& c : cases) {
         SpcRegisters.RegSp = 0xEF;

@@ -65,7 +65,8 @@ TEST_F(SpcPorts, ControlClearsTheInputLatchesInPairs)
         {0x00, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
-        for (int port = 0; port < 4; port++) KorApuPortWrite(port, uint8_t(port + 1));
+        for (int port = 0; port < 4; port++)
+            KorApuPortWrite(port, uint8_t(port + 1));
         KorSpcWrite(0xF1, c.Control);
         for (int port = 0; port < 4; port++)
             EXPECT_EQ(SpcRam[0xF4 + port], c.Want[port]) << "control " << int(c.Control) << " port " << port;
@@ -89,7 +90,8 @@ TEST_F(SpcPorts, PointerFetchesDoNotReachTheTimerCounters)
 {
     KorSpcWrite(0xFA, 1);
     KorSpcWrite(0xF1, 0x01);
-    for (uint32_t line = 1; line <= 6; line += 2) KorApuLineEnd(1368, line); // counter 3
+    for (uint32_t line = 1; line <= 6; line += 2)
+        KorApuLineEnd(1368, line); // counter 3
     ASSERT_EQ(SpcRam[0xFD], 3);
     SpcRam[0xFE] = 0x04; // pointer $0403 from $FD/$FE
     SpcRam[0x0403] = 0x5A;

@@ -5,11 +5,12 @@
 namespace {
 
 class SpcTimers : public SpcFixture {
-protected:
+  protected:
     // Runs line ends for scan lines first .. first + count - 1.
     static void RunLines(int count, uint32_t first = 1)
     {
-        for (int i = 0; i < count; i++) KorApuLineEnd(1368, first + uint32_t(i));
+        for (int i = 0; i < count; i++)
+            KorApuLineEnd(1368, first + uint32_t(i));
     }
 };
 
@@ -22,18 +23,20 @@ struct PeriodCase {
 
 TEST_F(SpcTimers, CountAtTheirLineRates)
 {
+    // clang-format off
     const PeriodCase cases[] = {
-        {0, 1, 10, 5},     // timers 0 and 1 tick on odd lines only
+        {0, 1, 10, 5},   // timers 0 and 1 tick on odd lines only
         {0, 4, 16, 2},
         {1, 3, 12, 2},
-        {1, 0, 512, 1},    // 0 is a period of 256
+        {1, 0, 512, 1},  // 0 is a period of 256
         {1, 0, 510, 0},
-        {2, 4, 10, 10},    // timer 2 takes four ticks every line
+        {2, 4, 10, 10},  // timer 2 takes four ticks every line
         {2, 1, 3, 12},
-        {2, 1, 5, 4},      // 20 steps: the counter is 4 bits wide
+        {2, 1, 5, 4},    // 20 steps: the counter is 4 bits wide
         {2, 0, 64, 1},
         {2, 0, 63, 0},
     };
+    // clang-format on
     for (const PeriodCase& c : cases) {
         SetUp();
         KorSpcWrite(0xFA + c.Timer, c.PeriodByte);

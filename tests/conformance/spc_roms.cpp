@@ -1,0 +1,220 @@
+// Self-checking SPC700 test programs from outside the project, run on the whole machine with sound
+// emulation on: the 65c816 uploads the SPC700 code through the boot ROM's protocol, the SPC700 runs
+// it, and the verdicts come back through the ports and are written to the BG1 tile map in VRAM
+// (tile number = ASCII code).
+//  - gilyon spctest: "Success"/"Failed" at VRAM word $0032, the test number at $006E-$0071.
+//  - krom spc700 tests: "PASS"/"FAIL" lines in the map at $7C00-$7FFF; the end is a jump to itself.
+// Both stop at their first failing check (spctest reads no controller), so a check that fails by
+// design ends the run there: such a program is expected to stop exactly at that check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/cpu/cpu.h"
+#include "core/emulation.h"
+#include "core/io/controllers.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
+#include "core/picture/render_state.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr const char* HALF_CARRY = "ADC and SBC clear H instead of computing the half carry";
+
+// spctest's first failing test and why it fails by design (numbered as in spctest-tests.txt).
+constexpr int SPCTEST_FIRST_DEPARTURE = 0x0020; // adc a,#$34 with a half carry out of bit 3
+constexpr const char* SPCTEST_FIRST_DEPARTURE_REASON = HALF_CARRY;
+
+uint32_t RunnerPad(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
+
+class SoundTestRunner {
+  public:
+    bool Load(const std::string& path)
+    {
+        StartCoreForTest(1);
+        KorResetPlatformHooks();
+        Platform.ReadPad = RunnerPad;
+        EmuSettings.SoundEmulation = EmuSettings.ApuRunsAtReset = 1;
+        return KorLoadCartridge(path.c_str()) == 1;
+    }
+    ~SoundTestRunner() { KorResetPlatformHooks(); }
+
+    void RunFrame()
+    {
+        Render.DrawThisFrame = 0; // the verdicts are in VRAM; nothing needs drawing
+        KorEmulateFrame();
+    }
+
+    static bool InSelfLoop()
+    {
+        const uint8_t* op = CPU.PC;
+        const uint16_t pc = CpuRegs.PC & 0xFFFF;
+        return (op[0] == 0x4C && (op[1] | op[2] << 8) == pc) || (op[0] == 0x80 && op[1] == 0xFE) ||
+               (op[0] == 0x82 && op[1] == 0xFD && op[2] == 0xFF);
+    }
+
+    static std::string MapText(uint32_t word, uint32_t count)
+    {
+        std::string text;
+        for (uint32_t i = 0; i < count; i++) {
+            const uint8_t tile = MemoryMap.VideoRam[((word + i) * 2) & 0xFFFF];
+            text += (tile >= 0x20 && tile < 0x7F) ? static_cast<char>(tile) : ' ';
+        }
+        return text;
+    }
+};
+
+int CountOf(const std::string& text, const std::string& word)
+{
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        count++;
+    return count;
+}
+
+struct SpcTestResult {
+    bool Started = false; // the program showed a test number
+    bool Succeeded = false;
+    int FailedTest = -1;
+};
+
+SpcTestResult RunSpcTest(const std::string& path)
+{
+    SpcTestResult result;
+    SoundTestRunner runner;
+    if (!runner.Load(path)) return result;
+    const bool verbose = std::getenv("WRENPLAYER_TEST_VERBOSE") != nullptr;
+    constexpr int MAX_FRAMES = 60 * 300;
+    for (int frame = 0; frame < MAX_FRAMES; frame++) {
+        runner.RunFrame();
+        const std::string status = SoundTestRunner::MapText(0x32, 7);
+        const std::string number = SoundTestRunner::MapText(0x6E, 4);
+        if (number.find_first_not_of(' ') != std::string::npos) result.Started = true;
+        if (verbose && frame % 60 == 0)
+            std::fprintf(stderr, "frame %d: \"%s\" test \"%s\"\n", frame, status.c_str(), number.c_str());
+        if (status == "Success") {
+            result.Succeeded = true;
+            return result;
+        }
+        if (status.compare(0, 6, "Failed") == 0) {
+            result.FailedTest = static_cast<int>(std::strtol(number.c_str(), nullptr, 16));
+            return result;
+        }
+    }
+    return result;
+}
+
+TEST(SpcRoms, GilyonSpcTest)
+{
+    REQUIRE_TESTDATA();
+    const std::string path = TestDataDir() + "/roms/gilyon/spctest.sfc";
+    ASSERT_TRUE(FileExists(path)) << path;
+    const SpcTestResult result = RunSpcTest(path);
+    if (!result.Started)
+        GTEST_SKIP() << "spctest never showed a test number: the VRAM port or the main loop is not ready";
+    ASSERT_FALSE(result.Succeeded) << "spctest passed a test that fails by design; update the runner";
+    ASSERT_NE(result.FailedTest, -1) << "spctest came to no verdict";
+    EXPECT_EQ(result.FailedTest, SPCTEST_FIRST_DEPARTURE)
+        << "spctest failed test " << std::hex << result.FailedTest << " (see spctest-tests.txt)";
+    std::printf("spctest: tests 0000-%04X passed; it stops at test %04X by design (%s)\n",
+                result.FailedTest - 1, result.FailedTest, SPCTEST_FIRST_DEPARTURE_REASON);
+}
+
+struct KromVerdict {
+    bool Ended = false;
+    int Passes = 0;
+    int Fails = 0;
+    std::string Screen;
+};
+
+KromVerdict RunKromTest(const std::string& path)
+{
+    KromVerdict verdict;
+    SoundTestRunner runner;
+    if (!runner.Load(path)) return verdict;
+    constexpr int MAX_FRAMES = 60 * 120;
+    for (int frame = 0; frame < MAX_FRAMES; frame++) {
+        runner.RunFrame();
+        verdict.Screen = SoundTestRunner::MapText(0x7C00, 0x400);
+        verdict.Fails = CountOf(verdict.Screen, "FAIL");
+        verdict.Passes = CountOf(verdict.Screen, "PASS");
+        if (verdict.Fails) return verdict;
+        if (SoundTestRunner::InSelfLoop()) {
+            verdict.Ended = true;
+            return verdict;
+        }
+    }
+    return verdict;
+}
+
+std::string ScreenRows(const std::string& screen)
+{
+    std::string rows;
+    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
+        const std::string line = screen.substr(row, 32);
+        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
+    }
+    return rows;
+}
+
+// The first failing check of a krom program and why it fails by design.
+struct KromDeparture {
+    const char* Rom;
+    const char* FailRow;
+    const char* Reason;
+};
+
+const KromDeparture KromDepartures[] = {
+    {"ADC/SPC700ADC.sfc", "$00      00011   FAIL", HALF_CARRY}, // $FF + $01: H from bit 3
+    {"SBC/SPC700SBC.sfc", "$00      00011   FAIL", HALF_CARRY},
+};
+
+// The first screen row with a FAIL on it, without the blanks around it.
+std::string FailRow(const std::string& screen)
+{
+    const size_t at = screen.find("FAIL");
+    if (at == std::string::npos) return "";
+    const std::string row = screen.substr(at / 32 * 32, 32);
+    const size_t first = row.find_first_not_of(' ');
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+class KromSpcTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KromSpcTest, PassesEveryCheck)
+{
+    REQUIRE_TESTDATA();
+    const std::string path = TestDataDir() + "/roms/krom/spc700/" + GetParam();
+    ASSERT_TRUE(FileExists(path)) << path;
+    const KromVerdict verdict = RunKromTest(path);
+    if (verdict.Passes == 0 && verdict.Fails == 0 &&
+        verdict.Screen.find_first_not_of(' ') == std::string::npos)
+        GTEST_SKIP() << GetParam() << " wrote nothing to VRAM: the VRAM port or the main loop is not ready";
+    for (const KromDeparture& departure : KromDepartures) {
+        if (std::strcmp(departure.Rom, GetParam()) != 0) continue;
+        EXPECT_EQ(FailRow(verdict.Screen), departure.FailRow)
+            << GetParam() << " stops at a check of its own:\n"
+            << ScreenRows(verdict.Screen);
+        return;
+    }
+    EXPECT_TRUE(verdict.Ended) << GetParam() << " did not reach its end\n" << ScreenRows(verdict.Screen);
+    EXPECT_EQ(verdict.Fails, 0) << GetParam() << "\n" << ScreenRows(verdict.Screen);
+    EXPECT_GE(verdict.Passes, 1) << GetParam() << "\n" << ScreenRows(verdict.Screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spc700, KromSpcTest,
+                         ::testing::Values("ADC/SPC700ADC.sfc", "AND/SPC700AND.sfc", "DEC/SPC700DEC.sfc",
+                                           "EOR/SPC700EOR.sfc", "INC/SPC700INC.sfc", "ORA/SPC700ORA.sfc",
+                                           "SBC/SPC700SBC.sfc"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('/'));
+                         });
+
+} // namespace

@@ -1,0 +1,191 @@
+// The demo cartridge (demo/): its header, the sound driver it uploads, the play counter it keeps in
+// battery RAM, and the pictures of a scripted run through the headless runner compared exactly
+// with the golden PNGs in tests/golden.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
+#include "core/platform.h"
+#include "core/sound/apu.h"
+#include "shell/headless/headless_runner.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scripted path of the golden pictures: start, walk right chirping and jumping, take off,
+// fly forward while turning, zoom out, land, walk left, light the spotlight, jump.
+constexpr const char* DEMO_PATH = "60:start,100-220:right,130:a,160:b,240:select,290-380:up,300-340:right,"
+                                  "350:l,420:select,470-560:left,540:x,585:b";
+
+#define REQUIRE_DEMO()                                                                                      \
+    do {                                                                                                    \
+        if (!FileExists(WRENPLAYER_DEMO_ROM)) GTEST_SKIP() << "the demo cartridge is not built";            \
+    } while (0)
+
+class DemoTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        // A copy without a battery RAM file beside it, so every run starts from a fresh cartridge.
+        folder = fs::temp_directory_path() / ("wrenplayer_demo_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        rom = (folder / "demo.sfc").string();
+        if (FileExists(WRENPLAYER_DEMO_ROM)) fs::copy_file(WRENPLAYER_DEMO_ROM, rom, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        KorResetPlatformHooks();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    int RunHeadless(std::vector<std::string> arguments)
+    {
+        arguments.push_back(rom);
+        std::vector<const char*> argv;
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        return HeadlessMain(static_cast<int>(argv.size()), argv.data(), stdout, stderr);
+    }
+
+    fs::path folder;
+    std::string rom;
+};
+
+TEST_F(DemoTest, HeaderNamesTheCartridgeAndItsChecksumHolds)
+{
+    REQUIRE_DEMO();
+    const std::vector<uint8_t> image = ReadWholeFile(rom);
+    ASSERT_EQ(image.size(), 128u * 1024);
+    unsigned sum = 0;
+    for (uint8_t byte : image) sum += byte;
+    const unsigned checksum = image[0x7FDE] | image[0x7FDF] << 8;
+    const unsigned complement = image[0x7FDC] | image[0x7FDD] << 8;
+    EXPECT_EQ(sum & 0xFFFF, checksum);
+    EXPECT_EQ(checksum ^ 0xFFFF, complement);
+
+    StartCoreForTest();
+    ASSERT_TRUE(KorLoadCartridge(rom.c_str()));
+    EXPECT_NE(CartridgeInfoLine.find("\"WRENPLAYER DEMO\" [checksum ok] LoROM"), std::string::npos)
+        << CartridgeInfoLine;
+    EXPECT_NE(CartridgeInfoLine.find("ROM+RAM+BAT"), std::string::npos) << CartridgeInfoLine;
+}
+
+// The 65c816 hands the driver to the sound CPU's boot ROM; the driver sets up the DSP, plays the
+// song with echo, and starts the chirp when Start or A changes port 0.
+TEST_F(DemoTest, SoundDriverPlaysTheSongAndTheChirp)
+{
+    REQUIRE_DEMO();
+    const std::string wav = (folder / "demo.wav").string();
+    ASSERT_EQ(RunHeadless({"--frames", "100", "--wav", wav, "--press", "30:start,90:a"}), HEADLESS_DONE);
+    EXPECT_EQ(APU.DspRegs[0x5D], 0x02);        // DIR: the directory at $0200
+    EXPECT_EQ(APU.DspRegs[0x7D], 0x03);        // EDL
+    EXPECT_EQ(APU.DspRegs[0x4D], 0x03);        // EON: lead and bass echo
+    EXPECT_EQ(APU.DspRegs[0x6C] & 0x60, 0x00); // FLG: sound on, echo writing on
+    EXPECT_GE(APU.DspRegs[0x33], 0x10);        // the chirp's pitch, rising from $10xx
+
+    const std::vector<uint8_t> file = ReadWholeFile(wav);
+    ASSERT_GT(file.size(), 44u + 32000 * 4);
+    int loudest = 0;
+    for (size_t i = 44; i + 1 < file.size(); i += 2) {
+        const int sample = static_cast<int16_t>(file[i] | file[i + 1] << 8);
+        loudest = std::max(loudest, std::abs(sample));
+    }
+    EXPECT_GT(loudest, 2000);
+}
+
+// "WREN" and a play count at the start of battery RAM; the count goes up by one at each start,
+// stops at 9999, and anything without the mark starts over at 1.
+TEST_F(DemoTest, BatteryRamCountsPlays)
+{
+    REQUIRE_DEMO();
+    struct Case {
+        const char* Mark;
+        uint16_t Stored;
+        uint16_t Expected;
+    };
+    const Case cases[] = {{"\0\0\0\0", 0, 1}, {"WREN", 41, 42}, {"WREN", 9999, 9999}, {"WRXN", 5, 1}};
+    for (const Case& c : cases) {
+        StartCoreForTest();
+        KorResetPlatformHooks();
+        ASSERT_TRUE(KorLoadCartridge(rom.c_str()));
+        ASSERT_GE(MemoryMap.BatteryRamMask, 5);
+        std::fill(MemoryMap.BatteryRam, MemoryMap.BatteryRam + MemoryMap.BatteryRamMask + 1, 0xA5);
+        std::copy(c.Mark, c.Mark + 4, MemoryMap.BatteryRam);
+        MemoryMap.BatteryRam[4] = c.Stored & 0xFF;
+        MemoryMap.BatteryRam[5] = c.Stored >> 8;
+        for (int frame = 0; frame < 10; frame++) KorEmulateFrame();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(MemoryMap.BatteryRam), 4), "WREN") << c.Mark;
+        EXPECT_EQ(MemoryMap.BatteryRam[4] | MemoryMap.BatteryRam[5] << 8, c.Expected) << c.Mark << c.Stored;
+    }
+}
+
+// The headless screenshot after `frames` frames of the scripted path equals the golden picture.
+struct GoldenCase {
+    const char* Golden;
+    int Frames;
+};
+
+class DemoGoldenTest : public DemoTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(DemoGoldenTest, ScreenshotMatchesTheGoldenPicture)
+{
+    REQUIRE_DEMO();
+    const GoldenCase& c = GetParam();
+    const std::string shot = (folder / "shot.png").string();
+    ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--press", DEMO_PATH, "--screenshot", shot}),
+              HEADLESS_DONE);
+    const std::string golden = SourceDir() + "/tests/golden/" + c.Golden;
+    int goldenWidth = 0, goldenHeight = 0, shotWidth = 0, shotHeight = 0, channels = 0;
+    unsigned char* expected = stbi_load(golden.c_str(), &goldenWidth, &goldenHeight, &channels, 3);
+    ASSERT_NE(expected, nullptr) << golden;
+    unsigned char* actual = stbi_load(shot.c_str(), &shotWidth, &shotHeight, &channels, 3);
+    ASSERT_NE(actual, nullptr) << shot;
+    ASSERT_EQ(shotWidth, goldenWidth);
+    ASSERT_EQ(shotHeight, goldenHeight);
+    int differing = 0;
+    for (int i = 0; i < goldenWidth * goldenHeight; i++) {
+        if (actual[i * 3] != expected[i * 3] || actual[i * 3 + 1] != expected[i * 3 + 1] ||
+            actual[i * 3 + 2] != expected[i * 3 + 2]) {
+            if (differing++ < 5)
+                ADD_FAILURE() << c.Golden << " differs at (" << i % goldenWidth << ", " << i / goldenWidth << ")";
+        }
+    }
+    EXPECT_EQ(differing, 0) << c.Golden;
+    stbi_image_free(expected);
+    stbi_image_free(actual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, DemoGoldenTest,
+                         ::testing::Values(GoldenCase{"demo_walk.png", 230}, GoldenCase{"demo_flight.png", 400},
+                                           GoldenCase{"demo_frame600.png", 600}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.Golden).substr(5, std::string(info.param.Golden).size() - 9);
+                         });
+
+} // namespace
