@@ -303,13 +303,15 @@ def make_mode7():
                 t = 5 if (x % 32 == 16 and y % 32 == 16) else (3 if y % 32 == 16 else 4)
             plane.append(t)
     write("mode7_map.bin", plane)
-    # rotation table: sin(angle) * zoom in 8.8, for 8 zoom steps of 256 angles
-    table = []
+    # perspective: the matrix scale (8.8) of each of the 192 ground lines below the horizon, falling
+    # as 1/distance from far to near, for 8 zoom steps
+    depth = []
     for z in range(8):
-        zoom = 0.5 * (1.25 ** z)
-        for a in range(256):
-            table.append(int(round(math.sin(a * 2 * math.pi / 256) * zoom * 256)) & 0xFFFF)
-    write("mode7_rotation.bin", words(table))
+        near = 0.25 * (1.25 ** z)
+        for line in range(192):
+            depth.append(int(round(near * 207 / (line + 16) * 256)))
+    write("mode7_depth.bin", words(depth))
+    write("sine127.bin", [int(round(math.sin(a * 2 * math.pi / 256) * 127)) & 0xFF for a in range(256)])
     # movement: sin(angle) * 24, signed bytes (1/16 pixel steps)
     write("sine24.bin", [int(round(math.sin(a * 2 * math.pi / 256) * 24)) & 0xFF for a in range(256)])
 

@@ -19,9 +19,9 @@ const char* const OrientationTexts[ORIENTATION_COUNT] = {
 };
 
 const FunctionButton FunctionButtons[FUNCTION_COUNT] = {
-    {"Up", PAD_UP}, {"Down", PAD_DOWN}, {"Left", PAD_LEFT},   {"Right", PAD_RIGHT},
-    {"B", PAD_B},   {"A", PAD_A},       {"Y", PAD_Y},         {"X", PAD_X},
-    {"Start", PAD_START}, {"Select", PAD_SELECT}, {"L", PAD_L}, {"R", PAD_R},
+    {"Up", PAD_UP},       {"Down", PAD_DOWN},     {"Left", PAD_LEFT}, {"Right", PAD_RIGHT},
+    {"B", PAD_B},         {"A", PAD_A},           {"Y", PAD_Y},       {"X", PAD_X},
+    {"Start", PAD_START}, {"Select", PAD_SELECT}, {"L", PAD_L},       {"R", PAD_R},
 };
 
 namespace {
@@ -36,7 +36,8 @@ constexpr OrientationFlags OrientationWrites[ORIENTATION_COUNT] = {
 int OrientationOf(const ShellSettingsRecord& shell)
 {
     if (!shell.Landscape) return ORIENT_PORTRAIT;
-    if (shell.LandscapeLeft) return shell.Widescreen ? ORIENT_LANDSCAPE_LEFT_STRETCHED : ORIENT_LANDSCAPE_LEFT;
+    if (shell.LandscapeLeft)
+        return shell.Widescreen ? ORIENT_LANDSCAPE_LEFT_STRETCHED : ORIENT_LANDSCAPE_LEFT;
     return shell.Widescreen ? ORIENT_LANDSCAPE_RIGHT_STRETCHED : ORIENT_LANDSCAPE_RIGHT;
 }
 
@@ -243,7 +244,7 @@ bool CaptureKey(ButtonsDialogModel& model, int keyCode)
 {
     if (!model.Waiting) return false;
     if (keyCode < 0 || keyCode >= KEY_CODE_COUNT) return true; // not a key the map can hold
-    if (keyCode == SYSTEM_KEY_CODE) return true;                // keep waiting for the real key
+    if (keyCode == SYSTEM_KEY_CODE) return true;               // keep waiting for the real key
     const uint32_t bit = FunctionButtons[model.WaitingFunction].Bit;
     const uint32_t previous = ActiveKeyMap[keyCode];
     if (previous != 0 && previous != bit) {

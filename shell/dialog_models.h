@@ -16,11 +16,11 @@ enum DialogTemplate : int {
 
 // Display (109). The orientation radio buttons in the order they are read.
 enum Orientation : int {
-    ORIENT_PORTRAIT,                   // 1069
-    ORIENT_LANDSCAPE_LEFT,             // 1070
-    ORIENT_LANDSCAPE_RIGHT,            // 1073
-    ORIENT_LANDSCAPE_LEFT_STRETCHED,   // 1071
-    ORIENT_LANDSCAPE_RIGHT_STRETCHED,  // 1072
+    ORIENT_PORTRAIT,                  // 1069
+    ORIENT_LANDSCAPE_LEFT,            // 1070
+    ORIENT_LANDSCAPE_RIGHT,           // 1073
+    ORIENT_LANDSCAPE_LEFT_STRETCHED,  // 1071
+    ORIENT_LANDSCAPE_RIGHT_STRETCHED, // 1072
     ORIENTATION_COUNT,
 };
 extern const char* const OrientationTexts[ORIENTATION_COUNT];

@@ -2,12 +2,11 @@
 // licence terms, shown in this order.
 #include "shell/dialog_models.h"
 
-const char* const ProgramCreditsText =
-    "Wrenplayer\n"
-    "A Super Nintendo / Super Famicom player for Linux.\n"
-    "Window, menus and dialogs: SDL2 and Dear ImGui.\n"
-    "Pictures and skins drawn by the Wrenplayer team.\n"
-    "\n";
+const char* const ProgramCreditsText = "Wrenplayer\n"
+                                       "A Super Nintendo / Super Famicom player for Linux.\n"
+                                       "Window, menus and dialogs: SDL2 and Dear ImGui.\n"
+                                       "Pictures and skins drawn by the Wrenplayer team.\n"
+                                       "\n";
 
 const char* const CoreCreditsText =
     "The Wrenplayer core\n"

@@ -29,10 +29,21 @@ struct SkinWord {
     uint32_t Bits;
 };
 constexpr SkinWord SkinWords[] = {
-    {"b", PAD_B},      {"y", PAD_Y},      {"select", PAD_SELECT},        {"start", PAD_START},
-    {"n", PAD_UP},     {"s", PAD_DOWN},   {"w", PAD_LEFT},               {"e", PAD_RIGHT},
-    {"a", PAD_A},      {"x", PAD_X},      {"l", PAD_L},                  {"r", PAD_R},
-    {"ne", PAD_UP | PAD_RIGHT},           {"se", PAD_DOWN | PAD_RIGHT},  {"sw", PAD_DOWN | PAD_LEFT},
+    {"b", PAD_B},
+    {"y", PAD_Y},
+    {"select", PAD_SELECT},
+    {"start", PAD_START},
+    {"n", PAD_UP},
+    {"s", PAD_DOWN},
+    {"w", PAD_LEFT},
+    {"e", PAD_RIGHT},
+    {"a", PAD_A},
+    {"x", PAD_X},
+    {"l", PAD_L},
+    {"r", PAD_R},
+    {"ne", PAD_UP | PAD_RIGHT},
+    {"se", PAD_DOWN | PAD_RIGHT},
+    {"sw", PAD_DOWN | PAD_LEFT},
     {"nw", PAD_UP | PAD_LEFT},
 };
 
@@ -43,8 +54,8 @@ struct BuiltInPair {
     uint32_t Bits;
 };
 constexpr BuiltInPair FourButtonPairs[] = {
-    {0x001F, PAD_UP}, {0xF800, PAD_DOWN}, {0xFFE0, PAD_LEFT}, {0x07E0, PAD_RIGHT},
-    {0xFCC0, PAD_B},  {0x59A0, PAD_A},    {0xF81F, PAD_Y},    {0x07FF, PAD_X},
+    {0x001F, PAD_UP}, {0xF800, PAD_DOWN}, {0xFFE0, PAD_LEFT},  {0x07E0, PAD_RIGHT},
+    {0xFCC0, PAD_B},  {0x59A0, PAD_A},    {0xF81F, PAD_Y},     {0x07FF, PAD_X},
     {0x9B0C, PAD_R},  {0x9800, PAD_L},    {0x42C2, PAD_START}, {0x9DE4, PAD_SELECT},
 };
 constexpr BuiltInPair SixButtonPairs[] = {
@@ -59,7 +70,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
     const size_t length = std::strlen(prefix);
     if (text.size() < length) return false;
     for (size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
@@ -108,7 +120,8 @@ void AddColourLine(SkinRecord& skin, const std::string& line)
         rgb = rgb << 4 | static_cast<uint32_t>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
     }
     skin.Colours[skin.PairCount] = SkinColourFrom24Bit(rgb);
-    skin.Buttons[skin.PairCount] = static_cast<uint16_t>(ParseButtonSpec(line.size() > 9 ? line.substr(9) : ""));
+    skin.Buttons[skin.PairCount] =
+        static_cast<uint16_t>(ParseButtonSpec(line.size() > 9 ? line.substr(9) : ""));
     ++skin.PairCount;
 }
 

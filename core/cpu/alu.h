@@ -32,7 +32,8 @@ template <bool Wide> inline uint32_t SubtractBinary(Dispatch& d, uint32_t a, uin
 }
 
 // Decimal addition: each digit over 9 loses 10 and carries into the next; the top digit decides C.
-template <bool Wide> inline uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
+// Decimal mode is rare: kept out of line so the binary path stays small in every handler.
+template <bool Wide> [[gnu::noinline]] uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
 {
     constexpr int DIGITS = Wide ? 4 : 2;
     uint32_t carry = d.CarryFlag;
@@ -51,7 +52,7 @@ template <bool Wide> inline uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_
 
 // Decimal subtraction: the digit differences (the lowest less the inverted carry) are formed as
 // bytes, then each digit above 9 gains 10 and borrows from the next; the top digit decides C.
-template <bool Wide> inline uint32_t SubtractDecimal(Dispatch& d, uint32_t a, uint32_t op)
+template <bool Wide> [[gnu::noinline]] uint32_t SubtractDecimal(Dispatch& d, uint32_t a, uint32_t op)
 {
     constexpr int DIGITS = Wide ? 4 : 2;
     uint8_t digit[DIGITS];

@@ -18,8 +18,8 @@ const ImU32 LightGrey = IM_COL32(0xC0, 0xC0, 0xC0, 255);
 constexpr float ClientWidth = 240; // the handheld's dialogs fill its 240-pixel-wide screen
 constexpr float ButtonWidth = 80;
 
-int PopupShown;           // the template whose popup is open, 0 when none
-bool SkinPictureStale;    // reloaded before the next frame draws it
+int PopupShown;        // the template whose popup is open, 0 when none
+bool SkinPictureStale; // reloaded before the next frame draws it
 
 const char* TitleOf(int which)
 {
@@ -44,8 +44,8 @@ void Heading(const char* text, ImU32 colour, float ruleY, float ruleX0, float ru
         ImFont* bold = SmallBoldFont();
         ImGui::GetWindowDrawList()->AddText(bold, bold->FontSize, origin, colour, text);
     }
-    ImGui::GetWindowDrawList()->AddRectFilled(Offset(origin, ruleX0, ruleY), Offset(origin, ruleX1, ruleY + 1),
-                                              ruleColour);
+    ImGui::GetWindowDrawList()->AddRectFilled(Offset(origin, ruleX0, ruleY),
+                                              Offset(origin, ruleX1, ruleY + 1), ruleColour);
     ImGui::Dummy(ImVec2(ClientWidth, ruleY + 4));
 }
 
@@ -197,15 +197,18 @@ int DrawSkinChooser()
         // The picture's top-left 240 x rows pixels, as far as it reaches.
         const float width = std::min<float>(ClientWidth, static_cast<float>(picture.Width));
         const float rows = std::min<float>(pictureRows, static_cast<float>(picture.Height));
-        list->AddImage(reinterpret_cast<ImTextureID>(picture.Texture), Offset(origin, 0, 52),
-                       Offset(origin, width, 52 + rows), ImVec2(0, 0),
-                       ImVec2(width / static_cast<float>(picture.Width), rows / static_cast<float>(picture.Height)));
+        list->AddImage(
+            reinterpret_cast<ImTextureID>(picture.Texture), Offset(origin, 0, 52),
+            Offset(origin, width, 52 + rows), ImVec2(0, 0),
+            ImVec2(width / static_cast<float>(picture.Width), rows / static_cast<float>(picture.Height)));
     }
-    list->AddRectFilled(Offset(origin, 0, 52 + pictureRows), Offset(origin, ClientWidth, 53 + pictureRows), Black);
+    list->AddRectFilled(Offset(origin, 0, 52 + pictureRows), Offset(origin, ClientWidth, 53 + pictureRows),
+                        Black);
     auto centred = [&](ImFont* font, const std::string& text, float top, float bottom) {
         const ImVec2 extent = font->CalcTextSizeA(font->FontSize, 1e9f, 0, text.c_str());
         list->AddText(font, font->FontSize,
-                      Offset(origin, std::floor((ClientWidth - extent.x) / 2), std::floor((top + bottom - extent.y) / 2)),
+                      Offset(origin, std::floor((ClientWidth - extent.x) / 2),
+                             std::floor((top + bottom - extent.y) / 2)),
                       Black, text.c_str());
     };
     centred(bold, skin.Name, 28, 48);
@@ -216,10 +219,10 @@ int DrawSkinChooser()
         ImGui::SetCursorScreenPos(Offset(origin, forward ? ClientWidth - 22 : 2, 28));
         const SkinPictureTexture& icon = ArrowIcon(forward);
         ImGui::PushID(forward ? 1009 : 1007);
-        const bool pressed =
-            icon.Texture ? ImGui::ImageButton(reinterpret_cast<ImTextureID>(icon.Texture), ImVec2(16, 16), ImVec2(0, 0),
-                                              ImVec2(1, 1), 1)
-                         : ImGui::ArrowButton("##arrow", forward ? ImGuiDir_Right : ImGuiDir_Left);
+        const bool pressed = icon.Texture
+                                 ? ImGui::ImageButton(reinterpret_cast<ImTextureID>(icon.Texture),
+                                                      ImVec2(16, 16), ImVec2(0, 0), ImVec2(1, 1), 1)
+                                 : ImGui::ArrowButton("##arrow", forward ? ImGuiDir_Right : ImGuiDir_Left);
         ImGui::PopID();
         if (pressed) {
             StepSkin(forward ? +1 : -1);
@@ -281,10 +284,11 @@ void DrawDialogWindows()
         PopupShown = Dialogs.Open;
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                             ImGuiWindowFlags_NoMove;
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
+        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGuiWindowFlags flags =
+        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
     if (Dialogs.Open == DIALOG_DISPLAY) flags |= ImGuiWindowFlags_NoTitleBar;
     // Boxes and edits get a border: the light style draws them white on the white dialog.
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);

@@ -1,7 +1,7 @@
 // The outside exhaustive 8-bit ADC/SBC tables (testdata/adc-sbc), dumped from the chip: for every
 // accumulator and operand, ADC with carry clear and SBC with carry set, binary and decimal, the
 // result A and the flags N, V, Z and C. Binary mode must match everywhere; in decimal mode the
-// design computes digits above 9 and the V flag its own way, and only those cases may differ.
+// emulator computes digits above 9 and the V flag its own way, and only those cases may differ.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,7 +71,7 @@ std::pair<uint8_t, uint8_t> RunImmediate(uint8_t* memory, const Table& t, uint8_
 
 } // namespace
 
-TEST(AdcSbcTables, BinaryExactDecimalOnlyByDesign)
+TEST(AdcSbcTables, BinaryMatchesDecimalDiffersOnlyInKnownCases)
 {
     REQUIRE_TESTDATA();
     StartCoreForTest();

@@ -32,7 +32,10 @@ class DialogTest : public ::testing::Test {
         SettingsPath.clear();
     }
     bool SettingsStored() { return !ReadSettingsFile(SettingsPath).Lines.empty(); }
-    std::string Stored(const char* name) { return ReadSettingsFile(SettingsPath).Find(name).value_or("(none)"); }
+    std::string Stored(const char* name)
+    {
+        return ReadSettingsFile(SettingsPath).Find(name).value_or("(none)");
+    }
 
     TempFolder folder;
 };
@@ -57,8 +60,8 @@ TEST_F(DialogTest, DisplayOpensWithTheOrientationAndOkWritesItsThreeFlags)
         ShellSettings.Landscape = c.Landscape;
         ShellSettings.LandscapeLeft = c.LandscapeLeft;
         ShellSettings.Widescreen = c.Widescreen;
-        EXPECT_EQ(OpenDisplayDialog().OrientationChoice, c.Choice) << int(c.Landscape) << int(c.LandscapeLeft)
-                                                                   << int(c.Widescreen);
+        EXPECT_EQ(OpenDisplayDialog().OrientationChoice, c.Choice)
+            << int(c.Landscape) << int(c.LandscapeLeft) << int(c.Widescreen);
     }
     for (const OrientationCase& c : OrientationCases) {
         if (c.Choice == ORIENT_PORTRAIT && c.LandscapeLeft) continue; // portrait writes all three as 0
@@ -124,9 +127,9 @@ TEST(DialogNumbers, EditsReadUnsignedNumbersAndEverythingElseAsZero)
         const char* Text;
         uint32_t Value;
     } cases[] = {
-        {"0", 0},          {"20", 20},          {"30", 30},   {" 12 ", 12},         {"4294967295", 4294967295u},
-        {"4294967296", 0}, {"99999999999", 0}, {"", 0},      {"abc", 0},           {"12abc", 0},
-        {"-3", 0},         {"+3", 0},           {"1 2", 0},   {"0000000000007", 7},
+        {"0", 0},          {"20", 20},         {"30", 30}, {" 12 ", 12},         {"4294967295", 4294967295u},
+        {"4294967296", 0}, {"99999999999", 0}, {"", 0},    {"abc", 0},           {"12abc", 0},
+        {"-3", 0},         {"+3", 0},          {"1 2", 0}, {"0000000000007", 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadUnsignedEdit(c.Text), c.Value) << '"' << c.Text << '"';
@@ -140,9 +143,9 @@ TEST(DialogNumbers, FrameSkipArrowsStopAtTwentyButATypedThirtyStays)
         bool Moved;
         const char* After;
     } cases[] = {
-        {"19", +1, true, "20"}, {"20", +1, false, "20"}, {"20", -1, true, "19"}, {"0", -1, false, "0"},
-        {"30", +1, false, "30"}, {"30", -1, false, "30"}, // 29 still exceeds 20
-        {"x", +1, true, "1"},                             // not a number reads as 0
+        {"19", +1, true, "20"}, {"20", +1, false, "20"}, {"20", -1, true, "19"},
+        {"0", -1, false, "0"},  {"30", +1, false, "30"}, {"30", -1, false, "30"}, // 29 still exceeds 20
+        {"x", +1, true, "1"},                                                     // not a number reads as 0
     };
     for (const auto& c : cases) {
         char text[NUMBER_EDIT_BYTES];
@@ -274,7 +277,7 @@ TEST_F(DialogTest, CommandsOpenTheirTemplatesOneAtATime)
     const struct {
         int Command;
         int Template;
-    } cases[] = {{CMD_DISPLAY, 109}, {CMD_SOUND, 110}, {CMD_SYSTEM, 111},     {CMD_BUTTONS, 107},
+    } cases[] = {{CMD_DISPLAY, 109},      {CMD_SOUND, 110},   {CMD_SYSTEM, 111}, {CMD_BUTTONS, 107},
                  {CMD_SKIN_CHOOSER, 106}, {CMD_CREDITS, 108}, {CMD_LOAD_ROM, 0}, {CMD_CHEAT, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(DialogForCommand(c.Command), c.Template) << c.Command;

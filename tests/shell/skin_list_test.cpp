@@ -154,8 +154,12 @@ TEST_F(SkinFolderTest, KeywordsAndColourLines)
     EXPECT_EQ(skin.IsLandscape, 1);
     const struct {
         uint16_t Colour, Buttons;
-    } pairs[] = {{0x07E0, PAD_A | PAD_B},       {0x07E0, PAD_START | PAD_SELECT}, {0xF800, 0x0900 | PAD_X},
-                 {0x001F, 0},                   {SkinColourFrom24Bit(0x12), 0},   {0, 0},
+    } pairs[] = {{0x07E0, PAD_A | PAD_B},
+                 {0x07E0, PAD_START | PAD_SELECT},
+                 {0xF800, 0x0900 | PAD_X},
+                 {0x001F, 0},
+                 {SkinColourFrom24Bit(0x12), 0},
+                 {0, 0},
                  {0, PAD_B}};
     ASSERT_EQ(skin.PairCount, std::size(pairs));
     for (size_t i = 0; i < std::size(pairs); ++i) {
@@ -169,7 +173,8 @@ TEST_F(SkinFolderTest, LandscapeLooksOnlyAtTheFirstCharacterAndLineEndsAreNotPar
     const struct {
         const char* Line;
         int Landscape;
-    } cases[] = {{"Landscape=1", 1}, {"Landscape=0", 0}, {"Landscape=12", 1}, {"Landscape=", 0}, {"Landscape= 1", 0}};
+    } cases[] = {
+        {"Landscape=1", 1}, {"Landscape=0", 0}, {"Landscape=12", 1}, {"Landscape=", 0}, {"Landscape= 1", 0}};
     int n = 0;
     for (const auto& c : cases) {
         std::string text = "Wrenplayer.Skin.1\r\n";
