@@ -1,7 +1,6 @@
 // Handlers built from an addressing mode and an operation: reads into a register, stores,
 // read-modify-write on memory and on the accumulator, increments of the index registers.
 // `Wide` is the width of the register the instruction works on (M for A, X for X and Y).
-// The memory handlers are flattened so that the bus fast paths are inlined into each of them.
 #pragma once
 #include <concepts>
 
