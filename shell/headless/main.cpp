@@ -27,14 +27,5 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
-#ifdef WRENPLAYER_DEMO_ROM
-    // Started without an image: the bundled demo cartridge plays, when it has been built.
-    if (argc == 1) {
-        if (std::FILE* demo = std::fopen(WRENPLAYER_DEMO_ROM, "rb")) {
-            std::fclose(demo);
-            return RunWindow(WRENPLAYER_DEMO_ROM);
-        }
-    }
-#endif
     return RunWindow(argc == 2 ? argv[1] : nullptr);
 }
