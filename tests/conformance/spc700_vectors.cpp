@@ -274,8 +274,8 @@ TEST_P(Spc700Vectors, MatchesTheChip)
     REQUIRE_TESTDATA();
     char file[32];
     std::snprintf(file, sizeof file, "/spc700/%02x.json.gz", GetParam());
-    // The sanitizer build parses JSON some seventy times slower: there the first 125 cases of each
-    // opcode run (an eighth of the set, every opcode still covered).
+    // The sanitizer build runs this some twenty times slower (most of it parsing): there the first 125
+    // cases of each opcode run (an eighth of the set, every opcode still covered).
     const char* sanitized = std::getenv("WRENPLAYER_SANITIZED");
     int limit = sanitized && *sanitized == '1' ? 125 : 0;
     std::vector<VectorCase> cases = LoadCases(TestDataDir() + file, limit);
