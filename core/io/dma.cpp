@@ -101,6 +101,8 @@ void CatchUpAfterTransfer()
         KorSpcCatchUp(CPU.NextEventCycle);
         KorRunScanLineEvent();
     }
+    // The end of a transfer wakes a sound CPU that slept in an idle loop.
+    SpcCore.SpcRunning = EmuSettings.SoundEmulation;
     KorSpcCatchUp(CPU.CycleCount);
 }
 
