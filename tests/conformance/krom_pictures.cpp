@@ -11,19 +11,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -31,6 +18,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -83,31 +71,12 @@ uint32_t ScriptedPad(int pad)
     return PAD_CONNECTED | (holdR ? static_cast<uint32_t>(PAD_R) : 0u);
 }
 
-// Pixels of the frame buffer within the tolerance of the reference.
-int MatchingPixels(const unsigned char* reference, int width, int height)
-{
-    int matching = 0;
-    for (int y = 0; y < std::min(height, FRAME_MAX_LINES); y++) {
-        for (int x = 0; x < std::min(width, FRAME_WIDTH); x++) {
-            const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
-            const int red = pixel >> 11, green = ((pixel >> 5) & 63) >> 1, blue = pixel & 31;
-            const int ours[3] = {red << 3 | red >> 2, green << 3 | green >> 2, blue << 3 | blue >> 2};
-            const unsigned char* theirs = reference + (static_cast<size_t>(y) * width + x) * 3;
-            bool match = true;
-            for (int c = 0; c < 3; c++) match = match && std::abs(ours[c] - theirs[c]) <= CHANNEL_TOLERANCE;
-            matching += match;
-        }
-    }
-    return matching;
-}
-
 Comparison RunAndCompare(const PictureTest& test)
 {
     Comparison result;
     const std::string dir = TestDataDir() + "/roms/krom/";
-    int width = 0, height = 0, channels = 0;
-    unsigned char* reference = stbi_load((dir + test.Reference).c_str(), &width, &height, &channels, 3);
-    if (!reference) {
+    const RgbImage reference = LoadPng(dir + test.Reference);
+    if (reference.Empty()) {
         result.Problem = "cannot read the reference picture";
         return result;
     }
@@ -117,21 +86,19 @@ Comparison RunAndCompare(const PictureTest& test)
     Platform.ReadPad = ScriptedPad;
     if (!KorLoadCartridge((dir + test.Rom).c_str())) {
         result.Problem = "cannot load the cartridge";
-        stbi_image_free(reference);
         KorResetPlatformHooks();
         return result;
     }
     result.Loaded = true;
-    result.Total = width * height;
+    result.Total = reference.Width * reference.Height;
     for (FrameRunning = 0; FrameRunning < test.Frames; FrameRunning++) {
         Render.DrawThisFrame = 1;
         KorEmulateFrame();
         if (test.CompareFrom && FrameRunning >= test.CompareFrom) {
-            result.Matching = std::max(result.Matching, MatchingPixels(reference, width, height));
+            result.Matching = std::max(result.Matching, PixelsWithin(reference, CHANNEL_TOLERANCE));
         }
     }
-    if (!test.CompareFrom) result.Matching = MatchingPixels(reference, width, height);
-    stbi_image_free(reference);
+    if (!test.CompareFrom) result.Matching = PixelsWithin(reference, CHANNEL_TOLERANCE);
     KorResetPlatformHooks();
     return result;
 }

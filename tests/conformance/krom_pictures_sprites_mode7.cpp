@@ -11,25 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "core/emulation.h"
 #include "core/memory/cartridge.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -59,9 +47,8 @@ constexpr double REQUIRED_MATCH = 0.995;
 double RunAndCompare(const Mode7PictureTest& test, std::string& problem)
 {
     const std::string dir = TestDataDir() + "/roms/krom/ppu/";
-    int width = 0, height = 0, channels = 0;
-    unsigned char* reference = stbi_load((dir + test.Reference).c_str(), &width, &height, &channels, 3);
-    if (!reference) {
+    const RgbImage reference = LoadPng(dir + test.Reference);
+    if (reference.Empty()) {
         problem = "cannot read the reference picture";
         return -1;
     }
@@ -69,27 +56,13 @@ double RunAndCompare(const Mode7PictureTest& test, std::string& problem)
     KorResetPlatformHooks();
     if (!KorLoadCartridge((dir + test.Rom).c_str())) {
         problem = "cannot load the cartridge";
-        stbi_image_free(reference);
         return -1;
     }
     for (int frame = 0; frame < test.Frames; frame++) {
         Render.DrawThisFrame = 1;
         KorEmulateFrame();
     }
-    int matching = 0;
-    for (int y = 0; y < std::min(height, FRAME_MAX_LINES); y++) {
-        for (int x = 0; x < std::min(width, FRAME_WIDTH); x++) {
-            const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
-            const int red = pixel >> 11, green = ((pixel >> 5) & 63) >> 1, blue = pixel & 31;
-            const int ours[3] = {red << 3 | red >> 2, green << 3 | green >> 2, blue << 3 | blue >> 2};
-            const unsigned char* theirs = reference + (static_cast<size_t>(y) * width + x) * 3;
-            bool match = true;
-            for (int c = 0; c < 3; c++) match = match && std::abs(ours[c] - theirs[c]) <= CHANNEL_TOLERANCE;
-            matching += match;
-        }
-    }
-    stbi_image_free(reference);
-    return static_cast<double>(matching) / (width * height);
+    return static_cast<double>(PixelsWithin(reference, CHANNEL_TOLERANCE)) / (reference.Width * reference.Height);
 }
 
 TEST(KromPicturesMode7, MatchTheReferencePictures)

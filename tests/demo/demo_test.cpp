@@ -12,19 +12,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "core/emulation.h"
 #include "core/memory/cartridge.h"
@@ -32,6 +19,7 @@
 #include "core/platform.h"
 #include "core/sound/apu.h"
 #include "shell/headless/headless_runner.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -161,24 +149,20 @@ TEST_P(DemoGoldenTest, ScreenshotMatchesTheGoldenPicture)
     ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--press", DEMO_PATH, "--screenshot", shot}),
               HEADLESS_DONE);
     const std::string golden = SourceDir() + "/tests/golden/" + c.Golden;
-    int goldenWidth = 0, goldenHeight = 0, shotWidth = 0, shotHeight = 0, channels = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &goldenWidth, &goldenHeight, &channels, 3);
-    ASSERT_NE(expected, nullptr) << golden;
-    unsigned char* actual = stbi_load(shot.c_str(), &shotWidth, &shotHeight, &channels, 3);
-    ASSERT_NE(actual, nullptr) << shot;
-    ASSERT_EQ(shotWidth, goldenWidth);
-    ASSERT_EQ(shotHeight, goldenHeight);
+    const RgbImage expected = LoadPng(golden);
+    ASSERT_FALSE(expected.Empty()) << golden;
+    const RgbImage actual = LoadPng(shot);
+    ASSERT_FALSE(actual.Empty()) << shot;
+    ASSERT_EQ(actual.Width, expected.Width);
+    ASSERT_EQ(actual.Height, expected.Height);
     int differing = 0;
-    for (int i = 0; i < goldenWidth * goldenHeight; i++) {
-        if (actual[i * 3] != expected[i * 3] || actual[i * 3 + 1] != expected[i * 3 + 1] ||
-            actual[i * 3 + 2] != expected[i * 3 + 2]) {
-            if (differing++ < 5)
-                ADD_FAILURE() << c.Golden << " differs at (" << i % goldenWidth << ", " << i / goldenWidth << ")";
+    for (size_t i = 0; i < expected.Rgb.size(); i += 3) {
+        if (!std::equal(&expected.Rgb[i], &expected.Rgb[i] + 3, &actual.Rgb[i]) && differing++ < 5) {
+            const int pixel = static_cast<int>(i / 3);
+            ADD_FAILURE() << c.Golden << " differs at (" << pixel % expected.Width << ", " << pixel / expected.Width << ")";
         }
     }
     EXPECT_EQ(differing, 0) << c.Golden;
-    stbi_image_free(expected);
-    stbi_image_free(actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(Path, DemoGoldenTest,

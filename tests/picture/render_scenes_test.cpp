@@ -1,23 +1,10 @@
-// Our scene cartridges (tests/roms/scene_*.s) through the whole machine: each sets up one picture
-// with the CPU, DMA and HDMA as a game does; after 10 frames the frame buffer must equal the golden
+// Our scene cartridges (tests/roms/scene_*.s, sprites_*.s, mode7_*.s) through the whole machine:
+// each sets up one picture with the CPU, DMA and HDMA as a game does; after 10 frames the frame buffer must equal the golden
 // picture in tests/golden exactly (both expanded from 5 to 8 bits per channel the same way).
 #include <gtest/gtest.h>
 
 #include <string>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "core/emulation.h"
 #include "core/memory/cartridge.h"
@@ -25,6 +12,7 @@
 #include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,18 +21,15 @@ constexpr int SCENE_FRAMES = 10;
 
 class SceneTest : public ::testing::TestWithParam<const char*> {};
 
-uint8_t Expand5(int component) { return static_cast<uint8_t>(component << 3 | component >> 2); }
-
 TEST_P(SceneTest, MatchesTheGoldenPicture)
 {
     const std::string name = GetParam();
     const std::string rom = TestRomPath(name);
     if (!FileExists(rom)) GTEST_SKIP() << rom << " has not been assembled";
     const std::string golden = SourceDir() + "/tests/golden/" + name + ".png";
-    int width = 0, height = 0, channels = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(expected, nullptr) << golden;
-    ASSERT_EQ(width, FRAME_WIDTH);
+    const RgbImage expected = LoadPng(golden);
+    ASSERT_FALSE(expected.Empty()) << golden;
+    ASSERT_EQ(expected.Width, FRAME_WIDTH);
 
     StartCoreForTest();
     KorResetPlatformHooks();
@@ -54,14 +39,14 @@ TEST_P(SceneTest, MatchesTheGoldenPicture)
         Render.DrawThisFrame = 1;
         KorEmulateFrame();
     }
-    ASSERT_EQ(static_cast<uint32_t>(height), Render.OutputHeight);
+    ASSERT_EQ(static_cast<uint32_t>(expected.Height), Render.OutputHeight);
 
     int differing = 0;
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
-            const uint8_t ours[3] = {Expand5(pixel >> 11), Expand5(((pixel >> 5) & 63) >> 1), Expand5(pixel & 31)};
-            const unsigned char* theirs = expected + (y * width + x) * 3;
+    for (int y = 0; y < expected.Height; y++) {
+        for (int x = 0; x < expected.Width; x++) {
+            uint8_t ours[3];
+            FramePixelRgb(x, y, ours);
+            const uint8_t* theirs = expected.At(x, y);
             if (ours[0] != theirs[0] || ours[1] != theirs[1] || ours[2] != theirs[2]) {
                 if (differing++ < 5) {
                     ADD_FAILURE() << name << " differs at (" << x << ", " << y << "): " << int(ours[0]) << ","
@@ -72,14 +57,15 @@ TEST_P(SceneTest, MatchesTheGoldenPicture)
         }
     }
     EXPECT_EQ(differing, 0) << name;
-    stbi_image_free(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneTest,
                          ::testing::Values("scene_mode0", "scene_mode1", "scene_mode2", "scene_mode3", "scene_mode4",
                                            "scene_mode5_6", "scene_maps", "scene_flips", "scene_mosaic",
                                            "scene_windows", "scene_colour_window", "scene_math", "scene_math_fixed",
-                                           "scene_brightness", "scene_pseudo_hires", "scene_heavy"),
+                                           "scene_brightness", "scene_pseudo_hires", "scene_heavy",
+                                           "sprites_sizes", "sprites_priority", "sprites_rotation",
+                                           "sprites_subscreen", "sprites_many", "mode7_rotate", "mode7_hdma"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
