@@ -4,69 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
-#include "core/emulation.h"
-#include "core/memory/cartridge.h"
-#include "shell/headless/headless_audio.h"
 #include "shell/headless/headless_runner.h"
-#include "tests/sound/dsp_fixture.h"
+#include "tests/sound/mixer_rom_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Left or right channel of interleaved samples.
-std::vector<int> Channel(const std::vector<int16_t>& samples, int channel)
-{
-    std::vector<int> out;
-    for (size_t i = channel; i < samples.size(); i += 2)
-        out.push_back(samples[i]);
-    return out;
-}
-
-int FirstSound(const std::vector<int>& frames)
-{
-    for (size_t i = 0; i < frames.size(); i++)
-        if (frames[i] != 0) return static_cast<int>(i);
-    return -1;
-}
-
-// Frequency from the sign changes of the frames from `from` on.
-double Frequency(const std::vector<int>& frames, int from)
-{
-    int changes = 0;
-    for (size_t i = from + 1; i < frames.size(); i++)
-        changes += (frames[i] < 0) != (frames[i - 1] < 0);
-    return changes / 2.0 / ((frames.size() - from) / double(HEADLESS_SOUND_RATE));
-}
-
-class MixerRom : public ::testing::Test {
-  protected:
-    void TearDown() override { KorResetPlatformHooks(); }
-
-    // Loads our cartridge `name` with sound on, lets `adjust` change settings, runs `frames` frames
-    // and returns the interleaved samples mixed meanwhile.
-    std::vector<int16_t> Run(const char* name, int frames, const std::function<void()>& adjust = {})
-    {
-        const std::string rom = TestRomPath(name);
-        if (!FileExists(rom)) return {};
-        StartCoreForTest(1);
-        KorResetPlatformHooks();
-        if (adjust) adjust();
-        if (!KorLoadCartridge(rom.c_str())) return {};
-        const std::string wav = (fs::temp_directory_path() / "wrenplayer_mixer_rom.wav").string();
-        StartHeadlessAudio(wav);
-        for (int f = 0; f < frames; f++)
-            KorEmulateFrame();
-        return HeadlessSamples();
-    }
-};
-
-#define REQUIRE_ROM(name)                                                                                    \
-    do {                                                                                                     \
-        if (!FileExists(TestRomPath(name))) GTEST_SKIP() << "the test cartridge " name " is not built";      \
-    } while (0)
 
 TEST_F(MixerRom, ToneIsHeardAtItsPitchAndLevel)
 {
