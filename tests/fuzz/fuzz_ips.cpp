@@ -31,7 +31,7 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size; // an empty patch has no data pointer
     return std::fclose(file) == 0 && ok;
 }
 
