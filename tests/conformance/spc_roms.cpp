@@ -21,6 +21,7 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -50,33 +51,7 @@ class SoundTestRunner {
         Render.DrawThisFrame = 0; // the verdicts are in VRAM; nothing needs drawing
         KorEmulateFrame();
     }
-
-    static bool InSelfLoop()
-    {
-        const uint8_t* op = CPU.PC;
-        const uint16_t pc = CpuRegs.PC & 0xFFFF;
-        return (op[0] == 0x4C && (op[1] | op[2] << 8) == pc) || (op[0] == 0x80 && op[1] == 0xFE) ||
-               (op[0] == 0x82 && op[1] == 0xFD && op[2] == 0xFF);
-    }
-
-    static std::string MapText(uint32_t word, uint32_t count)
-    {
-        std::string text;
-        for (uint32_t i = 0; i < count; i++) {
-            const uint8_t tile = MemoryMap.VideoRam[((word + i) * 2) & 0xFFFF];
-            text += (tile >= 0x20 && tile < 0x7F) ? static_cast<char>(tile) : ' ';
-        }
-        return text;
-    }
 };
-
-int CountOf(const std::string& text, const std::string& word)
-{
-    int count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        count++;
-    return count;
-}
 
 struct SpcTestResult {
     bool Started = false; // the program showed a test number
@@ -93,8 +68,8 @@ SpcTestResult RunSpcTest(const std::string& path)
     constexpr int MAX_FRAMES = 60 * 300;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        const std::string status = SoundTestRunner::MapText(0x32, 7);
-        const std::string number = SoundTestRunner::MapText(0x6E, 4);
+        const std::string status = MapText(0x32, 7);
+        const std::string number = MapText(0x6E, 4);
         if (number.find_first_not_of(' ') != std::string::npos) result.Started = true;
         if (verbose && frame % 60 == 0)
             std::fprintf(stderr, "frame %d: \"%s\" test \"%s\"\n", frame, status.c_str(), number.c_str());
@@ -141,11 +116,11 @@ KromVerdict RunKromTest(const std::string& path)
     constexpr int MAX_FRAMES = 60 * 120;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        verdict.Screen = SoundTestRunner::MapText(0x7C00, 0x400);
+        verdict.Screen = MapText(0x7C00, 0x400);
         verdict.Fails = CountOf(verdict.Screen, "FAIL");
         verdict.Passes = CountOf(verdict.Screen, "PASS");
         if (verdict.Fails) return verdict;
-        if (SoundTestRunner::InSelfLoop()) {
+        if (InSelfLoop()) {
             verdict.Ended = true;
             return verdict;
         }

@@ -22,6 +22,7 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -116,35 +117,7 @@ class TestRomRunner {
 
     // 24-bit address of the next instruction (kept current at every frame end).
     static uint32_t ProgramCounter() { return CpuRegs.PB << 16 | (CpuRegs.PC & 0xFFFF); }
-
-    // The program jumps to itself: JMP abs, BRA -2 or BRL -3 at the program counter.
-    static bool InSelfLoop()
-    {
-        const uint8_t* op = CPU.PC;
-        const uint16_t pc = CpuRegs.PC & 0xFFFF;
-        return (op[0] == 0x4C && (op[1] | op[2] << 8) == pc) || (op[0] == 0x80 && op[1] == 0xFE) ||
-               (op[0] == 0x82 && op[1] == 0xFD && op[2] == 0xFF);
-    }
-
-    // Tile numbers of `count` map words from VRAM word `word`, as text.
-    static std::string MapText(uint32_t word, uint32_t count)
-    {
-        std::string text;
-        for (uint32_t i = 0; i < count; i++) {
-            const uint8_t tile = MemoryMap.VideoRam[((word + i) * 2) & 0xFFFF];
-            text += (tile >= 0x20 && tile < 0x7F) ? static_cast<char>(tile) : ' ';
-        }
-        return text;
-    }
 };
-
-int CountOf(const std::string& text, const std::string& word)
-{
-    int count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        count++;
-    return count;
-}
 
 struct CpuTestResult {
     bool Finished = false;
@@ -203,7 +176,7 @@ CpuTestResult RunCpuTest(const std::string& romPath, const std::string& labelsPa
     int lastTest = -1, framesOnTest = 0;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        const std::string status = TestRomRunner::MapText(0x32, 7);
+        const std::string status = MapText(0x32, 7);
         const int test = MemoryMap.WorkRam[0x10] | MemoryMap.WorkRam[0x11] << 8;
         // The end: the program spins at $00:81A2 (showing "Success" when nothing failed).
         if (TestRomRunner::ProgramCounter() == 0x0081A2) {
@@ -221,7 +194,7 @@ CpuTestResult RunCpuTest(const std::string& romPath, const std::string& labelsPa
         if (status.compare(0, 6, "Failed") == 0 && pc >= 0x008239 && pc < 0x00825B) {
             if (verbose)
                 std::fprintf(stderr, "frame %d: test %04X failed (%s)\n", frame, test,
-                             TestRomRunner::MapText(0x6E, 4).c_str());
+                             MapText(0x6E, 4).c_str());
             result.Failures.insert(test);
             HeldButtons = PAD_A;
             pressFrames = 8;
@@ -240,8 +213,8 @@ CpuTestResult RunCpuTest(const std::string& romPath, const std::string& labelsPa
         }
     }
     if (verbose)
-        std::fprintf(stderr, "no end: test %s, \"%s\" at %06X\n", TestRomRunner::MapText(0x6E, 4).c_str(),
-                     TestRomRunner::MapText(0x32, 7).c_str(), TestRomRunner::ProgramCounter());
+        std::fprintf(stderr, "no end: test %s, \"%s\" at %06X\n", MapText(0x6E, 4).c_str(),
+                     MapText(0x32, 7).c_str(), TestRomRunner::ProgramCounter());
     return result;
 }
 
@@ -285,11 +258,11 @@ KromVerdict RunKromTest(const std::string& path)
     constexpr int MAX_FRAMES = 60 * 120;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        verdict.Screen = TestRomRunner::MapText(0x7C00, 0x400);
+        verdict.Screen = MapText(0x7C00, 0x400);
         verdict.Fails = CountOf(verdict.Screen, "FAIL");
         verdict.Passes = CountOf(verdict.Screen, "PASS");
         if (verdict.Fails) return verdict; // a failure stops the program
-        if (TestRomRunner::InSelfLoop()) {
+        if (InSelfLoop()) {
             verdict.Ended = true;
             return verdict;
         }
