@@ -4,7 +4,8 @@
 // pixel straight from VRAM: the tile cache does not apply. Outside the plane the picture repeats
 // (mode 0), stays transparent (1, 2) or shows tile 0 at the same place within a tile as the plane
 // coordinates (3), so the filler turns and zooms with the plane. With $2133 bit 6 the pixels' top bit
-// is a priority and the layer is BG2.
+// is a priority and the layer is BG2. Each line starts from the sum of matrix products whose low 6
+// bits the chip drops, as it does; only the per-pixel steps keep full precision.
 //
 // Simplifications: scroll and centre differences are reduced with % 1023 where the plane repeats;
 // a vertically flipped picture reads line 261 - L; a pixel of value $80 with $2133 bit 6 is drawn
@@ -25,6 +26,9 @@ constexpr int32_t FLIPPED_LINE_BASE = 261;
 
 // Scroll and centre registers are 13-bit signed numbers.
 inline int32_t Signed13(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) << 19) >> 19; }
+
+// A matrix entry times a whole-pixel distance, low 6 bits cleared (floor to a multiple of 64).
+inline int32_t TruncatedProduct(int32_t entry, int32_t distance) { return (entry * distance) & ~63; }
 
 // How a coordinate outside the plane is treated.
 enum OutsideKind { OUTSIDE_REPEAT, OUTSIDE_CLEAR, OUTSIDE_CLEAR_WRAP_2048, OUTSIDE_TILE0 };
@@ -88,15 +92,17 @@ template <Mode7Op Op, OutsideKind Outside> void DrawPlane(uint16_t* target, int 
 
     for (uint32_t line = dc.FirstLine; line <= dc.LastLine; line++) {
         const CapturedMatrix& m = LineMatrix[line];
-        const int32_t v = Signed13(LineState[line].Layer[0].ScrollYPlusOne);
+        const int32_t v = Signed13(LineState[line].Layer[0].ScrollYPlusOne - 1);
         const int32_t h = Signed13(LineState[line].Layer[0].ScrollX);
         const int32_t cx = Signed13(m.X), cy = Signed13(m.Y);
 
-        int32_t yy = flipY ? FLIPPED_LINE_BASE - static_cast<int32_t>(line) : static_cast<int32_t>(line);
-        yy += repeat ? (v - cy) % PLANE_MASK : v - cy;
-        const int32_t bb = m.B * yy + (cx << 8);
-        const int32_t dd = m.D * yy + (cy << 8);
-        const int32_t hOffset = repeat ? (h - cx) % PLANE_MASK : h - cx;
+        // The chip counts visible lines from 1.
+        const int32_t screenY = (flipY ? FLIPPED_LINE_BASE - static_cast<int32_t>(line) : static_cast<int32_t>(line)) + 1;
+        const int32_t scrollY = repeat ? (v - cy) % PLANE_MASK : v - cy;
+        const int32_t scrollX = repeat ? (h - cx) % PLANE_MASK : h - cx;
+        const int32_t bb = TruncatedProduct(m.B, screenY) + TruncatedProduct(m.B, scrollY) + (cx << 8);
+        const int32_t dd = TruncatedProduct(m.D, screenY) + TruncatedProduct(m.D, scrollY) + (cy << 8);
+        const int32_t aScroll = TruncatedProduct(m.A, scrollX), cScroll = TruncatedProduct(m.C, scrollX);
 
         uint16_t* pixels = target + line * FRAME_WIDTH;
         uint8_t* depthLine = dc.TargetDepth + line * FRAME_WIDTH;
@@ -107,9 +113,8 @@ template <Mode7Op Op, OutsideKind Outside> void DrawPlane(uint16_t* target, int 
             // A flipped span reads its source columns from the right end backwards.
             const int32_t firstSource = flipX ? static_cast<int32_t>(right) - 1 : static_cast<int32_t>(left);
             const int32_t aa = flipX ? -m.A : m.A, cc = flipX ? -m.C : m.C;
-            const int32_t xx = firstSource + hOffset;
             // Plane coordinates in 1/256 pixels.
-            int32_t planeX = m.A * xx + bb, planeY = m.C * xx + dd;
+            int32_t planeX = m.A * firstSource + aScroll + bb, planeY = m.C * firstSource + cScroll + dd;
             for (uint32_t x = left; x < right; x++, planeX += aa, planeY += cc) {
                 const uint8_t index = PlanePixel<Outside>(vram, planeX >> 8, planeY >> 8);
                 if (!index) continue;

@@ -1,5 +1,6 @@
-// The outside picture tests (krom/ppu and krom/hello) that use neither sprites nor Mode 7: each
-// cartridge runs for a while and its last picture is compared with the reference PNG beside it.
+// The outside picture tests (krom/ppu and krom/hello; the sprite tests carry no reference): each
+// cartridge runs for a while, with scripted controller input where the reference shows a state
+// reached through it, and its last picture is compared with the reference PNG beside it.
 // The references were captured with a slightly different 5-to-8-bit colour expansion, so a pixel
 // matches when every channel is within 8; a test passes when 99.5 percent of its pixels match.
 // No departure of ours explains a failure here: every failure is a bug.
@@ -23,11 +24,16 @@
 
 namespace {
 
+// Controller 1 holds Buttons on frames [From, To).
+struct HeldButtons {
+    int From = 0, To = 0;
+    uint32_t Buttons = 0;
+};
+
 struct PictureTest {
     const char* Rom;       // below roms/krom
     const char* Reference; // below roms/krom
-    // Controller 1 holds R on frames [HoldRFrom, HoldRTo).
-    int HoldRFrom = 0, HoldRTo = 0;
+    std::vector<HeldButtons> Input = {};
     // Animated tests: every frame from CompareFrom on is compared and the best one counts (the
     // reference shows one frame of the animation, which one is not known).
     int CompareFrom = 0;
@@ -43,12 +49,20 @@ const PictureTest PICTURE_TESTS[] = {
     {"ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.sfc", "ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.png"},
     // The reference shows the largest mosaic (16): R raises the size once per 8 frames, so
     // holding it for 120 frames takes it from 1 to 16.
-    {"ppu/MosaicMode3/MosaicMode3.sfc", "ppu/MosaicMode3/MosaicMode3.png", 60, 180, 0, 240},
+    {"ppu/MosaicMode3/MosaicMode3.sfc", "ppu/MosaicMode3/MosaicMode3.png", {{60, 180, PAD_R}}, 0, 240},
+    // The reference shows the plane turned, zoomed and moved, one step per frame held: R 48 times
+    // (angle 48 of 256), A 117 times (scale $175) and up-left 352 times, then left twice more
+    // (scroll -354, -352). The start-of-line products lose their low 6 bits here as on the chip.
+    {"ppu/Mode7RotZoom/RotZoom.sfc",
+     "ppu/Mode7RotZoom/RotZoom.png",
+     {{10, 58, PAD_R}, {60, 177, PAD_A}, {180, 532, PAD_UP | PAD_LEFT}, {532, 534, PAD_LEFT}},
+     0,
+     560},
     {"ppu/RedSpaceHDMA/RedSpaceHDMA.sfc", "ppu/RedSpaceHDMA/RedspaceHDMA.png"},
     {"ppu/Rings/Rings.sfc", "ppu/Rings/Rings.png"},
     {"ppu/TileFlip/8x8BGMapTileFlip.sfc", "ppu/TileFlip/8x8BGMapTileFlip.png"},
     // The wave's scroll table moves every frame and repeats after 672 frames.
-    {"ppu/WaveHDMA/WaveHDMA.sfc", "ppu/WaveHDMA/WaveHDMA.png", 0, 0, 60, 60 + 672},
+    {"ppu/WaveHDMA/WaveHDMA.sfc", "ppu/WaveHDMA/WaveHDMA.png", {}, 60, 60 + 672},
     {"ppu/WindowHDMA/WindowHDMA.sfc", "ppu/WindowHDMA/WindowHDMA.png"},
 };
 
@@ -67,8 +81,11 @@ const PictureTest* TestRunning;
 uint32_t ScriptedPad(int pad)
 {
     if (pad != 0) return 0;
-    const bool holdR = FrameRunning >= TestRunning->HoldRFrom && FrameRunning < TestRunning->HoldRTo;
-    return PAD_CONNECTED | (holdR ? static_cast<uint32_t>(PAD_R) : 0u);
+    uint32_t buttons = PAD_CONNECTED;
+    for (const HeldButtons& held : TestRunning->Input) {
+        if (FrameRunning >= held.From && FrameRunning < held.To) buttons |= held.Buttons;
+    }
+    return buttons;
 }
 
 Comparison RunAndCompare(const PictureTest& test)

@@ -92,6 +92,10 @@ TEST_F(Mode7Test, TheMatrixScrollCentreAndFlipsPlaceThePlane)
          [](int x, int L, int& px, int& py) { px = L + 1, py = -x; }},
         {"negative centre and scroll", 0x100, 0, 0, 0x100, -40 & 0x1FFF, 0, -8 & 0x1FFF, 0, false, false,
          [](int x, int L, int& px, int& py) { px = x - 8, py = L + 1; }},
+        // The line's start drops the low 6 bits of B * (L + 1) before the per-pixel steps add up:
+        // on line 4, 0x30 * 5 = 240 counts as 192, so column 1 is still plane column 0 (not 1).
+        {"start-of-line products truncated", 0x10, 0x30, 0, 0x100, 0, 0, 0, 0, false, false,
+         [](int x, int L, int& px, int& py) { px = (((0x30 * (L + 1)) & ~63) + 0x10 * x) >> 8, py = L + 1; }},
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.Name);
