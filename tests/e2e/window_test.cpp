@@ -263,9 +263,11 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
 
     // The cartridge runs: its backdrop fills the centred picture on the white canvas.
     ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
-    EXPECT_TRUE(IsWhite(Pixel(5, 5))) << "no menu bar while running";
-    EXPECT_TRUE(IsDarkGrey(Pixel(192, 120))) << "the picture's top left corner";
-    EXPECT_TRUE(IsWhite(Pixel(191, 120)));
+    // Waiting rather than one look: a screenshot taken mid-redraw (slow under the sanitizer) or a
+    // failed capture must not decide.
+    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite)) << "no menu bar while running";
+    EXPECT_TRUE(PixelBecomes(192, 120, IsDarkGrey)) << "the picture's top left corner";
+    EXPECT_TRUE(PixelBecomes(191, 120, IsWhite));
 
     // Keys reach controller 1: Z is B (red), X is A (green).
     Shell("xdotool keydown z");
