@@ -2,6 +2,7 @@
 #include "core/coproc/sa1.h"
 
 const uint8_t* Sa1WatchedBytes[2];
+const uint8_t* Sa1WaitLoopPC;
 int32_t Sa1Executing;
 uintptr_t Sa1ReadMap[4096];
 uintptr_t Sa1WriteMap[4096];

@@ -4,6 +4,8 @@
 
 // Host bytes the idling SA-1 watches; a main-CPU write to either wakes it.
 extern const uint8_t* Sa1WatchedBytes[2];
+// Host byte of the per-game SA-1 wait loop (none when the game has no hint).
+extern const uint8_t* Sa1WaitLoopPC;
 void KorSA1Wake();
 void KorSA1Init();
 // The SA-1's own block maps (same encoding as the main maps), built by the SA-1 layout.

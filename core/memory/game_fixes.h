@@ -20,5 +20,6 @@ extern GameFixesRecord GameFixes;
 
 // Clears the record and sets the battery RAM fill byte to $60 (start of every load).
 void KorClearGameFixes();
-// Runs at every cartridge set-up, after the layout and timing have been chosen.
+// Runs at every cartridge set-up, after the layout and timing have been chosen: recognises the
+// game by the trimmed RomName (before it is made printable), RomId and MakerCode of MemoryMap.
 void KorApplyGameFixes();
