@@ -1,4 +1,4 @@
-// Loading a cartridge: the image, the cartridge set-up, the cheats, the machine reset.
+// Loading a cartridge: the image, the cartridge set-up, the cheat list, the machine reset, the cheats.
 #include "core/memory/cartridge.h"
 
 #include "core/coproc/sdd1.h"
@@ -15,8 +15,10 @@ int KorLoadCartridge(const char* fileName)
     KorSdd1ClearPointers();
     KorSetupCartridge(MemoryMap, extendedHiRomInterleaved);
     ReadCheatFile(BuildSiblingPath(".cht").c_str());
-    WriteAllCheats();
     KorReset();
+    // After the reset: it refills work RAM and clears the registers, which would undo every cheat
+    // that is not on ROM.
+    WriteAllCheats();
     return 1;
 }
 

@@ -1,6 +1,79 @@
-// Placeholder cheats: no list is read and nothing is written.
+// Cheat list: read from the ".cht" file beside the cartridge and written into memory once per load.
+// A cheat on a block the read map points into host memory is stored there directly, so a cheat on
+// a ROM address changes the loaded ROM image itself; every other block (registers, battery RAM
+// behind a device, unmapped space) takes the value through the ordinary bus write.
 #include "core/persist/cheats.h"
 
-int ReadCheatFile(const char*) { return 0; }
-void WriteAllCheats() {}
-void WriteCheat(int) {}
+#include <cstring>
+
+#include "core/machine.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/file_layer.h"
+#include "core/settings.h"
+
+CheatListRecord CheatList;
+
+namespace {
+constexpr int RECORD_FLAGS = 0;
+constexpr int RECORD_VALUE = 1;
+constexpr int RECORD_ADDRESS = 2;
+constexpr int RECORD_SAVED_BYTE = 5;
+constexpr int RECORD_NAME = 8;
+} // namespace
+
+CheatEntry DecodeCheatRecord(const uint8_t (&record)[CHEAT_RECORD_BYTES])
+{
+    CheatEntry entry{};
+    const uint8_t flags = record[RECORD_FLAGS];
+    entry.Enabled = (flags & CHEAT_FLAG_DISABLED) ? 0 : 1;
+    entry.Value = record[RECORD_VALUE];
+    // Three bytes can only name a 24-bit address; the mask keeps that true of the field itself.
+    entry.Address =
+        (record[RECORD_ADDRESS] | record[RECORD_ADDRESS + 1] << 8 | record[RECORD_ADDRESS + 2] << 16) &
+        CHEAT_ADDRESS_MASK;
+    entry.SavedByte = record[RECORD_SAVED_BYTE];
+    entry.Saved = (flags & CHEAT_FLAG_SAVED_BYTE_VALID) ? 1 : 0;
+    std::memcpy(entry.Name, record + RECORD_NAME, CHEAT_NAME_BYTES);
+    return entry;
+}
+
+int ReadCheatFile(const char* path)
+{
+    CheatList.Count = 0;
+    const int slot = ppp_fopen(path, "rb");
+    if (!slot) return 0;
+    uint8_t record[CHEAT_RECORD_BYTES];
+    // The table is full at CHEAT_CAPACITY: later records of a longer file are not read at all.
+    while (CheatList.Count < CHEAT_CAPACITY &&
+           ppp_fread(record, 1, CHEAT_RECORD_BYTES, slot) == CHEAT_RECORD_BYTES)
+        CheatList.Entries[CheatList.Count++] = DecodeCheatRecord(record);
+    ppp_fclose(slot);
+    return 1;
+}
+
+void WriteAllCheats()
+{
+    if (!EmuSettings.CheatsEnabled) return;
+    CpuState& cpu = CPU;
+    const int32_t cycleCount = cpu.CycleCount;
+    uint8_t* const idleLoopAddress = cpu.IdleLoopAddress;
+    for (int i = 0; i < CheatList.Count && i < CHEAT_CAPACITY; i++)
+        if (CheatList.Entries[i].Enabled) WriteCheat(i);
+    cpu.CycleCount = cycleCount;
+    cpu.IdleLoopAddress = idleLoopAddress;
+}
+
+void WriteCheat(int index)
+{
+    if (index < 0 || index >= CheatList.Count || index >= CHEAT_CAPACITY) return;
+    CheatEntry& cheat = CheatList.Entries[index];
+    CpuState& cpu = CPU;
+    const uint32_t address = cheat.Address & CHEAT_ADDRESS_MASK;
+    if (!cheat.Saved) cheat.SavedByte = KorReadByte(address, cpu);
+    const BlockEntry entry = MemoryMap.ReadMap[BlockOf(address)];
+    if (entry < MAP_TYPE_COUNT)
+        KorWriteByte(cheat.Value, address, cpu);
+    else
+        *HostByte(entry, address) = cheat.Value;
+    cheat.Saved = 1;
+}

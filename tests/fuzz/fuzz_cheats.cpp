@@ -1,0 +1,117 @@
+// Feeds arbitrary bytes to the cheat reader as the ".cht" file beside a small cartridge, through the
+// whole cartridge load. The first byte picks the cartridge's layout (bits 0-2) and whether cheats
+// are switched on (bit 3), so that the cheats land on the registers, RAM and ROM of every layout.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/core.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/cartridge_info.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/cheats.h"
+#include "core/settings.h"
+
+namespace {
+
+constexpr size_t IMAGE_BYTES = 0x40000;
+
+struct Layout {
+    uint8_t MapMode, ChipType, BatteryRamSizeCode;
+    bool HiRom;
+};
+// LoROM, HiROM, LoROM without battery RAM, SA-1, SuperFX, DSP-1.
+constexpr Layout LAYOUTS[] = {{0x20, 0x02, 3, false}, {0x21, 0x02, 3, true},  {0x20, 0x00, 0, false},
+                              {0x23, 0x35, 3, false}, {0x20, 0x15, 5, false}, {0x20, 0x03, 0, false}};
+constexpr size_t LAYOUT_COUNT = sizeof LAYOUTS / sizeof LAYOUTS[0];
+
+std::string Folder;
+
+std::string ImagePath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".sfc"; }
+std::string CheatPath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".cht"; }
+
+void RemoveFiles()
+{
+    for (size_t i = 0; i < LAYOUT_COUNT; i++) {
+        unlink(ImagePath(i).c_str());
+        unlink(CheatPath(i).c_str());
+    }
+    rmdir(Folder.c_str());
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool WriteImage(size_t index)
+{
+    const Layout& layout = LAYOUTS[index];
+    std::vector<uint8_t> image(IMAGE_BYTES, 0);
+    uint8_t* page = image.data() + (layout.HiRom ? 0xFF00 : 0x7F00);
+    std::memcpy(page + 0xC0, "CHEAT FUZZ           ", 21);
+    page[0xD5] = layout.MapMode;
+    page[0xD6] = layout.ChipType;
+    page[0xD7] = 0x08;
+    page[0xD8] = layout.BatteryRamSizeCode;
+    page[0xD9] = 0x01;
+    page[0xFD] = 0x80;
+    page[0xDC] = page[0xDD] = 0xFF;
+    const uint32_t sum = CartridgeImageSum(image.data(), static_cast<int32_t>(image.size()), false) & 0xFFFF;
+    page[0xDE] = static_cast<uint8_t>(sum);
+    page[0xDF] = static_cast<uint8_t>(sum >> 8);
+    page[0xDC] = static_cast<uint8_t>(~sum);
+    page[0xDD] = static_cast<uint8_t>(~sum >> 8);
+    return WriteFile(ImagePath(index), image.data(), image.size());
+}
+
+bool StartOnce()
+{
+    static bool started = false;
+    if (started) return true;
+    char pattern[] = "/tmp/wrenplayer-fuzz-cheats-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    Folder = pattern;
+    std::atexit(RemoveFiles);
+    KorInitSettings(0, 1, 1);
+    if (!KorStartCore()) return false;
+    for (size_t i = 0; i < LAYOUT_COUNT; i++)
+        if (!WriteImage(i)) return false;
+    started = true;
+    return started;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !StartOnce()) return 0;
+    const size_t layout = (data[0] & 7) % LAYOUT_COUNT;
+    const bool cheatsEnabled = data[0] & 8;
+    if (!WriteFile(CheatPath(layout), data + 1, size - 1)) return 0;
+
+    KorInitSettings(0, 1, 1);
+    EmuSettings.CheatsEnabled = cheatsEnabled;
+    if (!KorLoadCartridge(ImagePath(layout).c_str())) __builtin_trap();
+
+    const size_t records = std::min<size_t>((size - 1) / CHEAT_RECORD_BYTES, CHEAT_CAPACITY);
+    if (CheatList.Count != static_cast<int32_t>(records)) __builtin_trap();
+    for (int i = 0; i < CheatList.Count; i++) {
+        const CheatEntry& cheat = CheatList.Entries[i];
+        if (cheat.Address > CHEAT_ADDRESS_MASK || cheat.Enabled > 1 || cheat.Saved > 1) __builtin_trap();
+        if (cheatsEnabled && cheat.Enabled && !cheat.Saved) __builtin_trap();
+    }
+    // Each cheat again, one by one, as a caller holding an index would.
+    for (int i = -1; i <= CheatList.Count; i++)
+        WriteCheat(i);
+    return 0;
+}
