@@ -76,12 +76,13 @@ void KorResetCPU()
 void KorReset()
 {
     KorTrace("KorReset Start\n");
-    if (EmuSettings.SuperFx) KorResetSuperFX();
     std::memset(MemoryMap.RegisterShadow, 0, REGISTER_SHADOW_BYTES);
     std::memset(MemoryMap.VideoRam, 0, VIDEO_RAM_BYTES);
     std::memset(MemoryMap.WorkRam, WORK_RAM_FILL_BYTE, WORK_RAM_BYTES);
     KorResetCPU();
     KorPowerUpPpu();
+    // After the open-bus fill of the shadow: the GSU's register window starts cleared.
+    if (EmuSettings.SuperFx) KorResetSuperFX();
     KorSrtcResetRegisters();
     if (EmuSettings.Sdd1) KorSdd1Reset();
     KorClearDmaChannels();

@@ -1,0 +1,138 @@
+// krom's SuperFX instruction tests: each cartridge starts small GSU programs, reads the result
+// register and SFR back and prints "PASS" or "FAIL" for each check in the BG1 map ($7C00-$7FFF);
+// the first failure stops the program, the end is a jump to itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/coproc/superfx.h"
+#include "core/core.h"
+#include "core/emulation.h"
+#include "core/io/controllers.h"
+#include "core/memory/cartridge.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "tests/conformance/rom_verdicts.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const GsuTests[] = {
+    "ADC", "ADD", "AND", "ASR",   "BIC", "CACHEINJECT", "CMP",   "DEC",   "DIV2",  "FMULT", "HIB",
+    "IBT", "INC", "IWT", "LMULT", "LOB", "LSR",         "MERGE", "MOVE",  "MOVES", "MULT",  "NOT",
+    "OR",  "ROL", "ROR", "SBC",   "SEX", "SUB",         "SWAP",  "UMULT", "XOR",
+};
+
+// Tests that fail by design: the test, its first failing screen row (none: the program never
+// reaches its end) and why.
+struct GsuDeparture {
+    const char* Test;
+    const char* FailRow;
+    const char* Reason;
+};
+
+const GsuDeparture GsuDepartures[] = {
+    {"CACHEINJECT", "",
+     "the GSU runs only while it holds the ROM and RAM buses (SCMR) and fetches its code from the "
+     "program bank, never from the cache RAM: the program the CPU wrote into the cache never runs, so "
+     "the CPU waits for the Go flag to clear forever"},
+};
+
+uint32_t NoButtons(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
+
+struct GsuVerdict {
+    bool Loaded = false;
+    bool Ended = false;
+    int Passes = 0;
+    int Fails = 0;
+    std::string Screen;
+};
+
+GsuVerdict RunGsuTest(const std::string& path)
+{
+    GsuVerdict verdict;
+    StartCoreForTest();
+    KorResetPlatformHooks();
+    Platform.ReadPad = NoButtons;
+    verdict.Loaded = KorLoadCartridge(path.c_str()) == 1 && EmuSettings.SuperFx;
+    if (!verdict.Loaded) return verdict;
+    constexpr int MAX_FRAMES = 60 * 60;
+    for (int frame = 0; frame < MAX_FRAMES; frame++) {
+        Render.DrawThisFrame = 0; // the verdicts are in VRAM
+        KorEmulateFrame();
+        verdict.Screen = MapText(0x7C00, 0x400);
+        verdict.Fails = CountOf(verdict.Screen, "FAIL");
+        verdict.Passes = CountOf(verdict.Screen, "PASS");
+        if (verdict.Fails) break; // a failure stops the program
+        if (InSelfLoop()) {
+            verdict.Ended = true;
+            break;
+        }
+    }
+    KorResetPlatformHooks();
+    return verdict;
+}
+
+std::string ScreenRows(const std::string& screen)
+{
+    std::string rows;
+    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
+        const std::string line = screen.substr(row, 32);
+        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
+    }
+    return rows;
+}
+
+std::string FirstFailRow(const std::string& screen)
+{
+    const size_t at = screen.find("FAIL");
+    if (at == std::string::npos) return "";
+    const std::string row = screen.substr(at / 32 * 32, 32);
+    const size_t first = row.find_first_not_of(' ');
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+const GsuDeparture* DepartureOf(const std::string& test)
+{
+    for (const GsuDeparture& departure : GsuDepartures)
+        if (test == departure.Test) return &departure;
+    return nullptr;
+}
+
+TEST(KromGsu, EveryTestPassesOrFailsByDesign)
+{
+    REQUIRE_TESTDATA();
+    int passed = 0, failedByDesign = 0, failed = 0;
+    for (const char* test : GsuTests) {
+        const std::string path = TestDataDir() + "/roms/krom/gsu/" + test + "/GSU" + test + ".sfc";
+        ASSERT_TRUE(FileExists(path)) << path;
+        const GsuVerdict verdict = RunGsuTest(path);
+        ASSERT_TRUE(verdict.Loaded) << test << " did not load as a SuperFX cartridge";
+        const bool pass = verdict.Ended && verdict.Fails == 0 && verdict.Passes >= 1;
+        if (const GsuDeparture* departure = DepartureOf(test)) {
+            EXPECT_FALSE(pass) << test << " passes now: remove it from the departures";
+            EXPECT_EQ(FirstFailRow(verdict.Screen), departure->FailRow)
+                << test << " stops at another check than the one the departure explains:\n"
+                << ScreenRows(verdict.Screen);
+            if (*departure->FailRow == '\0') {
+                EXPECT_FALSE(verdict.Ended) << test;
+            }
+            failedByDesign++;
+            continue;
+        }
+        if (pass) {
+            passed++;
+            continue;
+        }
+        failed++;
+        ADD_FAILURE() << test << (verdict.Ended ? "" : " did not reach its end") << "\n"
+                      << ScreenRows(verdict.Screen);
+    }
+    std::printf("krom gsu: %d of %zu passed, %d failed by design, %d failed\n", passed, std::size(GsuTests),
+                failedByDesign, failed);
+}
+
+} // namespace
