@@ -1,5 +1,300 @@
-// Placeholder: no position can be saved or loaded yet.
+// Saved positions. The file is one gzip stream: the header line "#!korvin:0001\n", the cartridge's
+// file name, then the record blocks (through field tables) and the raw memories. Sound blocks are
+// present only when sound emulation is on, SA-1 blocks only on SA-1 cartridges; the reader finds
+// out by looking at the next block's tag.
+//
+// Loading reads and checks every block before anything in the machine changes, so a damaged,
+// cut-short or foreign file fails without touching the game being played. Then the machine is
+// reset and the blocks are applied in file order; a block shorter than its record only replaces the
+// fields it holds, the rest keep their reset values.
 #include "core/persist/freeze.h"
 
-int KorSavePosition(const char*) { return 0; }
-int KorLoadPosition(const char*) { return 0; }
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "core/coproc/sdd1.h"
+#include "core/coproc/srtc.h"
+#include "core/cpu/cpu.h"
+#include "core/emulation.h"
+#include "core/io/dma.h"
+#include "core/machine.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/freeze_checks.h"
+#include "core/persist/freeze_fields.h"
+#include "core/persist/freeze_stream.h"
+#include "core/picture/ppu.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/sound/apu.h"
+#include "core/sound/dsp.h"
+#include "core/sound/mixer.h"
+
+namespace {
+
+constexpr uint32_t HEADER_LINE_BYTES = 14;
+constexpr uint32_t NAME_BLOCK_MAX_BYTES = 1024;
+constexpr int STATE_NOT_FREEZE_FILE = -1;
+constexpr int STATE_NEWER_VERSION = -2;
+
+// Pending work that survives a load: bits $200, $004, $002 and $001 of PendingFlags.
+constexpr uint32_t PENDING_KEPT_ACROSS_LOAD = 0x207;
+
+// A raw memory block.
+struct MemoryBlock {
+    const char* Tag;
+    uint8_t* Memory;
+    uint32_t Bytes;
+};
+
+std::vector<MemoryBlock> MachineMemoryBlocks()
+{
+    return {{"VRA", MemoryMap.VideoRam, VIDEO_RAM_BYTES},
+            {"RAM", MemoryMap.WorkRam, WORK_RAM_BYTES},
+            {"SRA", MemoryMap.BatteryRam, BATTERY_RAM_BYTES},
+            {"FIL", MemoryMap.RegisterShadow, REGISTER_SHADOW_BYTES}};
+}
+
+bool KorWriteState(gzFile out)
+{
+    KorSetMute(1);
+    if (EmuSettings.SRtc) KorSrtcSaveState();
+    KorSaveVoiceHistory();
+
+    char header[HEADER_LINE_BYTES + 1];
+    std::snprintf(header, sizeof header, "%s:%04d\n", FREEZE_MAGIC, FREEZE_VERSION);
+    bool ok = gzwrite(out, header, HEADER_LINE_BYTES) == static_cast<int>(HEADER_LINE_BYTES);
+
+    const std::string& name = MemoryMap.RomFileName;
+    ok = ok && KorWriteBlock(out, "NAM", reinterpret_cast<const uint8_t*>(name.c_str()),
+                             static_cast<uint32_t>(name.size() + 1));
+    ok = ok && KorWriteFields(out, &CPU, CpuFieldTable());
+    ok = ok && KorWriteFields(out, &CpuRegs, RegFieldTable());
+    ok = ok && KorWriteFields(out, &PPU, PpuFieldTable());
+    ok = ok && KorWriteFields(out, DmaChannels, DmaFieldTable());
+    for (const MemoryBlock& block : MachineMemoryBlocks())
+        ok = ok && KorWriteBlock(out, block.Tag, block.Memory, block.Bytes);
+    if (EmuSettings.SoundEmulation) {
+        ok = ok && KorWriteFields(out, &APU, ApuFieldTable());
+        ok = ok && KorWriteFields(out, &SpcRegisters, SpcRegFieldTable());
+        ok = ok && KorWriteBlock(out, "ARA", SpcRam, SPC_RAM_BYTES);
+        ok = ok && KorWriteFields(out, &DspState, DspFieldTable());
+    }
+    if (EmuSettings.Sa1) {
+        ok = ok && KorWriteFields(out, &Sa1Freeze, Sa1FieldTable());
+        ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
+    }
+    KorSetMute(0);
+    return ok;
+}
+
+// Every block of a file, read and checked before the machine is touched.
+struct StagedState {
+    std::vector<uint8_t> Cpu, Regs, Ppu, Dma;
+    std::vector<uint8_t> Memory[4]; // in the order of MachineMemoryBlocks
+    bool HasSound = false;
+    std::vector<uint8_t> Apu, SpcRegs, SpcRam, Dsp;
+    bool HasSa1 = false;
+    std::vector<uint8_t> Sa1, Sa1Regs;
+};
+
+// The header line, the name check and every block; -1 or -2 on failure.
+int KorReadState(FreezeInput& in, StagedState& staged)
+{
+    uint8_t header[HEADER_LINE_BYTES];
+    if (in.Read(header, HEADER_LINE_BYTES) != HEADER_LINE_BYTES) return STATE_NOT_FREEZE_FILE;
+    if (std::memcmp(header, FREEZE_MAGIC, 8) != 0) return STATE_NOT_FREEZE_FILE;
+    int version = 0;
+    for (uint32_t i = 9; i < HEADER_LINE_BYTES && header[i] >= '0' && header[i] <= '9'; i++)
+        version = version * 10 + (header[i] - '0');
+    if (version > FREEZE_VERSION) return STATE_NEWER_VERSION;
+
+    std::vector<uint8_t> name;
+    if (KorReadBlock(in, "NAM", NAME_BLOCK_MAX_BYTES, name) != 1) return STATE_NOT_FREEZE_FILE;
+    const std::string stored(reinterpret_cast<const char*>(name.data()),
+                             strnlen(reinterpret_cast<const char*>(name.data()), name.size()));
+    const auto baseName = [](const std::string& path) {
+        const size_t slash = path.find_last_of("/\\");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    if (stored != MemoryMap.RomFileName && baseName(stored) != baseName(MemoryMap.RomFileName))
+        KorNotify(2, 19, "Current loaded ROM image doesn't match that required by freeze-game file.");
+
+    if (KorReadFields(in, CpuFieldTable(), staged.Cpu) != 1 ||
+        KorReadFields(in, RegFieldTable(), staged.Regs) != 1 ||
+        KorReadFields(in, PpuFieldTable(), staged.Ppu) != 1 ||
+        KorReadFields(in, DmaFieldTable(), staged.Dma) != 1)
+        return STATE_NOT_FREEZE_FILE;
+    const std::vector<MemoryBlock> blocks = MachineMemoryBlocks();
+    for (size_t i = 0; i < blocks.size(); i++)
+        if (KorReadBlock(in, blocks[i].Tag, blocks[i].Bytes, staged.Memory[i]) != 1)
+            return STATE_NOT_FREEZE_FILE;
+
+    if (in.NextTagIs("APU")) {
+        staged.HasSound = true;
+        if (KorReadFields(in, ApuFieldTable(), staged.Apu) != 1 ||
+            KorReadFields(in, SpcRegFieldTable(), staged.SpcRegs) != 1 ||
+            KorReadBlock(in, "ARA", SPC_RAM_BYTES, staged.SpcRam) != 1 ||
+            KorReadFields(in, DspFieldTable(), staged.Dsp) != 1)
+            return STATE_NOT_FREEZE_FILE;
+    }
+    if (in.NextTagIs("SA1")) {
+        staged.HasSa1 = true;
+        if (KorReadFields(in, Sa1FieldTable(), staged.Sa1) != 1 ||
+            KorReadFields(in, Sa1RegFieldTable(), staged.Sa1Regs) != 1)
+            return STATE_NOT_FREEZE_FILE;
+    }
+    return 1;
+}
+
+// The record's current (reset) values, overlaid with the bytes the block holds.
+void ApplyFields(void* record, const FieldTable& table, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> buffer(std::max(table.DeclaredBytes, KorPackedBytes(table)), 0);
+    KorPackFields(record, table, buffer.data());
+    std::memcpy(buffer.data(), data.data(), std::min<size_t>(data.size(), buffer.size()));
+    KorUnpackFields(record, table, buffer.data());
+}
+
+void ApplyStagedState(const StagedState& staged)
+{
+    const uint32_t keptPending = CPU.PendingFlags;
+    KorReset();
+    KorSetMute(1);
+
+    ApplyFields(&CPU, CpuFieldTable(), staged.Cpu);
+    ApplyFields(&CpuRegs, RegFieldTable(), staged.Regs);
+    KorCheckLoadedCpu();
+    KorApplyFastRomCost();
+    CPU.PendingFlags |= keptPending & PENDING_KEPT_ACROSS_LOAD;
+
+    ApplyFields(&PPU, PpuFieldTable(), staged.Ppu);
+    KorCheckLoadedPpu();
+    Render.PaletteDirty = 1;
+    Render.SpriteListDirty = 1;
+    Render.DirectColourDirty = 1;
+    CPU.DmaActive = 0;
+    KorRebuildColours();
+
+    ApplyFields(DmaChannels, DmaFieldTable(), staged.Dma);
+    KorCheckLoadedDma();
+    const std::vector<MemoryBlock> blocks = MachineMemoryBlocks();
+    for (size_t i = 0; i < blocks.size(); i++)
+        std::memcpy(blocks[i].Memory, staged.Memory[i].data(),
+                    std::min<size_t>(staged.Memory[i].size(), blocks[i].Bytes));
+
+    if (staged.HasSound) {
+        ApplyFields(&APU, ApuFieldTable(), staged.Apu);
+        ApplyFields(&SpcRegisters, SpcRegFieldTable(), staged.SpcRegs);
+        std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
+        ApplyFields(&DspState, DspFieldTable(), staged.Dsp);
+        KorSetMute(0);
+        KorSpcAfterLoad();
+    } else {
+        EmuSettings.SoundEmulation = 0;
+        SpcCore.SpcRunning = 0;
+    }
+    if (staged.HasSa1) {
+        ApplyFields(&Sa1Freeze, Sa1FieldTable(), staged.Sa1);
+        ApplyFields(&Sa1FreezeRegs, Sa1RegFieldTable(), staged.Sa1Regs);
+    }
+    KorSoundAfterLoad();
+    KorRebuildCpuDispatch();
+    KorRescheduleLoadedEvent();
+    // Positions are saved at the frame wrap, after HDMA was set up for the new frame from $420C;
+    // the reset cleared that, so set it up again (the tables sit in the loaded memory).
+    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
+    if (EmuSettings.SRtc) KorSrtcLoadState();
+    // The S-DD1's ROM windows follow the restored $4804-$4807; the fetch pointer may sit in them.
+    if (EmuSettings.Sdd1) {
+        for (int quarter = 0; quarter < 4; quarter++)
+            KorSdd1MapWindow(quarter, MemoryMap.RegisterShadow[0x4804 + quarter] & 7);
+        KorForgetFetchWindow();
+        KorRebuildCpuDispatch();
+    }
+}
+
+bool IsRegularFile(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The foreign layouts are recognised by their first bytes; importing them is not built yet, so a
+// recognised file fails here (0) without touching the machine, like a file in no known layout.
+bool IsOldFreezeFile(const char* path)
+{
+    gzFile in = gzopen(path, "rb");
+    if (!in) return false;
+    char header[HEADER_LINE_BYTES + 1] = {};
+    const bool complete = gzread(in, header, HEADER_LINE_BYTES) == static_cast<int>(HEADER_LINE_BYTES);
+    gzclose(in);
+    // Versions 0-4 of the old layout; a later one is left to the current format's check.
+    return complete && std::memcmp(header, "#!korold", 8) == 0 && std::atoi(header + 9) < 5;
+}
+
+bool IsZsnesState(const char* path)
+{
+    static constexpr char ZSNES_MAGIC[] = "ZSNES Save State File V0.6";
+    FILE* in = std::fopen(path, "rb");
+    if (!in) return false;
+    char magic[sizeof ZSNES_MAGIC - 1];
+    const bool zsnes = std::fread(magic, 1, sizeof magic, in) == sizeof magic &&
+                       std::memcmp(magic, ZSNES_MAGIC, sizeof magic) == 0;
+    std::fclose(in);
+    return zsnes;
+}
+
+} // namespace
+
+int KorSavePosition(const char* path)
+{
+    if (!path || !*path || !MemoryMap.WorkRam) return 0;
+    // Written beside the target and renamed over it once complete.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    const int streamFd = dup(fd);
+    gzFile out = streamFd >= 0 ? gzdopen(streamFd, "wb") : nullptr;
+    if (!out && streamFd >= 0) close(streamFd);
+    bool ok = out != nullptr && KorWriteState(out);
+    if (out) ok = gzclose(out) == Z_OK && ok;
+    ok = fsync(fd) == 0 && ok;
+    if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), path) != 0) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int KorLoadPosition(const char* path)
+{
+    if (!path || !IsRegularFile(path) || !MemoryMap.WorkRam) return 0;
+    if (IsOldFreezeFile(path)) return 0;
+    if (IsZsnesState(path)) return 0;
+
+    gzFile stream = gzopen(path, "rb");
+    if (!stream) return 0;
+    FreezeInput input(stream);
+    StagedState staged;
+    const int result = KorReadState(input, staged);
+    gzclose(stream);
+    if (result == 1) {
+        ApplyStagedState(staged);
+        return 1;
+    }
+    if (result == STATE_NEWER_VERSION)
+        KorNotify(4, 14, "Incompatable Korvin freeze file format version");
+    else
+        KorNotify(4, 13, "File not in Korvin freeze format");
+    return 0;
+}

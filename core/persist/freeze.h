@@ -1,7 +1,14 @@
-// Placeholder: the freeze-file writer and loader (saved positions) are filled in by a later task.
+// Freeze files (saved positions): the whole machine as tagged blocks on one gzip stream, every
+// multi-byte value big-endian. The loader also recognises the two foreign layouts.
 #pragma once
 
-// Writes the whole machine to a freeze file. Returns 1 when the file could be created, else 0.
+// Writes the whole machine to a freeze file. Returns 1 when the file was written completely, else
+// 0; the file at `path` is replaced whole (a failed write leaves the old file as it was).
 int KorSavePosition(const char* path);
 // Restores the machine from a freeze file (current, old or foreign layout). Returns 1 on success.
+// A file that is not a complete freeze file of a known version leaves the machine as it was.
 int KorLoadPosition(const char* path);
+
+// The header line's magic and the format version this system writes and reads.
+constexpr char FREEZE_MAGIC[] = "#!korvin";
+constexpr int FREEZE_VERSION = 1;

@@ -17,7 +17,7 @@ const char* const HeadlessUsage =
     "  --info              print the cartridge info line (alone: load, print and stop)\n"
     "  --bench             print frames, seconds and fps after the run\n"
     "  --verbose           the core's messages on standard error\n"
-    "exit status: 0 done, 2 bad arguments, 3 the cartridge could not be loaded\n";
+    "exit status: 0 done, 2 bad arguments, 3 the cartridge or the freeze file could not be loaded\n";
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/file_layer.h"
+#include "core/persist/freeze.h"
 #include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
@@ -156,10 +157,20 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     LoadBatteryRam(MemoryMap, BuildSiblingPath(".srm").c_str());
     if (options.Info) std::fprintf(out, "%s\n", CartridgeInfoLine.c_str());
     if (options.Sound) StartHeadlessAudio(options.WavPath);
+    // A position that cannot be loaded is treated like a cartridge that cannot be loaded.
+    if (!options.LoadStatePath.empty() && !KorLoadPosition(options.LoadStatePath.c_str())) {
+        std::fprintf(err, "wrenplayer: cannot load the freeze file %s\n", options.LoadStatePath.c_str());
+        return HEADLESS_NOT_LOADED;
+    }
     if (HeadlessRunsFrames(options)) RunFrames(options, out);
     const bool shot = WriteScreenshot(options, err);
     const bool wav = !options.Sound || FinishHeadlessAudio(err);
-    const bool written = WriteDumps(options, err) && shot && wav;
+    bool saved = true;
+    if (!options.SaveStatePath.empty() && !KorSavePosition(options.SaveStatePath.c_str())) {
+        std::fprintf(err, "wrenplayer: cannot write %s\n", options.SaveStatePath.c_str());
+        saved = false;
+    }
+    const bool written = WriteDumps(options, err) && shot && wav && saved;
     std::fflush(out);
     return written ? HEADLESS_DONE : HEADLESS_OUTPUT_FAILED;
 }

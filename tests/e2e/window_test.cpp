@@ -307,24 +307,23 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     const uint16_t savedAt = BatteryCounter();
     MenuSlot(3, 0);
-    const bool slotWritten = WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); }, 3s);
-    if (slotWritten) {
-        Click(320, 400); // resume and play a while
-        ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
-        std::this_thread::sleep_for(1500ms);
-        Click(320, 400);
-        ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
-        const uint16_t laterAt = BatteryCounter();
-        EXPECT_GT(laterAt, savedAt + 30);
-        MenuSlot(2, 0);
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "stays paused: the resume option is off";
-        Click(320, 400);
-        ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
-        Click(320, 400);
-        ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
-        EXPECT_LT(BatteryCounter(), laterAt) << "the loaded position counts from the saved one";
-    }
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); }, 3s))
+        << "slot 1 was not written";
+    Click(320, 400); // resume and play a while
+    ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+    std::this_thread::sleep_for(1500ms);
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    const uint16_t laterAt = BatteryCounter();
+    EXPECT_GT(laterAt, savedAt + 30);
+    MenuSlot(2, 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "stays paused: the resume option is off";
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    EXPECT_LT(BatteryCounter(), laterAt) << "the loaded position counts from the saved one";
 
     // A second launch raises the first copy and ends at once without a window.
     const pid_t second = Spawn({ProgramPath(), rom_});
@@ -378,8 +377,6 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
                              "FixFrequency"}) {
         EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
     }
-    if (!slotWritten)
-        GTEST_SKIP() << "saved positions are not written yet (freeze files): slot 1 not checked";
 }
 
 // A pass through the dialogs while paused: the option dialogs store the settings as they close,

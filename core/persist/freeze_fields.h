@@ -1,0 +1,65 @@
+// Field tables of the freeze file's record blocks. A table lists a record's fields in file order;
+// packing writes each value big-endian at its file size, whatever the host's byte order and however
+// wide the field is in the record, so the file does not depend on how the records are laid out.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/cpu/cpu.h"
+
+enum FieldKind : uint8_t {
+    FIELD_SCALAR, // one value; Count is its file size (1, 2, 4 or 8 bytes)
+    FIELD_BYTES,  // Count elements of 1 byte
+    FIELD_WORDS,  // Count elements of 16 bits
+    FIELD_LONGS,  // Count elements of 32 bits
+};
+
+struct FieldDesc {
+    uint32_t Offset; // of the field in the record
+    uint32_t Count;
+    FieldKind Kind;
+    uint8_t HostBytes; // size of one element in the record: 1, 2, 4 or 8
+};
+
+// One record block: its tag, the fields and the declared length (the extent of the record the
+// table covers in the layout the format was made for; the packed fields come first, filler after).
+struct FieldTable {
+    const char* Tag;
+    std::vector<FieldDesc> Fields;
+    uint32_t DeclaredBytes;
+};
+
+// What the SA-1 carries in a saved position. The SA-1 keeps no running state of its own yet, so
+// these are written as zeros and read back into this record only.
+struct Sa1FreezeRecord {
+    uint32_t Flags;
+    uint8_t NmiFlag;
+    uint8_t IrqSources;
+    uint8_t Waiting;
+    uint16_t MathOperandA; // $2251/$2252
+    uint16_t MathOperandB; // $2253/$2254
+    uint32_t MathMode;
+    uint64_t MathResult;
+    uint8_t MathOverflow;
+};
+extern Sa1FreezeRecord Sa1Freeze;
+extern CpuRegsRecord Sa1FreezeRegs;
+
+const FieldTable& CpuFieldTable();
+const FieldTable& RegFieldTable();
+const FieldTable& PpuFieldTable();
+const FieldTable& DmaFieldTable();
+const FieldTable& ApuFieldTable();
+const FieldTable& SpcRegFieldTable();
+const FieldTable& DspFieldTable();
+const FieldTable& Sa1FieldTable();
+const FieldTable& Sa1RegFieldTable();
+
+// Bytes the fields take in the file.
+uint32_t KorPackedBytes(const FieldTable& table);
+// Packs the record's fields in table order from the start of `buffer` (at least PackedBytes long).
+void KorPackFields(const void* record, const FieldTable& table, uint8_t* buffer);
+// The reverse: unpacks the fields from the start of `buffer` into the record. A file value wider
+// than its field keeps its low bytes; a narrower one is zero-extended.
+void KorUnpackFields(void* record, const FieldTable& table, const uint8_t* buffer);

@@ -1,0 +1,72 @@
+#include "core/persist/freeze_stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+bool KorWriteBlock(gzFile stream, const char* tag, const uint8_t* bytes, uint32_t length)
+{
+    char header[BLOCK_HEADER_BYTES + 1];
+    std::snprintf(header, sizeof header, "%.3s:%06u:", tag,
+                  static_cast<unsigned>(length % (BLOCK_MAX_LENGTH + 1)));
+    if (gzwrite(stream, header, BLOCK_HEADER_BYTES) != BLOCK_HEADER_BYTES) return false;
+    return length == 0 || gzwrite(stream, bytes, length) == static_cast<int>(length);
+}
+
+bool KorWriteFields(gzFile stream, const void* record, const FieldTable& table)
+{
+    std::vector<uint8_t> buffer(std::max(table.DeclaredBytes, KorPackedBytes(table)), 0);
+    KorPackFields(record, table, buffer.data());
+    return KorWriteBlock(stream, table.Tag, buffer.data(), table.DeclaredBytes);
+}
+
+uint32_t FreezeInput::Read(uint8_t* into, uint32_t bytes)
+{
+    uint32_t done = 0;
+    while (done < bytes && PeekedTaken < PeekedBytes)
+        into[done++] = Peeked[PeekedTaken++];
+    while (done < bytes) {
+        const int got = gzread(Stream, into + done, bytes - done);
+        if (got <= 0) break;
+        done += static_cast<uint32_t>(got);
+    }
+    return done;
+}
+
+bool FreezeInput::NextTagIs(const char* tag)
+{
+    if (PeekedTaken == PeekedBytes) {
+        PeekedBytes = Read(Peeked, BLOCK_HEADER_BYTES);
+        PeekedTaken = 0;
+    }
+    const uint32_t left = PeekedBytes - PeekedTaken;
+    return left >= 4 && std::memcmp(Peeked + PeekedTaken, tag, 3) == 0 && Peeked[PeekedTaken + 3] == ':';
+}
+
+int KorReadBlock(FreezeInput& input, const char* tag, uint32_t size, std::vector<uint8_t>& data)
+{
+    uint8_t header[BLOCK_HEADER_BYTES];
+    if (input.Read(header, BLOCK_HEADER_BYTES) != BLOCK_HEADER_BYTES) return -1;
+    if (std::memcmp(header, tag, 3) != 0 || header[3] != ':') return -1;
+    // The decimal length, leading zeros allowed; it ends at the first byte that is not a digit.
+    uint32_t length = 0;
+    for (int i = 4; i < 10 && header[i] >= '0' && header[i] <= '9'; i++)
+        length = length * 10 + (header[i] - '0');
+    if (length == 0) return -1;
+
+    const uint32_t kept = std::min(length, size);
+    data.resize(kept);
+    if (input.Read(data.data(), kept) != kept) return -1;
+    uint8_t dropped[4096];
+    for (uint32_t left = length - kept; left > 0;) {
+        const uint32_t chunk = std::min<uint32_t>(left, sizeof dropped);
+        if (input.Read(dropped, chunk) != chunk) return -1;
+        left -= chunk;
+    }
+    return 1;
+}
+
+int KorReadFields(FreezeInput& input, const FieldTable& table, std::vector<uint8_t>& data)
+{
+    return KorReadBlock(input, table.Tag, table.DeclaredBytes, data);
+}

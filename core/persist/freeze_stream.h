@@ -1,0 +1,39 @@
+// Blocks of a freeze file on a gzip stream: an 11-byte header "TAG:000123:" and the data. The
+// reader also takes plain (uncompressed) files, as zlib's stream reader passes them through.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include <zlib.h>
+
+#include "core/persist/freeze_fields.h"
+
+constexpr int BLOCK_HEADER_BYTES = 11;
+constexpr uint32_t BLOCK_MAX_LENGTH = 999999; // six decimal digits
+
+// Writes the header made with "%s:%06d:" and the bytes; false when the stream refused them.
+bool KorWriteBlock(gzFile stream, const char* tag, const uint8_t* bytes, uint32_t length);
+// Packs the record into a buffer of the table's declared length (filler zeros) and writes it.
+bool KorWriteFields(gzFile stream, const void* record, const FieldTable& table);
+
+// A read stream that can look at the next block header without taking it.
+class FreezeInput {
+  public:
+    explicit FreezeInput(gzFile stream) : Stream(stream) {}
+    // Reads up to `bytes` bytes; returns how many arrived.
+    uint32_t Read(uint8_t* into, uint32_t bytes);
+    // True when the next block header carries `tag`; the header stays unread either way.
+    bool NextTagIs(const char* tag);
+
+  private:
+    gzFile Stream;
+    uint8_t Peeked[BLOCK_HEADER_BYTES] = {};
+    uint32_t PeekedBytes = 0;
+    uint32_t PeekedTaken = 0;
+};
+
+// One block read: the first min(length, size) data bytes of a block with the expected tag. The
+// excess of a longer block is read and dropped. 1 on success; -1 when the tag or the colon after it
+// is wrong, the length is 0 or the data is cut short.
+int KorReadBlock(FreezeInput& input, const char* tag, uint32_t size, std::vector<uint8_t>& data);
+// A record block: KorReadBlock with the table's tag and declared length.
+int KorReadFields(FreezeInput& input, const FieldTable& table, std::vector<uint8_t>& data);

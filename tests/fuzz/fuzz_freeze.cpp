@@ -1,0 +1,130 @@
+// Feeds arbitrary bytes to the freeze-file loader with a small LoROM cartridge running. The first
+// byte chooses how the rest is used:
+//   bit 0 clear: the rest is the file itself (plain; zlib's reader also takes a gzip stream);
+//   bit 0 set:   the rest edits a complete position of the running cartridge (saved once, kept
+//                uncompressed): 4-byte records of a 24-bit offset and a value to store there, and
+//                bit 1 cuts the file at the offset of the first record.
+// Bit 2 switches sound emulation on before the load. After a successful load the machine runs a
+// frame, so loaded values that index memory get used.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "core/core.h"
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/persist/freeze.h"
+#include "core/settings.h"
+
+namespace {
+
+std::string Folder;
+std::vector<uint8_t> ValidPosition;
+
+void RemoveFiles()
+{
+    for (const char* name : {"/game.smc", "/game.000", "/input.001"})
+        unlink((Folder + name).c_str());
+    rmdir(Folder.c_str());
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+// A 32 KB LoROM cartridge: switch on the screen, then loop with NMIs enabled.
+std::vector<uint8_t> SmallCartridge()
+{
+    std::vector<uint8_t> image(0x8000, 0);
+    const uint8_t program[] = {
+        0x78,             // SEI
+        0x18, 0xFB,       // CLC, XCE
+        0xA9, 0x0F,       // LDA #$0F
+        0x8D, 0x00, 0x21, // STA $2100
+        0xA9, 0x81,       // LDA #$81
+        0x8D, 0x00, 0x42, // STA $4200
+        0xEE, 0x00, 0x00, // INC $0000
+        0x80, 0xFB,       // BRA to the INC
+    };
+    std::copy(program, program + sizeof program, image.begin());
+    image[0x0100] = 0x40; // RTI
+    const char title[] = "FREEZE FUZZ          ";
+    std::copy(title, title + 21, image.begin() + 0x7FC0);
+    image[0x7FD5] = 0x20;
+    image[0x7FEA] = 0x00, image[0x7FEB] = 0x81; // native NMI
+    image[0x7FFC] = 0x00, image[0x7FFD] = 0x80; // reset
+    return image;
+}
+
+std::vector<uint8_t> ReadStream(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (!in) return out;
+    uint8_t chunk[65536];
+    int got;
+    while ((got = gzread(in, chunk, sizeof chunk)) > 0)
+        out.insert(out.end(), chunk, chunk + got);
+    gzclose(in);
+    return out;
+}
+
+bool StartOnce()
+{
+    static bool started = false;
+    if (started) return true;
+    char pattern[] = "/tmp/wrenplayer-fuzz-freeze-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    Folder = pattern;
+    std::atexit(RemoveFiles);
+    KorInitSettings(1, 1, 1);
+    if (!KorStartCore()) return false;
+    const std::vector<uint8_t> image = SmallCartridge();
+    const std::string rom = Folder + "/game.smc";
+    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return false;
+    for (int frame = 0; frame < 3; frame++)
+        KorEmulateFrame();
+    const std::string position = Folder + "/game.000";
+    if (!KorSavePosition(position.c_str())) return false;
+    ValidPosition = ReadStream(position);
+    started = !ValidPosition.empty();
+    return started;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !StartOnce()) return 0;
+    const uint8_t mode = data[0];
+    data++, size--;
+
+    std::vector<uint8_t> file;
+    if (mode & 1) {
+        file = ValidPosition;
+        for (size_t at = 0; at + 4 <= size; at += 4) {
+            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
+            if (at == 0 && (mode & 2)) {
+                file.resize(offset);
+                break;
+            }
+            file[offset] = data[at + 3];
+        }
+    } else {
+        file.assign(data, data + size);
+    }
+    const std::string path = Folder + "/input.001";
+    if (!WriteFile(path, file.data(), file.size())) return 0;
+    EmuSettings.SoundEmulation = (mode >> 2) & 1;
+    if (KorLoadPosition(path.c_str())) KorEmulateFrame();
+    return 0;
+}
