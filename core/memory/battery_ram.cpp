@@ -23,10 +23,10 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
 {
     const uint32_t ramBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);
     std::memset(memory.BatteryRam, GameFixes.SramFillValue, BATTERY_RAM_BYTES);
-    if (ramBytes == 0) {
-        if (EmuSettings.Sdd1) KorSdd1LoadLog();
-        return 1;
-    }
+    // Also with battery RAM: every save writes the whole log, which would drop the file's entries.
+    if (EmuSettings.Sdd1) KorSdd1LoadLog();
+    // Without battery RAM an S-RTC cartridge's file still holds its clock.
+    if (ramBytes == 0 && !EmuSettings.SRtc) return 1;
     const int slot = path ? ppp_fopen(path, "rb") : 0;
     if (!slot) {
         KorSrtcReset();

@@ -213,8 +213,7 @@ void ApplyStagedState(const StagedState& staged)
     if (EmuSettings.SRtc) KorSrtcLoadState();
     // The S-DD1's ROM windows follow the restored $4804-$4807; the fetch pointer may sit in them.
     if (EmuSettings.Sdd1) {
-        for (int quarter = 0; quarter < 4; quarter++)
-            KorSdd1MapWindow(quarter, MemoryMap.RegisterShadow[0x4804 + quarter] & 7);
+        KorSdd1Restore();
         KorForgetFetchWindow();
         KorRebuildCpuDispatch();
     }
