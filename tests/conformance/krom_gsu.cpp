@@ -43,17 +43,9 @@ const GsuDeparture GsuDepartures[] = {
 
 uint32_t NoButtons(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
 
-struct GsuVerdict {
-    bool Loaded = false;
-    bool Ended = false;
-    int Passes = 0;
-    int Fails = 0;
-    std::string Screen;
-};
-
-GsuVerdict RunGsuTest(const std::string& path)
+KromVerdict RunGsuTest(const std::string& path)
 {
-    GsuVerdict verdict;
+    KromVerdict verdict;
     StartCoreForTest();
     KorResetPlatformHooks();
     Platform.ReadPad = NoButtons;
@@ -63,36 +55,10 @@ GsuVerdict RunGsuTest(const std::string& path)
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         Render.DrawThisFrame = 0; // the verdicts are in VRAM
         KorEmulateFrame();
-        verdict.Screen = MapText(0x7C00, 0x400);
-        verdict.Fails = CountOf(verdict.Screen, "FAIL");
-        verdict.Passes = CountOf(verdict.Screen, "PASS");
-        if (verdict.Fails) break; // a failure stops the program
-        if (InSelfLoop()) {
-            verdict.Ended = true;
-            break;
-        }
+        if (ReadKromScreen(verdict)) break;
     }
     KorResetPlatformHooks();
     return verdict;
-}
-
-std::string ScreenRows(const std::string& screen)
-{
-    std::string rows;
-    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
-        const std::string line = screen.substr(row, 32);
-        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
-    }
-    return rows;
-}
-
-std::string FirstFailRow(const std::string& screen)
-{
-    const size_t at = screen.find("FAIL");
-    if (at == std::string::npos) return "";
-    const std::string row = screen.substr(at / 32 * 32, 32);
-    const size_t first = row.find_first_not_of(' ');
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
 }
 
 const GsuDeparture* DepartureOf(const std::string& test)
@@ -109,12 +75,12 @@ TEST(KromGsu, EveryTestPassesOrFailsByDesign)
     for (const char* test : GsuTests) {
         const std::string path = TestDataDir() + "/roms/krom/gsu/" + test + "/GSU" + test + ".sfc";
         ASSERT_TRUE(FileExists(path)) << path;
-        const GsuVerdict verdict = RunGsuTest(path);
+        const KromVerdict verdict = RunGsuTest(path);
         ASSERT_TRUE(verdict.Loaded) << test << " did not load as a SuperFX cartridge";
         const bool pass = verdict.Ended && verdict.Fails == 0 && verdict.Passes >= 1;
         if (const GsuDeparture* departure = DepartureOf(test)) {
             EXPECT_FALSE(pass) << test << " passes now: remove it from the departures";
-            EXPECT_EQ(FirstFailRow(verdict.Screen), departure->FailRow)
+            EXPECT_EQ(FailRow(verdict.Screen), departure->FailRow)
                 << test << " stops at another check than the one the departure explains:\n"
                 << ScreenRows(verdict.Screen);
             if (*departure->FailRow == '\0') {

@@ -35,3 +35,45 @@ inline int CountOf(const std::string& text, const std::string& word)
         count++;
     return count;
 }
+
+// A krom program's verdict: "PASS"/"FAIL" rows in the BG1 map at VRAM words $7C00-$7FFF.
+struct KromVerdict {
+    bool Loaded = false;
+    bool Ended = false;
+    int Passes = 0;
+    int Fails = 0;
+    std::string Screen;
+};
+
+// Reads the screen after a frame; true once the program is done: a failure stops it, else it ends
+// in its self-loop.
+inline bool ReadKromScreen(KromVerdict& verdict)
+{
+    verdict.Screen = MapText(0x7C00, 0x400);
+    verdict.Fails = CountOf(verdict.Screen, "FAIL");
+    verdict.Passes = CountOf(verdict.Screen, "PASS");
+    if (verdict.Fails) return true;
+    verdict.Ended = InSelfLoop();
+    return verdict.Ended;
+}
+
+// Rows of the tile map with text on them.
+inline std::string ScreenRows(const std::string& screen)
+{
+    std::string rows;
+    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
+        const std::string line = screen.substr(row, 32);
+        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
+    }
+    return rows;
+}
+
+// The first screen row with a FAIL on it, without the blanks around it.
+inline std::string FailRow(const std::string& screen)
+{
+    const size_t at = screen.find("FAIL");
+    if (at == std::string::npos) return "";
+    const std::string row = screen.substr(at / 32 * 32, 32);
+    const size_t first = row.find_first_not_of(' ');
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}

@@ -101,13 +101,6 @@ TEST(SpcRoms, GilyonSpcTest)
                 result.FailedTest - 1, result.FailedTest, SPCTEST_FIRST_DEPARTURE_REASON);
 }
 
-struct KromVerdict {
-    bool Ended = false;
-    int Passes = 0;
-    int Fails = 0;
-    std::string Screen;
-};
-
 KromVerdict RunKromTest(const std::string& path)
 {
     KromVerdict verdict;
@@ -116,26 +109,9 @@ KromVerdict RunKromTest(const std::string& path)
     constexpr int MAX_FRAMES = 60 * 120;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        verdict.Screen = MapText(0x7C00, 0x400);
-        verdict.Fails = CountOf(verdict.Screen, "FAIL");
-        verdict.Passes = CountOf(verdict.Screen, "PASS");
-        if (verdict.Fails) return verdict;
-        if (InSelfLoop()) {
-            verdict.Ended = true;
-            return verdict;
-        }
+        if (ReadKromScreen(verdict)) break;
     }
     return verdict;
-}
-
-std::string ScreenRows(const std::string& screen)
-{
-    std::string rows;
-    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
-        const std::string line = screen.substr(row, 32);
-        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
-    }
-    return rows;
 }
 
 // The first failing check of a krom program and why it fails by design.
@@ -149,16 +125,6 @@ const KromDeparture KromDepartures[] = {
     {"ADC/SPC700ADC.sfc", "$00      00011   FAIL", HALF_CARRY}, // $FF + $01: H from bit 3
     {"SBC/SPC700SBC.sfc", "$00      00011   FAIL", HALF_CARRY},
 };
-
-// The first screen row with a FAIL on it, without the blanks around it.
-std::string FailRow(const std::string& screen)
-{
-    const size_t at = screen.find("FAIL");
-    if (at == std::string::npos) return "";
-    const std::string row = screen.substr(at / 32 * 32, 32);
-    const size_t first = row.find_first_not_of(' ');
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
 
 class KromSpcTest : public ::testing::TestWithParam<const char*> {};
 

@@ -243,13 +243,6 @@ template <size_t N> void CheckCpuTest(const char* name, const Departures (&depar
 TEST(TestRoms, GilyonCpuTestBasic) { CheckCpuTest("cputest-basic", CpuTestBasicDepartures); }
 TEST(TestRoms, GilyonCpuTestFull) { CheckCpuTest("cputest-full", CpuTestFullDepartures); }
 
-struct KromVerdict {
-    bool Ended = false;
-    int Passes = 0;
-    int Fails = 0;
-    std::string Screen;
-};
-
 KromVerdict RunKromTest(const std::string& path)
 {
     KromVerdict verdict;
@@ -258,27 +251,9 @@ KromVerdict RunKromTest(const std::string& path)
     constexpr int MAX_FRAMES = 60 * 120;
     for (int frame = 0; frame < MAX_FRAMES; frame++) {
         runner.RunFrame();
-        verdict.Screen = MapText(0x7C00, 0x400);
-        verdict.Fails = CountOf(verdict.Screen, "FAIL");
-        verdict.Passes = CountOf(verdict.Screen, "PASS");
-        if (verdict.Fails) return verdict; // a failure stops the program
-        if (InSelfLoop()) {
-            verdict.Ended = true;
-            return verdict;
-        }
+        if (ReadKromScreen(verdict)) break;
     }
     return verdict;
-}
-
-// Rows of the tile map with text on them.
-std::string ScreenRows(const std::string& screen)
-{
-    std::string rows;
-    for (size_t row = 0; row + 32 <= screen.size(); row += 32) {
-        const std::string line = screen.substr(row, 32);
-        if (line.find_first_not_of(' ') != std::string::npos) rows += line + "\n";
-    }
-    return rows;
 }
 
 // The first failing check stops a krom program, so a departure ends its run at that check; the
@@ -295,16 +270,6 @@ const KromDeparture KromDepartures[] = {
     {"cpu/PHL/CPUPHL.sfc", "BIN,8   $25      0011   FAIL",
      STATUS_4210_BITS}, // PLP of the P that BIT $4210 left
 };
-
-// The first screen row with a FAIL on it, without the blanks around it.
-std::string FailRow(const std::string& screen)
-{
-    const size_t at = screen.find("FAIL");
-    if (at == std::string::npos) return "";
-    const std::string row = screen.substr(at / 32 * 32, 32);
-    const size_t first = row.find_first_not_of(' ');
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
 
 class KromTest : public ::testing::TestWithParam<const char*> {};
 
