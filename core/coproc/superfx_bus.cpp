@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t ROM_UNIT_BYTES = 0x8000;
 constexpr uint32_t LOROM_COPY_OFFSET = 0x200000; // the 64 KB-per-bank copy of the first 2 MB
 
 // The CPU cleared Go: the GSU stops where it is and its cache is emptied (CBR reads 0).

@@ -17,7 +17,6 @@ constexpr int GLYPH_WIDTH = 8;
 constexpr int GLYPH_HEIGHT = 9;
 constexpr int FIRST_CODE = 0x20;
 constexpr int LAST_CODE = 0x7F;
-constexpr int GLYPHS_PER_BAND = 16;
 constexpr int FONT_STRINGS = 54;
 // Neighbouring glyphs share a column where the outline of one meets the next.
 constexpr int GLYPH_ADVANCE = 7;

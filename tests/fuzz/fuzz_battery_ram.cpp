@@ -15,47 +15,19 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 constexpr size_t IMAGE_BYTES = 0x40000;
 std::string Folder;
 
-void RemoveFiles()
-{
-    for (const char* name : {"/base.smc", "/base.srm", "/saved.srm"})
-        unlink((Folder + name).c_str());
-    rmdir(Folder.c_str());
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-srm-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("srm");
+    if (Folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     started = KorStartCore() != 0;
     return started;

@@ -16,26 +16,18 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 std::string Folder;
 
-void RemoveFiles()
-{
-    for (const char* name : {"/image.smc", "/image.1", "/image.2"})
-        unlink((Folder + name).c_str());
-    rmdir(Folder.c_str());
-}
-
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-cartridge-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("cartridge");
+    if (Folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     started = KorStartCore() == 1;
     return started;

@@ -17,6 +17,7 @@
 #include "core/memory/memory_map.h"
 #include "core/persist/cheats.h"
 #include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ std::string Folder;
 
 std::string ImagePath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".sfc"; }
 std::string CheatPath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".cht"; }
-
-void RemoveFiles()
-{
-    for (size_t i = 0; i < LAYOUT_COUNT; i++) {
-        unlink(ImagePath(i).c_str());
-        unlink(CheatPath(i).c_str());
-    }
-    rmdir(Folder.c_str());
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
 
 bool WriteImage(size_t index)
 {
@@ -78,10 +62,8 @@ bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-cheats-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("cheats");
+    if (Folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     if (!KorStartCore()) return false;
     for (size_t i = 0; i < LAYOUT_COUNT; i++)

@@ -20,26 +20,12 @@
 #include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 std::string Folder;
 std::vector<uint8_t> ValidPosition;
-
-void RemoveFiles()
-{
-    for (const char* name : {"/game.smc", "/game.000", "/input.001"})
-        unlink((Folder + name).c_str());
-    rmdir(Folder.c_str());
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
 
 // A 32 KB LoROM cartridge: switch on the screen, then loop with NMIs enabled.
 std::vector<uint8_t> SmallCartridge()
@@ -82,10 +68,8 @@ bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-freeze-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("freeze");
+    if (Folder.empty()) return false;
     KorInitSettings(1, 1, 1);
     if (!KorStartCore()) return false;
     const std::vector<uint8_t> image = SmallCartridge();

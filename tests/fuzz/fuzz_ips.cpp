@@ -14,35 +14,19 @@
 #include "core/memory/ips_patch.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 constexpr int32_t IMAGE_BYTES = 0x100000;
 std::string Folder;
 
-void RemoveFiles()
-{
-    for (const char* name : {"/base.smc", "/base.ips"})
-        unlink((Folder + name).c_str());
-    rmdir(Folder.c_str());
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size; // an empty patch has no data pointer
-    return std::fclose(file) == 0 && ok;
-}
-
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-ips-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("ips");
+    if (Folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     if (!KorStartCore()) return false;
     std::vector<uint8_t> image(IMAGE_BYTES, 0);

@@ -13,37 +13,18 @@
 #include "core/settings.h"
 #include "shell/key_map.h"
 #include "shell/settings_store.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 std::string Folder;
 
-void RemoveFiles()
-{
-    unlink((Folder + "/settings.ini").c_str());
-    rmdir(Folder.c_str());
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-settings-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("settings");
+    if (Folder.empty()) return false;
     SettingsPath = Folder + "/settings.ini";
     started = true;
     return started;

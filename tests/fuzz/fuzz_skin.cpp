@@ -12,25 +12,18 @@
 #include "shell/key_map.h"
 #include "shell/settings_store.h"
 #include "shell/skin_list.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
 std::string Folder;
 
-void RemoveFiles()
-{
-    unlink((Folder + "/skin.txt").c_str());
-    rmdir(Folder.c_str());
-}
-
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    char pattern[] = "/tmp/wrenplayer-fuzz-skin-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    Folder = pattern;
-    std::atexit(RemoveFiles);
+    Folder = MakeScratchFolder("skin");
+    if (Folder.empty()) return false;
     started = true;
     return started;
 }
