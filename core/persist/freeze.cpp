@@ -28,6 +28,8 @@
 #include "core/persist/freeze_checks.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_stream.h"
+#include "core/persist/old_freeze.h"
+#include "core/persist/zsnes_import.h"
 #include "core/picture/ppu.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
@@ -225,31 +227,6 @@ bool IsRegularFile(const char* path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The foreign layouts are recognised by their first bytes; importing them is not built yet, so a
-// recognised file fails here (0) without touching the machine, like a file in no known layout.
-bool IsOldFreezeFile(const char* path)
-{
-    gzFile in = gzopen(path, "rb");
-    if (!in) return false;
-    char header[HEADER_LINE_BYTES + 1] = {};
-    const bool complete = gzread(in, header, HEADER_LINE_BYTES) == static_cast<int>(HEADER_LINE_BYTES);
-    gzclose(in);
-    // Versions 0-4 of the old layout; a later one is left to the current format's check.
-    return complete && std::memcmp(header, "#!korold", 8) == 0 && std::atoi(header + 9) < 5;
-}
-
-bool IsZsnesState(const char* path)
-{
-    static constexpr char ZSNES_MAGIC[] = "ZSNES Save State File V0.6";
-    FILE* in = std::fopen(path, "rb");
-    if (!in) return false;
-    char magic[sizeof ZSNES_MAGIC - 1];
-    const bool zsnes = std::fread(magic, 1, sizeof magic, in) == sizeof magic &&
-                       std::memcmp(magic, ZSNES_MAGIC, sizeof magic) == 0;
-    std::fclose(in);
-    return zsnes;
-}
-
 } // namespace
 
 int KorSavePosition(const char* path)
@@ -278,8 +255,10 @@ int KorSavePosition(const char* path)
 int KorLoadPosition(const char* path)
 {
     if (!path || !IsRegularFile(path) || !MemoryMap.WorkRam) return 0;
-    if (IsOldFreezeFile(path)) return 0;
-    if (IsZsnesState(path)) return 0;
+    // The old layout is tried first; a file in another layout fails its header check untouched.
+    if (KorLoadOldPosition(path) == 1) return 1;
+    // Then a ZSNES state; one cut short fails below with the current format's message.
+    if (KorImportZsnesState(path) == 1) return 1;
 
     gzFile stream = gzopen(path, "rb");
     if (!stream) return 0;

@@ -185,14 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return b;
                     },
                     13},
-        // The foreign layouts are recognised but not imported.
+        // A current file under the old layout's magic fails the old import (its blocks are not
+        // the old sequence), then the current format's check.
         FailureCase{"OldCoreFamilyLayout",
                     [](const Bytes& v, FreezeImage) {
                         Bytes b = v;
                         std::memcpy(b.data(), "#!korold", 8);
                         return b;
                     },
-                    0},
+                    13},
         // An old-layout version the old reader refuses is left to the current format's check.
         FailureCase{"OldLayoutVersion5",
                     [](const Bytes& v, FreezeImage) {
@@ -201,14 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return b;
                     },
                     13},
-        FailureCase{"ZsnesState",
+        // A ZSNES state cut short is refused whole and then fails the current format's check.
+        FailureCase{"ZsnesStateCutShort",
                     [](const Bytes&, FreezeImage) {
                         const std::string magic = "ZSNES Save State File V0.6";
                         Bytes b(magic.begin(), magic.end());
-                        b.resize(300000, 0);
+                        b.resize(150000, 0);
                         return b;
                     },
-                    0}),
+                    13}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FreezeFiles, DamagedGzipStreamFails)

@@ -1,0 +1,126 @@
+// Feeds arbitrary bytes to the position loader's old-layout import ("#!korold") with a small LoROM
+// cartridge running. The first byte chooses how the rest is used:
+//   bit 0 clear: the rest is the file itself (plain; zlib's reader also takes a gzip stream);
+//   bit 0 set:   the rest edits a complete old file (record blocks at full size, memories short):
+//                4-byte records of a 24-bit offset and a value to store there, and bit 1 cuts the
+//                file at the offset of the first record.
+// Bits 2-4 pick the version written in the header (0-7). Bit 5 drops the sound blocks. After a
+// successful load the machine runs a frame, so loaded values that index memory get used.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/persist/freeze.h"
+#include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
+
+namespace {
+
+std::string Folder;
+
+// A 32 KB LoROM cartridge: switch on the screen, then loop with NMIs enabled.
+std::vector<uint8_t> SmallCartridge()
+{
+    std::vector<uint8_t> image(0x8000, 0);
+    const uint8_t program[] = {
+        0x78,             // SEI
+        0x18, 0xFB,       // CLC, XCE
+        0xA9, 0x0F,       // LDA #$0F
+        0x8D, 0x00, 0x21, // STA $2100
+        0xA9, 0x81,       // LDA #$81
+        0x8D, 0x00, 0x42, // STA $4200
+        0xEE, 0x00, 0x00, // INC $0000
+        0x80, 0xFB,       // BRA to the INC
+    };
+    std::copy(program, program + sizeof program, image.begin());
+    image[0x0100] = 0x40; // RTI
+    const char title[] = "OLD FREEZE FUZZ      ";
+    std::copy(title, title + 21, image.begin() + 0x7FC0);
+    image[0x7FD5] = 0x20;
+    image[0x7FEA] = 0x00, image[0x7FEB] = 0x81; // native NMI
+    image[0x7FFC] = 0x00, image[0x7FFD] = 0x80; // reset
+    return image;
+}
+
+void AddBlock(std::vector<uint8_t>& file, const char* tag, size_t length)
+{
+    char header[16];
+    std::snprintf(header, sizeof header, "%.3s:%06zu:", tag, length);
+    file.insert(file.end(), header, header + 11);
+    file.resize(file.size() + length, 0);
+}
+
+// An old file of zero records: full-size record blocks but for the sound block (voice 0 only), and
+// 16-byte memories (a block shorter than its record or memory only fills its start).
+std::vector<uint8_t> OldFile(int version, bool sound)
+{
+    char header[16];
+    std::snprintf(header, sizeof header, "#!korold:%04d\n", version);
+    std::vector<uint8_t> file(header, header + 14);
+    AddBlock(file, "NAM", 1);
+    AddBlock(file, "HiR", 1);
+    AddBlock(file, "CPU", 92);
+    AddBlock(file, "REG", 16);
+    AddBlock(file, "PPU", 3260);
+    AddBlock(file, "DMA", 320);
+    for (const char* tag : {"VRA", "RAM", "SRA", "FIL"})
+        AddBlock(file, tag, 16);
+    if (sound) {
+        AddBlock(file, "APU", 244);
+        AddBlock(file, "ARE", 8);
+        AddBlock(file, "ARA", 16);
+        AddBlock(file, "SOU", 48 + 8356); // the echo fields and voice 0
+    }
+    return file;
+}
+
+bool StartOnce()
+{
+    static bool started = false;
+    if (started) return true;
+    Folder = MakeScratchFolder("old-freeze");
+    if (Folder.empty()) return false;
+    KorInitSettings(1, 1, 1);
+    if (!KorStartCore()) return false;
+    const std::vector<uint8_t> image = SmallCartridge();
+    const std::string rom = Folder + "/game.smc";
+    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return false;
+    for (int frame = 0; frame < 3; frame++)
+        KorEmulateFrame();
+    started = true;
+    return started;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !StartOnce()) return 0;
+    const uint8_t mode = data[0];
+    data++, size--;
+
+    std::vector<uint8_t> file;
+    if (mode & 1) {
+        file = OldFile((mode >> 2) & 7, !(mode & 0x20));
+        for (size_t at = 0; at + 4 <= size; at += 4) {
+            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
+            if (at == 0 && (mode & 2)) {
+                file.resize(offset);
+                break;
+            }
+            file[offset] = data[at + 3];
+        }
+    } else {
+        file.assign(data, data + size);
+    }
+    const std::string path = Folder + "/input.000";
+    if (!WriteFile(path, file.data(), file.size())) return 0;
+    EmuSettings.SoundEmulation = 1;
+    if (KorLoadPosition(path.c_str())) KorEmulateFrame();
+    return 0;
+}

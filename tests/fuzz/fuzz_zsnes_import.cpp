@@ -1,0 +1,119 @@
+// Feeds ZSNES v0.6 states to the loader with a small LoROM cartridge running. A state of the full
+// length is built from a template (magic, a runnable CPU, zeros elsewhere); the first input byte
+// chooses how the rest changes it:
+//   bit 0 set: every byte after the magic comes from the input, repeated to the file's length;
+//   bit 0 clear: the rest is 4-byte records of a 24-bit file offset and a value to store there;
+//   bit 1: the file is cut at the offset of the first record (or at the input's length with bit 0);
+//   bit 2: the state holds sound (header byte 36), so its length includes the sound parts;
+//   bits 3 and 4: the import runs as for an SA-1 or a SuperFX cartridge (tails included).
+// After a successful import the machine runs a frame (as the plain cartridge it is), so loaded
+// values that index memory get used.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/persist/freeze.h"
+#include "core/persist/zsnes_import.h"
+#include "core/settings.h"
+#include "tests/fuzz/fuzz_files.h"
+
+namespace {
+
+std::string Folder;
+
+// A 32 KB LoROM cartridge: switch on the screen, then loop with NMIs enabled.
+std::vector<uint8_t> SmallCartridge()
+{
+    std::vector<uint8_t> image(0x8000, 0);
+    const uint8_t program[] = {
+        0x78,             // SEI
+        0x18, 0xFB,       // CLC, XCE
+        0xA9, 0x0F,       // LDA #$0F
+        0x8D, 0x00, 0x21, // STA $2100
+        0xA9, 0x81,       // LDA #$81
+        0x8D, 0x00, 0x42, // STA $4200
+        0xEE, 0x00, 0x00, // INC $0000
+        0x80, 0xFB,       // BRA to the INC
+    };
+    std::copy(program, program + sizeof program, image.begin());
+    image[0x0100] = 0x40; // RTI
+    const char title[] = "ZSNES IMPORT FUZZ    ";
+    std::copy(title, title + 21, image.begin() + 0x7FC0);
+    image[0x7FD5] = 0x20;
+    image[0x7FEA] = 0x00, image[0x7FEB] = 0x81; // native NMI
+    image[0x7FFC] = 0x00, image[0x7FFD] = 0x80; // reset
+    return image;
+}
+
+bool StartOnce()
+{
+    static bool started = false;
+    if (started) return true;
+    Folder = MakeScratchFolder("zsnes");
+    if (Folder.empty()) return false;
+    KorInitSettings(1, 1, 1);
+    if (!KorStartCore()) return false;
+    const std::vector<uint8_t> image = SmallCartridge();
+    const std::string rom = Folder + "/game.smc";
+    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return false;
+    KorEmulateFrame();
+    started = true;
+    return true;
+}
+
+// The template: the CPU in the cartridge's loop ($00:800D, native mode), the screen lit.
+std::vector<uint8_t> TemplateState(bool sound, bool superFx, bool sa1)
+{
+    std::vector<uint8_t> state(KorZsnesStateBytes(sound, superFx, sa1), 0);
+    std::memcpy(state.data(), ZSNES_STATE_MAGIC, sizeof ZSNES_STATE_MAGIC - 1);
+    state[36] = sound ? 1 : 0;
+    state[45] = 0xF0, state[46] = 0x1F; // S
+    state[53] = 0x04;                   // P: I
+    state[55] = 0x0D, state[56] = 0x80; // PC
+    state[78] = 0x0F;                   // master level
+    state[183] = 224;                   // visible lines
+    return state;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !StartOnce()) return 0;
+    const uint8_t mode = data[0];
+    data++, size--;
+
+    const bool sa1 = mode & 8, superFx = mode & 16;
+    std::vector<uint8_t> file = TemplateState(mode & 4, superFx, sa1);
+    constexpr size_t MAGIC_BYTES = sizeof ZSNES_STATE_MAGIC - 1;
+    if (mode & 1) {
+        if (size > 0)
+            for (size_t i = MAGIC_BYTES; i < file.size(); i++)
+                file[i] = data[(i - MAGIC_BYTES) % size];
+        if (mode & 2) file.resize(MAGIC_BYTES + size);
+    } else {
+        for (size_t at = 0; at + 4 <= size; at += 4) {
+            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
+            if (at == 0 && (mode & 2)) {
+                file.resize(offset);
+                break;
+            }
+            file[offset] = data[at + 3];
+        }
+    }
+    const std::string path = Folder + "/input.zst";
+    if (!WriteFile(path, file.data(), file.size())) return 0;
+
+    EmuSettings.Sa1 = sa1;
+    EmuSettings.SuperFx = superFx;
+    const int loaded = KorLoadPosition(path.c_str());
+    EmuSettings.Sa1 = 0;
+    EmuSettings.SuperFx = 0;
+    if (loaded) KorEmulateFrame();
+    return 0;
+}
