@@ -22,3 +22,32 @@ uint8_t KorSA1ReadRegister(uint16_t address);
 // While a type-1 character conversion is active: the converted tiles a DMA to VRAM from banks
 // $40-$4F moves instead of its source, in transfer order; otherwise nullptr.
 const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byteCount);
+
+// The SA-1 CPU: reset (on $2200 bit 5 falling), one step of up to three instructions, interrupt
+// entry, and rebuilding the derived state after a saved position was read.
+void KorSA1Reset();
+void KorSA1Step();
+void KorSA1EnterIrq();
+void KorSA1Restore();
+// Brings the SA-1's PC and P registers up to date from its running state (before saving).
+void KorSA1SyncRegisters();
+
+// The SA-1's bus.
+uint8_t KorSA1ReadByte(uint32_t address);
+uint16_t KorSA1ReadWord(uint32_t address);
+void KorSA1WriteByte(uint8_t value, uint32_t address);
+void KorSA1WriteWord(uint16_t value, uint32_t address);
+// Points the SA-1's fetch pointer at a 24-bit address.
+void KorSA1SetPCBase(uint32_t address);
+// Re-selects the SA-1's opcode table after a change of M, X or E.
+void KorSA1SelectOpcodeTable();
+
+// Map changes made by the SA-1's registers.
+void KorSA1MapRom(int unit, uint8_t megabyte);
+void KorSA1MapBwRam(uint8_t value);
+
+// The arithmetic unit, the bit reader, DMA and type-2 character conversion.
+void KorSA1Compute();
+void KorSA1FetchBits(bool advance);
+void KorSA1RunDma();
+void KorSA1ConvertBrf();

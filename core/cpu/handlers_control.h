@@ -39,15 +39,22 @@ struct IfZero {
     static bool Holds(const Dispatch& d) { return static_cast<uint8_t>(d.ZeroResult) == 0; }
 };
 
-inline void TakeBranch(Dispatch& d, CpuState& cpu, int32_t displacement)
+// A taken conditional branch or BRA landing on an instruction that read unchanged RAM.
+inline void AfterBranchTaken(Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
-    MovePc(cpu, displacement);
     if (cpu.PC == cpu.IdleLoopAddress && EmuSettings.IdleLoopSkip) KorIdleLoopBranchTaken(d, cpu);
 }
 
-template <class Condition> void Branch(Regs&, Dispatch& d, CpuState& cpu)
+template <class Cpu> inline void TakeBranch(Dispatch& d, Cpu& cpu, int32_t displacement)
 {
+    cpu.CycleCount += INTERNAL_CYCLES;
+    MovePc(cpu, displacement);
+    AfterBranchTaken(d, cpu);
+}
+
+template <class Condition, class Cpu = CpuState> void Branch(Regs&, Dispatch& d, CpuState& base)
+{
+    Cpu& cpu = static_cast<Cpu&>(base);
     const int8_t displacement = static_cast<int8_t>(FetchByte(cpu));
     // With sound off, a loop polling an APU port would never see its answer: the first backward
     // branch after such a read falls through.
@@ -58,8 +65,9 @@ template <class Condition> void Branch(Regs&, Dispatch& d, CpuState& cpu)
     if (Condition::Holds(d)) TakeBranch(d, cpu, displacement);
 }
 
-inline void Bra(Regs&, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void Bra(Regs&, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const int8_t displacement = static_cast<int8_t>(FetchByte(cpu));
     TakeBranch(d, cpu, displacement);
 }
@@ -71,66 +79,82 @@ inline void Brl(Regs&, Dispatch&, CpuState& cpu)
     MovePc(cpu, displacement);
 }
 
-inline void JmpAbsolute(Regs&, Dispatch&, CpuState& cpu) { JumpWithinBank(cpu, FetchWord(cpu)); }
+template <class Cpu = CpuState> void JmpAbsolute(Regs&, Dispatch& d, CpuState& base)
+{
+    Cpu& cpu = static_cast<Cpu&>(base);
+    JumpWithinBank(cpu, FetchWord(cpu));
+    AfterAbsoluteJump(d, cpu);
+}
 
-inline void JmpLong(Regs& r, Dispatch& d, CpuState& cpu) { JumpLong(d, r, cpu, FetchLong(cpu)); }
+template <class Cpu = CpuState> void JmpLong(Regs& r, Dispatch& d, CpuState& base)
+{
+    JumpLong(d, r, static_cast<Cpu&>(base), FetchLong(base));
+}
 
 // JMP (abs): the pointer is in bank 0.
-inline void JmpIndirect(Regs&, Dispatch&, CpuState& cpu)
+template <class Cpu = CpuState> void JmpIndirect(Regs&, Dispatch&, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t pointer = FetchWord(cpu);
     JumpWithinBank(cpu, KorReadWord(pointer, cpu));
 }
 
 // JMP (abs,X): the pointer is in the program bank.
-inline void JmpIndexedIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void JmpIndexedIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
     JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
 }
 
 // JML [abs]: a 24-bit pointer in bank 0.
-inline void JmlIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void JmlIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t pointer = FetchWord(cpu);
     cpu.CycleCount += 2 * INTERNAL_CYCLES;
     JumpLong(d, r, cpu, LongPointerAt(pointer, cpu));
 }
 
 // Calls push the address of their own last byte.
-inline void JsrAbsolute(Regs& r, Dispatch&, CpuState& cpu)
+template <class Cpu = CpuState> void JsrAbsolute(Regs& r, Dispatch&, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t target = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     JumpWithinBank(cpu, target);
 }
 
-inline void JsrIndexedIndirect(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
 }
 
-inline void Jsl(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t target = FetchLong(cpu);
     PushByte(r, cpu, r.PB);
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     JumpLong(d, r, cpu, target);
 }
 
-inline void Rts(Regs& r, Dispatch&, CpuState& cpu)
+template <class Cpu = CpuState> void Rts(Regs& r, Dispatch&, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += 3 * INTERNAL_CYCLES;
     JumpWithinBank(cpu, PullWord(r, cpu) + 1);
 }
 
-inline void Rtl(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void Rtl(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += 2 * INTERNAL_CYCLES;
     const uint16_t offset = static_cast<uint16_t>(PullWord(r, cpu) + 1);
     const uint32_t bank = PullByte(r, cpu);

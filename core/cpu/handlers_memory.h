@@ -11,8 +11,12 @@ namespace cpu65816 {
 template <class Op>
 concept TakesImmediateThroughBus = Op::ImmediateThroughBus;
 
-template <class Mode, class Op, bool Wide> void ReadOp(Regs& r, Dispatch& d, CpuState& cpu)
+// `Cpu` is the state type the handler runs on: CpuState for the main CPU, a derived type for a
+// second CPU with a bus of its own.
+template <class Mode, class Op, bool Wide, class Cpu = CpuState>
+void ReadOp(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     uint32_t value;
     if constexpr (Mode::IsImmediate) {
         if constexpr (TakesImmediateThroughBus<Op>)
@@ -25,14 +29,18 @@ template <class Mode, class Op, bool Wide> void ReadOp(Regs& r, Dispatch& d, Cpu
     Op::template Apply<Wide>(r, d, value);
 }
 
-template <class Mode, class Op, bool Wide> void WriteOp(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Mode, class Op, bool Wide, class Cpu = CpuState>
+void WriteOp(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t address = Mode::Address(r, d, cpu);
     WriteData<Wide>(Op::Value(r), address, cpu);
 }
 
-template <class Mode, class Op, bool Wide> void ModifyOp(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Mode, class Op, bool Wide, class Cpu = CpuState>
+void ModifyOp(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t address = Mode::Address(r, d, cpu);
     const uint32_t value = ReadData<Wide>(address, cpu);
     cpu.CycleCount += INTERNAL_CYCLES;

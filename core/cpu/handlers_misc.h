@@ -35,8 +35,9 @@ template <uint16_t Bit, bool Set> void ChangeStatusBit(Regs& r, Dispatch&, CpuSt
 }
 
 // REP and SEP also change the unpacked flags; emulation mode keeps M and X set.
-template <bool Set> void ChangeStatus(Regs& r, Dispatch& d, CpuState& cpu)
+template <bool Set, class Cpu = CpuState> void ChangeStatus(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint8_t bits = FetchByte(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
     if constexpr (Set) {
@@ -52,13 +53,14 @@ template <bool Set> void ChangeStatus(Regs& r, Dispatch& d, CpuState& cpu)
         if (bits & STATUS_OVERFLOW) d.OverflowFlag = 0;
         if (bits & STATUS_NEGATIVE) d.NegativeResult &= 0x7F;
     }
-    KorSelectOpcodeTable(r, d);
+    SelectTable(r, d, cpu);
 }
 
 // XCE exchanges C and E. Entering emulation mode sets M and X, puts S in page 1 and clears the
 // index high bytes.
-inline void Xce(Regs& r, Dispatch& d, CpuState& cpu)
+template <class Cpu = CpuState> void Xce(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += INTERNAL_CYCLES;
     const uint32_t newEmulation = d.CarryFlag;
     d.CarryFlag = (r.P & STATUS_EMULATION) ? 1 : 0;
@@ -68,7 +70,7 @@ inline void Xce(Regs& r, Dispatch& d, CpuState& cpu)
     } else {
         r.P &= static_cast<uint16_t>(~STATUS_EMULATION);
     }
-    KorSelectOpcodeTable(r, d);
+    SelectTable(r, d, cpu);
 }
 
 // ---- transfers: the destination's width decides ----
@@ -99,8 +101,9 @@ inline void Xba(Regs& r, Dispatch& d, CpuState& cpu)
 
 // ---- block moves: one byte per execution; the instruction repeats until A wraps to $FFFF ----
 
-template <int Step, bool IndexWide> void BlockMove(Regs& r, Dispatch& d, CpuState& cpu)
+template <int Step, bool IndexWide, class Cpu = CpuState> void BlockMove(Regs& r, Dispatch& d, CpuState& base)
 {
+    Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t banks = FetchWord(cpu); // destination bank first, then source bank
     r.DB = banks & 0xFF;
     d.BankDB = r.DB << 16;
@@ -122,8 +125,8 @@ inline void Nop(Regs&, Dispatch&, CpuState& cpu) { cpu.CycleCount += INTERNAL_CY
 inline void Wdm(Regs&, Dispatch&, CpuState&) {}
 
 // WAI repeats itself until an interrupt steps PC past it; with idle-loop skipping the wait jumps
-// straight to the next scan-line event.
-inline void Wai(Regs&, Dispatch& d, CpuState& cpu)
+// straight to the next scan-line event. A second CPU specialises it for its own interrupt logic.
+template <class Cpu = CpuState> void Wai(Regs&, Dispatch& d, CpuState& cpu)
 {
     if (cpu.IrqSources) {
         cpu.CycleCount += 2 * INTERNAL_CYCLES;

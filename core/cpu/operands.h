@@ -52,7 +52,7 @@ template <bool Wide> inline uint32_t FetchImmediate(CpuState& cpu)
 }
 
 // ADC and SBC take an immediate operand through the bus at PB:PC and pay that block's cost.
-template <bool Wide> inline uint32_t FetchImmediateThroughBus(const Dispatch& d, CpuState& cpu)
+template <bool Wide, class Cpu> inline uint32_t FetchImmediateThroughBus(const Dispatch& d, Cpu& cpu)
 {
     const uint32_t address = d.BankPB | KorPcOffset(cpu);
     if constexpr (Wide) {
@@ -72,12 +72,23 @@ inline void JumpWithinBank(CpuState& cpu, uint32_t offset)
 }
 
 // A jump that may change the program bank.
-inline void JumpLong(Dispatch& d, Regs& r, CpuState& cpu, uint32_t address)
+template <class Cpu> inline void JumpLong(Dispatch& d, Regs& r, Cpu& cpu, uint32_t address)
 {
     r.PB = (address >> 16) & 0xFF;
     d.BankPB = r.PB << 16;
     KorSetFetchPointer(d.BankPB | (address & 0xFFFF), cpu);
 }
+
+// ---- points where a second CPU running these handlers differs ----
+//
+// The handlers are templates on the CPU state type they run on (CpuState for the main CPU). Another
+// state type derived from CpuState brings its own overloads of the bus operations, of
+// KorSetFetchPointer and of the hooks below; they are found by argument-dependent lookup.
+
+inline void SelectTable(Regs& r, Dispatch& d, CpuState&) { KorSelectOpcodeTable(r, d); }
+
+// After a JMP to an absolute address (only a second CPU's wait-loop detection looks at it).
+inline void AfterAbsoluteJump(Dispatch&, CpuState&) {}
 
 // ---- flag results ----
 
@@ -106,7 +117,7 @@ template <bool Wide> inline void SetRegister(uint16_t& reg, uint32_t value)
 
 // ---- data accesses of a given width ----
 
-template <bool Wide> inline uint32_t ReadData(uint32_t address, CpuState& cpu)
+template <bool Wide, class Cpu> inline uint32_t ReadData(uint32_t address, Cpu& cpu)
 {
     if constexpr (Wide)
         return KorReadWord(address, cpu);
@@ -114,7 +125,7 @@ template <bool Wide> inline uint32_t ReadData(uint32_t address, CpuState& cpu)
         return KorReadByte(address, cpu);
 }
 
-template <bool Wide> inline void WriteData(uint32_t value, uint32_t address, CpuState& cpu)
+template <bool Wide, class Cpu> inline void WriteData(uint32_t value, uint32_t address, Cpu& cpu)
 {
     if constexpr (Wide)
         KorWriteWord(static_cast<uint16_t>(value), address, cpu);
@@ -124,33 +135,33 @@ template <bool Wide> inline void WriteData(uint32_t value, uint32_t address, Cpu
 
 // ---- the stack: S is always a 16-bit pointer in bank 0 ----
 
-inline void PushByte(Regs& r, CpuState& cpu, uint32_t value)
+template <class Cpu> inline void PushByte(Regs& r, Cpu& cpu, uint32_t value)
 {
     KorWriteByte(static_cast<uint8_t>(value), r.S, cpu);
     r.S = static_cast<uint16_t>(r.S - 1);
 }
 
 // The word goes to S - 1 (low) and S (high).
-inline void PushWord(Regs& r, CpuState& cpu, uint32_t value)
+template <class Cpu> inline void PushWord(Regs& r, Cpu& cpu, uint32_t value)
 {
     KorWriteWord(static_cast<uint16_t>(value), static_cast<uint16_t>(r.S - 1), cpu);
     r.S = static_cast<uint16_t>(r.S - 2);
 }
 
-inline uint8_t PullByte(Regs& r, CpuState& cpu)
+template <class Cpu> inline uint8_t PullByte(Regs& r, Cpu& cpu)
 {
     r.S = static_cast<uint16_t>(r.S + 1);
     return KorReadByte(r.S, cpu);
 }
 
-inline uint16_t PullWord(Regs& r, CpuState& cpu)
+template <class Cpu> inline uint16_t PullWord(Regs& r, Cpu& cpu)
 {
     const uint16_t value = KorReadWord(static_cast<uint16_t>(r.S + 1), cpu);
     r.S = static_cast<uint16_t>(r.S + 2);
     return value;
 }
 
-template <bool Wide> inline void PushData(Regs& r, CpuState& cpu, uint32_t value)
+template <bool Wide, class Cpu> inline void PushData(Regs& r, Cpu& cpu, uint32_t value)
 {
     if constexpr (Wide)
         PushWord(r, cpu, value);
@@ -158,7 +169,7 @@ template <bool Wide> inline void PushData(Regs& r, CpuState& cpu, uint32_t value
         PushByte(r, cpu, value);
 }
 
-template <bool Wide> inline uint32_t PullData(Regs& r, CpuState& cpu)
+template <bool Wide, class Cpu> inline uint32_t PullData(Regs& r, Cpu& cpu)
 {
     if constexpr (Wide)
         return PullWord(r, cpu);
@@ -174,12 +185,15 @@ struct Immediate {
 
 struct Direct {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu) { return (r.D + FetchByte(cpu)) & 0xFFFF; }
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
+    {
+        return (r.D + FetchByte(cpu)) & 0xFFFF;
+    }
 };
 
 struct DirectX {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
         return (r.D + FetchByte(cpu) + r.X) & 0xFFFF;
@@ -188,7 +202,7 @@ struct DirectX {
 
 struct DirectY {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
         return (r.D + FetchByte(cpu) + r.Y) & 0xFFFF;
@@ -197,7 +211,7 @@ struct DirectY {
 
 struct DirectIndirect { // (dp)
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         const uint32_t pointer = (r.D + FetchByte(cpu)) & 0xFFFF;
         return d.BankDB + KorReadWord(pointer, cpu);
@@ -206,7 +220,7 @@ struct DirectIndirect { // (dp)
 
 struct DirectXIndirect { // (dp,X)
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
         const uint32_t pointer = (r.D + FetchByte(cpu) + r.X) & 0xFFFF;
@@ -216,7 +230,7 @@ struct DirectXIndirect { // (dp,X)
 
 struct DirectIndirectY { // (dp),Y
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         const uint32_t pointer = (r.D + FetchByte(cpu)) & 0xFFFF;
         return (d.BankDB + KorReadWord(pointer, cpu) + r.Y) & 0xFFFFFF;
@@ -224,7 +238,7 @@ struct DirectIndirectY { // (dp),Y
 };
 
 // [dp]: a 24-bit pointer; its bank byte sits at pointer + 2, not wrapped into bank 0.
-inline uint32_t LongPointerAt(uint32_t pointer, CpuState& cpu)
+template <class Cpu> inline uint32_t LongPointerAt(uint32_t pointer, Cpu& cpu)
 {
     const uint32_t low = KorReadWord(pointer, cpu);
     return low | (KorReadByte(pointer + 2, cpu) << 16);
@@ -232,7 +246,7 @@ inline uint32_t LongPointerAt(uint32_t pointer, CpuState& cpu)
 
 struct DirectIndirectLong { // [dp]
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return LongPointerAt((r.D + FetchByte(cpu)) & 0xFFFF, cpu);
     }
@@ -240,7 +254,7 @@ struct DirectIndirectLong { // [dp]
 
 struct DirectIndirectLongY { // [dp],Y
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return (LongPointerAt((r.D + FetchByte(cpu)) & 0xFFFF, cpu) + r.Y) & 0xFFFFFF;
     }
@@ -248,7 +262,7 @@ struct DirectIndirectLongY { // [dp],Y
 
 struct StackRelative { // sr,S
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
         return (r.S + FetchByte(cpu)) & 0xFFFF;
@@ -257,7 +271,7 @@ struct StackRelative { // sr,S
 
 struct StackRelativeIndirectY { // (sr,S),Y
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu)
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         cpu.CycleCount += 2 * INTERNAL_CYCLES;
         const uint32_t pointer = (r.S + FetchByte(cpu)) & 0xFFFF;
@@ -267,27 +281,39 @@ struct StackRelativeIndirectY { // (sr,S),Y
 
 struct Absolute {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs&, Dispatch& d, CpuState& cpu) { return d.BankDB + FetchWord(cpu); }
+    template <class Cpu> static uint32_t Address(Regs&, Dispatch& d, Cpu& cpu)
+    {
+        return d.BankDB + FetchWord(cpu);
+    }
 };
 
 struct AbsoluteX {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu) { return d.BankDB + FetchWord(cpu) + r.X; }
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
+    {
+        return d.BankDB + FetchWord(cpu) + r.X;
+    }
 };
 
 struct AbsoluteY {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch& d, CpuState& cpu) { return d.BankDB + FetchWord(cpu) + r.Y; }
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
+    {
+        return d.BankDB + FetchWord(cpu) + r.Y;
+    }
 };
 
 struct AbsoluteLong {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs&, Dispatch&, CpuState& cpu) { return FetchLong(cpu); }
+    template <class Cpu> static uint32_t Address(Regs&, Dispatch&, Cpu& cpu) { return FetchLong(cpu); }
 };
 
 struct AbsoluteLongX {
     static constexpr bool IsImmediate = false;
-    static uint32_t Address(Regs& r, Dispatch&, CpuState& cpu) { return (FetchLong(cpu) + r.X) & 0xFFFFFF; }
+    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
+    {
+        return (FetchLong(cpu) + r.X) & 0xFFFFFF;
+    }
 };
 
 } // namespace cpu65816

@@ -187,8 +187,9 @@ class WindowTest : public ::testing::Test {
     {
         const std::string path = folder_ + "/shot.rgb";
         std::remove(path.c_str());
-        if (std::system(("import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) !=
-            0)
+        // Without a window id import waits for a click; a capture that hangs must not stall the run.
+        if (window_.empty()) return {};
+        if (std::system(("timeout 10 import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) != 0)
             return {};
         return ReadWholeFile(path);
     }

@@ -1,0 +1,174 @@
+// The SA-1 registers at $2200-$23FF, reached by both CPUs. Writes to $2200-$22FF are stored in the
+// register shadow and act; reads of $2300-$23FF give status, the arithmetic result and the bit
+// reader's window.
+//
+// Hardware facts: $2200/$2209 let each CPU interrupt the other, $2201/$2202 and $220A/$220B enable
+// and acknowledge those interrupts, $2220-$2225 page ROM and BW-RAM.
+// Simplifications: the timers ($2210-$2215) and the SA-1's NMI are not emulated; the vector and
+// write-protection registers are only stored.
+#include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
+#include "core/cpu/cpu.h"
+#include "core/emulation.h"
+#include "core/memory/memory_map.h"
+
+namespace {
+
+uint8_t& Reg(uint16_t address) { return MemoryMap.RegisterShadow[address & 0x7FFF]; }
+
+bool HasOpcodeTable() { return SA1.Dispatch.OpcodeTable != nullptr; }
+
+// An SA-1 interrupt source became active.
+void RaiseSa1Source(uint8_t source)
+{
+    SA1.Sa1IrqSources |= source;
+    SA1.Flags |= SA1_IRQ_PENDING;
+}
+
+void WriteControl(uint8_t value, uint8_t old)
+{
+    const bool wasStopped = SA1.Sa1Stopped;
+    SA1.Sa1Stopped = (value & 0x60) != 0;
+    if (!(value & 0x20) && (old & 0x20)) {
+        KorSA1Reset();
+    } else if (SA1.Sa1Stopped) {
+        Sa1Executing = 0;
+    } else if (wasStopped && HasOpcodeTable()) {
+        Sa1Executing = 1; // the wait request ended
+    }
+    if (SA1.Sa1Stopped) Sa1Executing = 0;
+    if (value & 0x80) {
+        Reg(0x2301) |= 0x80;
+        if (Reg(0x220A) & 0x80) {
+            RaiseSa1Source(SA1_SOURCE_MAIN_CPU);
+            Sa1Executing = !SA1.Sa1Stopped && HasOpcodeTable();
+        }
+    }
+    if (value & 0x10) Reg(0x2301) |= 0x10; // NMI request: flagged, never taken
+}
+
+} // namespace
+
+void KorSA1WriteRegister(uint8_t value, uint16_t address)
+{
+    uint8_t& stored = Reg(address);
+    const uint8_t old = stored;
+    if (address > 0x22FF) {
+        stored = value;
+        return;
+    }
+    stored = value;
+    const uint8_t risen = static_cast<uint8_t>(value & ~old);
+    switch (address) {
+    case 0x2200: WriteControl(value, old); break;
+    case 0x2201:
+        if ((risen & 0x80) && (Reg(0x2300) & 0x80)) KorRaiseIrq(IRQ_SOURCE_SA1);
+        if ((risen & 0x20) && (Reg(0x2300) & 0x20)) KorRaiseIrq(IRQ_SOURCE_SA1_TIMER);
+        break;
+    case 0x2202:
+        if (value & 0x80) {
+            Reg(0x2300) &= 0x7F;
+            KorLowerIrq(IRQ_SOURCE_SA1);
+        }
+        if (value & 0x20) {
+            Reg(0x2300) &= static_cast<uint8_t>(~0x20);
+            KorLowerIrq(IRQ_SOURCE_SA1_TIMER);
+        }
+        break;
+    case 0x2209:
+        if (value & 0x80) {
+            Reg(0x2300) |= 0x80;
+            if (Reg(0x2201) & 0x80) KorRaiseIrq(IRQ_SOURCE_SA1);
+        }
+        break;
+    case 0x220A:
+        for (uint8_t bit : {uint8_t{0x80}, uint8_t{0x40}, uint8_t{0x20}})
+            if ((risen & bit) && (Reg(0x2301) & bit)) RaiseSa1Source(bit);
+        break;
+    case 0x220B:
+        for (uint8_t bit : {uint8_t{0x80}, uint8_t{0x40}, uint8_t{0x20}}) {
+            if (!(value & bit)) continue;
+            SA1.Sa1IrqSources &= static_cast<uint8_t>(~bit);
+            Reg(0x2301) &= static_cast<uint8_t>(~bit);
+        }
+        if (value & 0x10) Reg(0x2301) &= static_cast<uint8_t>(~0x10);
+        if (!SA1.Sa1IrqSources) SA1.Flags &= ~SA1_IRQ_PENDING;
+        break;
+    case 0x2220:
+    case 0x2221:
+    case 0x2222:
+    case 0x2223: KorSA1MapRom(address - 0x2220, value & 7); break;
+    case 0x2224:
+        MemoryMap.BwRamWindow = MemoryMap.BatteryRam + (value & 7) * 0x2000;
+        KorForgetFetchWindow();
+        break;
+    case 0x2225:
+        if (value != old) KorSA1MapBwRam(value);
+        break;
+    case 0x2231:
+        if (value & 0x80) SA1.Sa1ConvertState = 0;
+        break;
+    case 0x2236:
+        if ((Reg(0x2230) & 0xA4) == 0x80) {
+            KorSA1RunDma();
+        } else if ((Reg(0x2230) & 0xB0) == 0xB0) {
+            // Type-1 character conversion: the main CPU's DMA moves the converted tiles.
+            Reg(0x2300) |= 0x20;
+            if (Reg(0x2201) & 0x20) KorRaiseIrq(IRQ_SOURCE_SA1_TIMER);
+            SA1.Sa1ConvertState = 1;
+        }
+        break;
+    case 0x2237:
+        if ((Reg(0x2230) & 0xA4) == 0x84) KorSA1RunDma();
+        break;
+    case 0x223F: SA1.Sa1BitmapDepth = (value & 0x80) ? 2 : 4; break;
+    case 0x224F:
+        if ((Reg(0x2230) & 0xB0) == 0xA0) {
+            const uint8_t row = SA1.Sa1ConvertState & 7;
+            uint8_t* scratch = MemoryMap.RomImage + SA1_SCRATCH_OFFSET + row * 16;
+            for (int i = 0; i < 16; i++)
+                scratch[i] = Reg(static_cast<uint16_t>(0x2240 + i));
+            SA1.Sa1ConvertState = static_cast<uint8_t>((row + 1) & 7);
+            if (SA1.Sa1ConvertState == 0 || SA1.Sa1ConvertState == 4) KorSA1ConvertBrf();
+        }
+        break;
+    case 0x2250:
+        if (value & 2) SA1.Sa1MathResult = 0;
+        SA1.Sa1MathMode = value & 3;
+        break;
+    case 0x2251: SA1.MathOperandA = static_cast<uint16_t>((SA1.MathOperandA & 0xFF00) | value); break;
+    case 0x2252: SA1.MathOperandA = static_cast<uint16_t>((SA1.MathOperandA & 0x00FF) | (value << 8)); break;
+    case 0x2253: SA1.MathOperandB = static_cast<uint16_t>((SA1.MathOperandB & 0xFF00) | value); break;
+    case 0x2254:
+        SA1.MathOperandB = static_cast<uint16_t>((SA1.MathOperandB & 0x00FF) | (value << 8));
+        KorSA1Compute();
+        break;
+    case 0x2258: KorSA1FetchBits(true); break;
+    case 0x2259:
+    case 0x225A:
+    case 0x225B:
+        SA1.Sa1BitPosition = 0;
+        KorSA1FetchBits(false);
+        break;
+    default: break;
+    }
+}
+
+uint8_t KorSA1ReadRegister(uint16_t address)
+{
+    switch (address) {
+    case 0x2300: return static_cast<uint8_t>((CPU.IrqSources & 0xA0) | (Reg(0x2209) & 0x5F));
+    case 0x2301: return static_cast<uint8_t>((Reg(0x2200) & 0x0F) | (Reg(0x2301) & 0xF0));
+    case 0x2306:
+    case 0x2307:
+    case 0x2308:
+    case 0x2309:
+    case 0x230A: return static_cast<uint8_t>(SA1.Sa1MathResult >> (8 * (address - 0x2306)));
+    case 0x230D: {
+        const uint8_t value = Reg(0x230D);
+        if (Reg(0x2258) & 0x80) KorSA1FetchBits(true);
+        return value;
+    }
+    default: return Reg(address);
+    }
+}

@@ -1,0 +1,53 @@
+// The SA-1's working state: a second 65c816 (its registers and dispatch record in the main CPU's
+// layouts, its fetch pointer in a CpuState of its own type), interrupt and run flags, and the
+// state of its arithmetic unit, bit reader and character conversion.
+#pragma once
+#include <cstdint>
+
+#include "core/cpu/cpu.h"
+#include "core/machine.h"
+
+// A distinct type, so that the shared instruction handlers reach the SA-1's bus, vectors and table
+// selection instead of the main CPU's. Its cycle counter is never read: the SA-1 is not timed.
+struct Sa1CpuState : CpuState {};
+
+enum : uint32_t {
+    SA1_IRQ_PENDING = 0x800, // bit of Sa1State::Flags
+};
+
+enum : uint8_t {
+    SA1_SOURCE_MAIN_CPU = 0x80, // $2200 bit 7
+    SA1_SOURCE_TIMER = 0x40,
+    SA1_SOURCE_DMA = 0x20, // DMA or character conversion ended
+};
+
+struct Sa1State {
+    CpuRegsRecord Registers;
+    CpuDispatchRecord Dispatch;
+    Sa1CpuState Cpu; // PC pointer, PC base and opcode start of the SA-1
+    // The fetch pointer is trusted inside [FetchLow, FetchLow + FetchBytes): one block of the
+    // program bank; outside it the pointer is derived again from the SA-1's read map.
+    uintptr_t FetchLow;
+    uintptr_t FetchBytes;
+    uint8_t* Sa1BwRamWindow;
+    uint32_t Flags;
+    uint8_t NmiFlag; // kept for saved positions; no NMI is taken
+    uint8_t Sa1IrqSources;
+    uint8_t Sa1Waiting;
+    int32_t Sa1Stopped;
+    int32_t Sa1WaitLoopSeen;
+    // Auxiliary units.
+    uint32_t Sa1BitmapDepth; // 2 or 4 bits per pixel ($223F)
+    uint8_t Sa1ConvertState; // type 1: non-zero while active; type 2: row index 0-7
+    uint32_t Sa1MathMode;
+    uint16_t MathOperandA; // $2251/$2252
+    uint16_t MathOperandB; // $2253/$2254
+    uint64_t Sa1MathResult;
+    uint8_t MathOverflow;    // nothing reads it
+    uint32_t Sa1BitPosition; // 0-15
+};
+
+extern Sa1State SA1;
+
+// Offset of the conversion scratch area in RomImage (the top 64 KB of the image buffer).
+constexpr uint32_t SA1_SCRATCH_OFFSET = 0x5F0000;
