@@ -89,6 +89,7 @@ bool KorWriteState(gzFile out)
         ok = ok && KorWriteFields(out, &DspState, DspFieldTable());
     }
     if (EmuSettings.Sa1) {
+        KorCaptureSa1ForFreeze();
         ok = ok && KorWriteFields(out, &Sa1Freeze, Sa1FieldTable());
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
@@ -205,6 +206,7 @@ void ApplyStagedState(const StagedState& staged)
     if (staged.HasSa1) {
         ApplyFields(&Sa1Freeze, Sa1FieldTable(), staged.Sa1);
         ApplyFields(&Sa1FreezeRegs, Sa1RegFieldTable(), staged.Sa1Regs);
+        KorRestoreSa1FromFreeze();
     }
     KorSoundAfterLoad();
     KorRebuildCpuDispatch();

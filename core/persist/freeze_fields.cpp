@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/picture/ppu_state.h"
@@ -13,6 +15,29 @@
 
 Sa1FreezeRecord Sa1Freeze;
 CpuRegsRecord Sa1FreezeRegs;
+
+void KorCaptureSa1ForFreeze()
+{
+    KorSA1SyncRegisters();
+    Sa1Freeze = {SA1.Flags,        SA1.NmiFlag,      SA1.Sa1IrqSources,  SA1.Sa1Waiting,   SA1.MathOperandA,
+                 SA1.MathOperandB, SA1.Sa1MathMode,  SA1.Sa1MathResult,  SA1.MathOverflow};
+    Sa1FreezeRegs = SA1.Registers;
+}
+
+void KorRestoreSa1FromFreeze()
+{
+    SA1.Flags = Sa1Freeze.Flags;
+    SA1.NmiFlag = Sa1Freeze.NmiFlag;
+    SA1.Sa1IrqSources = Sa1Freeze.IrqSources & 0xE0;
+    SA1.Sa1Waiting = Sa1Freeze.Waiting ? 1 : 0;
+    SA1.MathOperandA = Sa1Freeze.MathOperandA;
+    SA1.MathOperandB = Sa1Freeze.MathOperandB;
+    SA1.Sa1MathMode = Sa1Freeze.MathMode & 3;
+    SA1.Sa1MathResult = Sa1Freeze.MathResult;
+    SA1.MathOverflow = Sa1Freeze.MathOverflow ? 1 : 0;
+    SA1.Registers = Sa1FreezeRegs;
+    KorSA1Restore();
+}
 
 namespace {
 

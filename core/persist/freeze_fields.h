@@ -45,6 +45,10 @@ struct Sa1FreezeRecord {
 };
 extern Sa1FreezeRecord Sa1Freeze;
 extern CpuRegsRecord Sa1FreezeRegs;
+// The running SA-1's state into the two records above before they are written, and back into the
+// SA-1 (which then restores its pointers and paging) after they were read.
+void KorCaptureSa1ForFreeze();
+void KorRestoreSa1FromFreeze();
 
 const FieldTable& CpuFieldTable();
 const FieldTable& RegFieldTable();

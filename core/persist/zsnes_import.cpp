@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
@@ -243,6 +244,8 @@ void ApplySa1Block(const StateFile& file, uint32_t at)
     regs.S = file.Word(at + 616);
     regs.P = static_cast<uint16_t>((file.Byte(at + 620) | file.Byte(at + 624) << 8) & 0x1FF);
     regs.PC = file.Long(at + 636) & 0xFFFF;
+    SA1.Registers = regs;
+    KorSA1Restore();
     // The SA-1's internal RAM sits in the register shadow at $3000.
     std::memcpy(MemoryMap.RegisterShadow + 0x3000, file.At(at + 692), SA1_IRAM_BYTES);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/persist/freeze_fields.h"
 #include "core/picture/ppu_state.h"
@@ -346,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return i.Build();
                     },
                     [](const FreezeImage&) {
-                        EXPECT_EQ(Sa1Freeze.MathResult, 0x1234567890ull);
-                        EXPECT_EQ(Sa1FreezeRegs.PC, 0x8123u);
+                        EXPECT_EQ(SA1.Sa1MathResult, 0x1234567890ull);
+                        EXPECT_EQ(SA1.Registers.PC, 0x8123u);
                         EXPECT_EQ(EmuSettings.SoundEmulation, 0);
                     }},
         SuccessCase{"OtherCartridgeOnlyWarns",

@@ -1,6 +1,7 @@
 // The freeze file byte by byte: gzip container, header line, name block, block order and declared
 // lengths, big-endian fields at their packed offsets, filler zeros.
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/persist/freeze_fields.h"
 #include "core/picture/ppu_state.h"
@@ -289,14 +290,14 @@ INSTANTIATE_TEST_SUITE_P(Fields, FreezeFieldOffsets,
                                                      15,
                                                      {0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78, 0x90, 1},
                                                      [] {
-                                                         Sa1Freeze.MathResult = 0x0000001234567890ull;
-                                                         Sa1Freeze.MathOverflow = 1;
+                                                         SA1.Sa1MathResult = 0x0000001234567890ull;
+                                                         SA1.MathOverflow = 1;
                                                      }},
                                            FieldCase{"Sa1RegsAsReg",
                                                      "SAR",
                                                      10,
                                                      {0x01, 0xFF},
-                                                     [] { Sa1FreezeRegs.X = 0x1FF; }}),
+                                                     [] { SA1.Registers.X = 0x1FF; }}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FreezeFieldTables, PackedSizesMatchTheFormat)

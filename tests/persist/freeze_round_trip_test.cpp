@@ -55,7 +55,8 @@ TEST_P(FreezeRoundTrip, SavingTheLoadedPositionGivesTheSameFile)
     }
     const FreezeImage files[3] = {ParseFreeze(ReadStream(paths[0])), ParseFreeze(ReadStream(paths[1])),
                                   ParseFreeze(ReadStream(paths[2]))};
-    ASSERT_EQ(files[0].Blocks.size(), c.Sound ? 13u : 9u);
+    // Nine blocks, four more with sound, two more on an SA-1 cartridge.
+    ASSERT_EQ(files[0].Blocks.size(), (c.Sound ? 13u : 9u) + (EmuSettings.Sa1 ? 2u : 0u));
     for (int round = 1; round < 3; round++) {
         ASSERT_EQ(files[round].Blocks.size(), files[0].Blocks.size());
         for (size_t i = 0; i < files[0].Blocks.size(); i++) {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"pad_colour", 0, 20, 10}, RoundTripCase{"mode7_hdma", 0, 12, 5},
                       RoundTripCase{"io_frame_log", 0, 30, 12}, RoundTripCase{"sprites_many", 0, 5, 3},
                       RoundTripCase{"dsp_tone", 1, 40, 20}, RoundTripCase{"dsp_echo", 1, 30, 40},
-                      RoundTripCase{"dsp_adsr", 1, 25, 30}),
+                      RoundTripCase{"dsp_adsr", 1, 25, 30}, RoundTripCase{"sa1_compute", 0, 1, 10}),
     [](const auto& info) { return std::string(info.param.Rom); });
 
 } // namespace
