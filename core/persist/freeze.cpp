@@ -179,11 +179,7 @@ void ApplyStagedState(const StagedState& staged)
 
     ApplyFields(&PPU, PpuFieldTable(), staged.Ppu);
     KorCheckLoadedPpu();
-    Render.PaletteDirty = 1;
-    Render.SpriteListDirty = 1;
-    Render.DirectColourDirty = 1;
-    CPU.DmaActive = 0;
-    KorRebuildColours();
+    KorRefreshLoadedPicture();
 
     ApplyFields(DmaChannels, DmaFieldTable(), staged.Dma);
     KorCheckLoadedDma();
@@ -209,11 +205,7 @@ void ApplyStagedState(const StagedState& staged)
         KorRestoreSa1FromFreeze();
     }
     KorSoundAfterLoad();
-    KorRebuildCpuDispatch();
-    KorRescheduleLoadedEvent();
-    // Positions are saved at the frame wrap, after HDMA was set up for the new frame from $420C;
-    // the reset cleared that, so set it up again (the tables sit in the loaded memory).
-    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
+    KorResumeLoadedTiming();
     if (EmuSettings.SRtc) KorSrtcLoadState();
     // The S-DD1's ROM windows follow the restored $4804-$4807; the fetch pointer may sit in them.
     if (EmuSettings.Sdd1) {

@@ -6,7 +6,9 @@
 #include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
+#include "core/picture/ppu.h"
 #include "core/picture/ppu_state.h"
+#include "core/picture/render_state.h"
 #include "core/settings.h"
 
 namespace {
@@ -142,4 +144,20 @@ void KorRescheduleLoadedEvent()
     // at the position of a pending H-blank or line end (a timer before it has fired already).
     cpu.NextEventCycle = timer ? position - 1 : position;
     KorScheduleNextEvent();
+}
+
+void KorRefreshLoadedPicture()
+{
+    Render.PaletteDirty = 1;
+    Render.SpriteListDirty = 1;
+    Render.DirectColourDirty = 1;
+    CPU.DmaActive = 0;
+    KorRebuildColours();
+}
+
+void KorResumeLoadedTiming()
+{
+    KorRebuildCpuDispatch();
+    KorRescheduleLoadedEvent();
+    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
 }

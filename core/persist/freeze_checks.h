@@ -13,3 +13,8 @@ void KorCheckLoadedDma();
 // after the current one, so the current one is stepped back first and the H-timer is checked
 // against the loaded timer settings.
 void KorRescheduleLoadedEvent();
+// After a loaded PPU record: colours, sprite list and direct colour rebuilt, no DMA in flight.
+void KorRefreshLoadedPicture();
+// After everything is loaded: dispatch tables, the loaded event made the next one again, and HDMA
+// set up again for a position taken at the frame wrap (the reset cleared the $420C set-up).
+void KorResumeLoadedTiming();

@@ -510,11 +510,7 @@ void ApplyOldState(OldStagedState& staged)
     }
     ApplyOldFields(&PPU, PpuTable(), ppu);
     KorCheckLoadedPpu();
-    Render.PaletteDirty = 1;
-    Render.SpriteListDirty = 1;
-    Render.DirectColourDirty = 1;
-    CPU.DmaActive = 0;
-    KorRebuildColours();
+    KorRefreshLoadedPicture();
 
     ApplyOldFields(DmaChannels, DmaTable(), staged.Dma);
     KorCheckLoadedDma();
@@ -539,11 +535,7 @@ void ApplyOldState(OldStagedState& staged)
         SpcCore.SpcRunning = 0;
     }
     KorSoundAfterLoad();
-    KorRebuildCpuDispatch();
-    KorRescheduleLoadedEvent();
-    // As with the current format: positions were taken at the frame wrap, after HDMA was set up
-    // from $420C; the reset cleared that.
-    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
+    KorResumeLoadedTiming();
 }
 
 } // namespace

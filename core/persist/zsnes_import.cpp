@@ -322,16 +322,9 @@ int KorImportZsnesState(const char* path)
     }
 
     KorApplyFastRomCost();
-    Render.PaletteDirty = 1;
-    Render.SpriteListDirty = 1;
-    Render.DirectColourDirty = 1;
-    CPU.DmaActive = 0;
-    KorRebuildColours();
+    KorRefreshLoadedPicture();
     KorSoundAfterLoad();
 
-    KorRebuildCpuDispatch();
-    KorRescheduleLoadedEvent();
-    // HDMA is set up from $420C at the frame's start; a state saved there needs it again.
-    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
+    KorResumeLoadedTiming();
     return 1;
 }
