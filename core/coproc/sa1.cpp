@@ -5,8 +5,8 @@
 // $2203/$2204; the two CPUs interrupt each other through $2200/$2209; its I-RAM is the 2 KB at
 // $3000 and its BW-RAM is the cartridge's battery RAM.
 // Simplifications: it is not cycle-timed: the main loop runs up to three SA-1 instructions after
-// each main-CPU instruction. Timers and its NMI are not emulated. Known per-game wait loops stop it
-// until the main CPU writes the bytes it polls.
+// each main-CPU instruction. Known per-game wait loops stop it until the main CPU writes the bytes
+// it polls. At power-on both CPUs may write all of I-RAM and BW-RAM (write enables set).
 #include "core/coproc/sa1.h"
 
 #include <cstring>
@@ -29,7 +29,7 @@ bool HasOpcodeTable() { return SA1.Dispatch.OpcodeTable != nullptr; }
 void KorSA1Init()
 {
     SA1.Flags = 0;
-    SA1.NmiFlag = 0;
+    SA1.NmiPending = 0;
     SA1.Sa1IrqSources = 0;
     SA1.Sa1Waiting = 0;
     SA1.Sa1WaitLoopSeen = 0;
@@ -43,7 +43,9 @@ void KorSA1Init()
     reg[0x2200] = 0x20;
     for (int n = 0; n < 4; n++)
         reg[0x2220 + n] = static_cast<uint8_t>(n);
+    reg[0x2226] = reg[0x2227] = 0x80;
     reg[0x2228] = 0xFF;
+    reg[0x2229] = reg[0x222A] = 0xFF;
     SA1.Sa1BitmapDepth = 4;
     SA1.Sa1ConvertState = 0;
     SA1.Sa1MathMode = 0;
@@ -51,6 +53,8 @@ void KorSA1Init()
     SA1.Sa1MathResult = 0;
     SA1.MathOverflow = 0;
     SA1.Sa1BitPosition = 0;
+    KorSA1TimerPowerOn();
+    KorSA1ApplyWriteProtection();
 }
 
 void KorSA1Reset()
@@ -69,6 +73,7 @@ void KorSA1Reset()
     SA1.Dispatch.CpuRunning = 1;
     SA1.Sa1Waiting = 0;
     SA1.Sa1IrqSources = 0;
+    SA1.NmiPending = 0;
     SA1.Flags &= ~SA1_IRQ_PENDING;
     SA1.Sa1WaitLoopSeen = 0;
     reg[0x2225] = 0;
@@ -77,9 +82,17 @@ void KorSA1Reset()
     KorUnpackStatus(r, SA1.Dispatch);
     KorSA1SelectOpcodeTable();
     Sa1Executing = 1;
+    KorSA1TimerCatchUp(); // its interrupt can reach a running SA-1 now
 }
 
 void KorSA1MainLoop() { KorSA1Step(); }
+
+void KorSA1RaiseSource(uint8_t source)
+{
+    SA1.Sa1IrqSources |= source;
+    SA1.Flags |= SA1_IRQ_PENDING;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) Sa1Executing = 1;
+}
 
 void KorSA1Wake()
 {
@@ -119,4 +132,5 @@ void KorSA1Restore()
     KorSA1SetPCBase(SA1.Dispatch.BankPB | r.PC);
     SA1.Sa1Stopped = (reg[0x2200] & 0x60) != 0;
     Sa1Executing = !SA1.Sa1Stopped;
+    KorSA1ApplyWriteProtection();
 }

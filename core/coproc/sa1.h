@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+namespace cpu65816 {
+enum InterruptKind : int;
+}
+
 // Host bytes the idling SA-1 watches; a main-CPU write to either wakes it.
 extern const uint8_t* Sa1WatchedBytes[2];
 // Host byte of the per-game SA-1 wait loop (none when the game has no hint).
@@ -19,6 +23,12 @@ void KorSA1ResumeUnlessWaiting();
 // The SA-1 registers as the main CPU's bus reaches them ($2200-$23FF).
 void KorSA1WriteRegister(uint8_t value, uint16_t address);
 uint8_t KorSA1ReadRegister(uint16_t address);
+// The vector the SA-1 gives the main CPU for an interrupt of this kind ($2209 bit 4: NMI from
+// $220C, bit 6: IRQ from $220E), or -1 when the ROM's own vector applies.
+int32_t KorSA1MainCpuVector(cpu65816::InterruptKind kind);
+// A main-CPU write through a BW-RAM or SA-1 memory block entry (MAP_BWRAM, MAP_SA1RAM), subject to
+// the SA-1's write protection; true when battery RAM changed.
+bool KorSA1MainCpuWrite(uintptr_t type, uint8_t value, uint32_t address);
 // While a type-1 character conversion is active: the converted tiles a DMA to VRAM from banks
 // $40-$4F moves instead of its source, in transfer order; otherwise nullptr.
 const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byteCount);
@@ -28,6 +38,9 @@ const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byt
 void KorSA1Reset();
 void KorSA1Step();
 void KorSA1EnterIrq();
+void KorSA1EnterNmi();
+// An SA-1 interrupt source ($80 main CPU, $40 timer, $20 DMA) became active.
+void KorSA1RaiseSource(uint8_t source);
 void KorSA1Restore();
 // Brings the SA-1's PC and P registers up to date from its running state (before saving).
 void KorSA1SyncRegisters();
@@ -41,6 +54,20 @@ void KorSA1WriteWord(uint16_t value, uint32_t address);
 void KorSA1SetPCBase(uint32_t address);
 // Re-selects the SA-1's opcode table after a change of M, X or E.
 void KorSA1SelectOpcodeTable();
+
+// The H/V timer ($2210-$2215): brought up to date with the main CPU's position (setting its flag
+// and raising its interrupt for a match passed), restarted, latched into $2302-$2305, and its count
+// of dots since the restart taken for a saved position and given back after a load.
+void KorSA1TimerPowerOn();
+void KorSA1TimerCatchUp();
+void KorSA1TimerRestart();
+void KorSA1TimerLatch();
+uint64_t KorSA1TimerElapsed();
+void KorSA1TimerResume(uint64_t elapsedDots);
+
+// Write protection ($2226-$222A): the block entries of both CPUs' write maps that cover protected
+// I-RAM pages or the protected start of BW-RAM become MAP_SA1RAM, the others their host pointers.
+void KorSA1ApplyWriteProtection();
 
 // Map changes made by the SA-1's registers.
 void KorSA1MapRom(int unit, uint8_t megabyte);

@@ -3,7 +3,8 @@
 // two byte accesses, low byte first. Nothing is charged: the SA-1 is not timed.
 //
 // The bitmap view packs 4 (2 bpp) or 2 (4 bpp) pixels per BW-RAM byte, the lowest pixel in the
-// lowest bits. Every BW-RAM index is masked to the 128 KB buffer.
+// lowest bits. Every BW-RAM index is masked to the 128 KB buffer. Writes to RAM that the write
+// protection may refuse (MAP_SA1RAM blocks, the window, the bitmap view) are checked byte by byte.
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/cpu/cpu.h"
@@ -83,20 +84,23 @@ void KorSA1WriteByte(uint8_t value, uint32_t address)
         *HostByte(entry, address) = value;
         return;
     }
+    uint8_t* p;
     switch (entry) {
     case MAP_PPU: KorSA1WriteRegister(value, address & 0xFFFF); return;
-    case MAP_LOROM_SRAM:
-    case MAP_SA1RAM: MemoryMap.BatteryRam[address & 0xFFFF] = value; return;
-    case MAP_BWRAM: *BwRamWindowByte(address) = value; return;
+    case MAP_LOROM_SRAM: p = MemoryMap.BatteryRam + (address & 0xFFFF); break;
+    case MAP_SA1RAM: p = KorSA1GuardedByte(Sa1ReadMap, address); break;
+    case MAP_BWRAM: p = BwRamWindowByte(address); break;
     case MAP_BWRAM_BITMAP_BANKS:
     case MAP_BWRAM_BITMAP_WINDOW: {
         const PixelPlace place = BitmapPlace(entry, address);
-        *place.Byte = static_cast<uint8_t>((*place.Byte & ~(place.Mask << place.Shift)) |
-                                           ((value & place.Mask) << place.Shift));
+        if (KorSA1MayWrite(false, place.Byte))
+            *place.Byte = static_cast<uint8_t>((*place.Byte & ~(place.Mask << place.Shift)) |
+                                               ((value & place.Mask) << place.Shift));
         return;
     }
     default: return;
     }
+    if (KorSA1MayWrite(false, p)) *p = value;
 }
 
 void KorSA1WriteWord(uint16_t value, uint32_t address)

@@ -1,7 +1,9 @@
 // The SA-1 CPU: the main CPU's instruction handlers instantiated on the SA-1's state type, so they
 // reach the SA-1's bus and interrupt logic. Differences from the main CPU: nothing is timed, BRK and
-// COP take their vectors through the SA-1's bus, WAI waits for an SA-1 interrupt source, and taken
-// branches and absolute jumps watch the per-game wait loop.
+// COP take their vectors through the SA-1's bus, NMI and IRQ theirs from $2205 and $2207, WAI waits
+// for an SA-1 interrupt, and taken branches and absolute jumps watch the per-game wait loop. While
+// the timer's interrupt can arrive, neither WAI nor the wait loop stops the SA-1: its step is what
+// notices the timer.
 #include "core/coproc/sa1_cpu.h"
 
 #include "core/cpu/opcode_map.h"
@@ -13,10 +15,10 @@ namespace cpu65816 {
 // and with idle-loop skipping stop running the SA-1 until one arrives.
 template <> void Wai<Sa1CpuState>(Regs&, Dispatch&, CpuState& base)
 {
-    if (SA1.Sa1IrqSources) return;
+    if (SA1.Sa1IrqSources || SA1.NmiPending) return;
     SA1.Sa1Waiting = 1;
     base.PC = base.OpcodeStartPC;
-    if (EmuSettings.IdleLoopSkip) Sa1Executing = 0;
+    if (EmuSettings.IdleLoopSkip && !SA1.TimerArmed) Sa1Executing = 0;
 }
 
 } // namespace cpu65816
@@ -38,7 +40,7 @@ void KorSA1JumpTaken(Sa1CpuState& cpu)
     if (!EmuSettings.IdleLoopSkip || !Sa1WaitLoopPC || cpu.PC != Sa1WaitLoopPC) return;
     if (!SA1.Sa1WaitLoopSeen)
         SA1.Sa1WaitLoopSeen = 1;
-    else
+    else if (!SA1.TimerArmed)
         Sa1Executing = 0;
 }
 
@@ -50,24 +52,46 @@ void KorSA1SelectOpcodeTable()
     SA1.Dispatch.OpcodeTable = Sa1OpcodeTables[index].data();
 }
 
-void KorSA1EnterIrq()
+namespace {
+// Interrupt entry through the vector word at `vectorAddress` of the register shadow.
+void EnterInterruptThrough(uint16_t vectorAddress)
 {
-    cpu65816::EnterInterruptAt(SA1.Registers, SA1.Dispatch, SA1.Cpu, KorPcOffset(SA1.Cpu), [](bool) {
+    cpu65816::EnterInterruptAt(SA1.Registers, SA1.Dispatch, SA1.Cpu, KorPcOffset(SA1.Cpu), [=](bool) {
         const uint8_t* shadow = MemoryMap.RegisterShadow;
-        return static_cast<uint16_t>(shadow[0x2207] | (shadow[0x2208] << 8));
+        return static_cast<uint16_t>(shadow[vectorAddress] | (shadow[vectorAddress + 1] << 8));
     });
 }
+
+void LeaveWai(Sa1CpuState& cpu)
+{
+    if (!SA1.Sa1Waiting) return;
+    SA1.Sa1Waiting = 0;
+    cpu.PC++; // past the WAI
+}
+
+bool TimerDue()
+{
+    const int32_t linesPast = static_cast<int32_t>(CpuDispatch.LinesRun - SA1.TimerDueLine);
+    return linesPast > 0 || (linesPast == 0 && CPU.CycleCount >= SA1.TimerDueCycle);
+}
+} // namespace
+
+void KorSA1EnterIrq() { EnterInterruptThrough(0x2207); }
+void KorSA1EnterNmi() { EnterInterruptThrough(0x2205); }
 
 void KorSA1Step()
 {
     Sa1CpuState& cpu = SA1.Cpu;
     if (!SA1.Dispatch.OpcodeTable) return; // never released from reset
+    if (SA1.TimerArmed && TimerDue()) KorSA1TimerCatchUp();
+    if (SA1.NmiPending) {
+        SA1.NmiPending = 0;
+        LeaveWai(cpu);
+        KorSA1EnterNmi();
+    }
     if (SA1.Flags & SA1_IRQ_PENDING) {
         if (SA1.Sa1IrqSources) {
-            if (SA1.Sa1Waiting) {
-                SA1.Sa1Waiting = 0;
-                cpu.PC++; // past the WAI
-            }
+            LeaveWai(cpu);
             if (!(SA1.Registers.P & STATUS_IRQ_DISABLE)) KorSA1EnterIrq();
         } else {
             SA1.Flags &= ~SA1_IRQ_PENDING;

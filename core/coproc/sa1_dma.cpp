@@ -2,8 +2,12 @@
 // turns a BW-RAM bitmap into planar tiles that the main CPU's DMA moves to VRAM; type 2 turns rows
 // written to $2240-$224F into planar 8-bit tiles in I-RAM.
 //
-// Simplifications: DMA completes at once; type-2 conversion is carried out at 8 bits per pixel only.
-// Every copy is bounded by the host buffers it touches.
+// Type 2 at 2, 4 or 8 bits per pixel: every 8 rows (4 writes of 16 pixels) make one character, in
+// the picture's planar format (bit pairs of the pixel in 16-byte groups, row r at bytes 2r and
+// 2r + 1 of each group), written to I-RAM at the destination and, for the next 8 rows, one
+// character further on; the pixel bytes' bits above the depth are ignored.
+//
+// Simplifications: DMA completes at once. Every copy is bounded by the host buffers it touches.
 #include <cstring>
 
 #include "core/coproc/sa1.h"
@@ -15,6 +19,7 @@ namespace {
 constexpr uint32_t IRAM_OFFSET = 0x3000;
 constexpr uint32_t IRAM_BYTES = 0x800;
 constexpr uint32_t SCRATCH_BYTES = 0x10000;
+constexpr uint32_t BitsPerPixel[4] = {8, 4, 2, 2}; // by $2231 bits 0-1
 
 uint8_t& Reg(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
 
@@ -98,29 +103,27 @@ void KorSA1RunDma()
     std::memmove(to, from, length);
 
     Reg(0x2301) |= 0x20;
-    if (Reg(0x220A) & 0x20) {
-        SA1.Sa1IrqSources |= SA1_SOURCE_DMA;
-        SA1.Flags |= SA1_IRQ_PENDING;
-    }
+    if (Reg(0x220A) & 0x20) KorSA1RaiseSource(SA1_SOURCE_DMA);
 }
 
 void KorSA1ConvertBrf()
 {
-    if ((Reg(0x2231) & 3) != 0) return;               // 4 and 2 bits per pixel are not converted
+    const uint32_t bits = BitsPerPixel[Reg(0x2231) & 3];
+    const uint32_t tileBytes = 8 * bits;
     const bool secondHalf = SA1.Sa1ConvertState == 0; // rows 4-7 just completed
     const uint8_t* rows = MemoryMap.RomImage + SA1_SCRATCH_OFFSET + (secondHalf ? 64 : 0);
-    const uint32_t tileStart = (Reg(0x2235) | (Reg(0x2236) << 8)) + (secondHalf ? 64 : 0);
+    const uint32_t tileStart = (Reg(0x2235) | (Reg(0x2236) << 8)) + (secondHalf ? tileBytes : 0);
     uint8_t tile[64] = {};
-    for (int r = 0; r < 8; r++) {
-        for (int c = 0; c < 8; c++) {
+    for (uint32_t r = 0; r < 8; r++) {
+        for (uint32_t c = 0; c < 8; c++) {
             const uint8_t pixel = rows[r * 8 + c];
-            for (int k = 0; k < 8; k++)
+            for (uint32_t k = 0; k < bits; k++)
                 if (pixel & (1 << k))
                     tile[2 * r + (k & 1) + 16 * (k >> 1)] |= static_cast<uint8_t>(0x80 >> c);
         }
     }
     // The tile wraps within the 2 KB of I-RAM.
-    for (uint32_t i = 0; i < 64; i++)
+    for (uint32_t i = 0; i < tileBytes; i++)
         MemoryMap.RegisterShadow[IRAM_OFFSET + ((tileStart + i) & (IRAM_BYTES - 1))] = tile[i];
 }
 
@@ -128,7 +131,6 @@ const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byt
 {
     if (!SA1.Sa1ConvertState) return nullptr;
     const uint8_t settings = Reg(0x2231);
-    static constexpr uint32_t BitsPerPixel[4] = {8, 4, 2, 2};
     const uint32_t bits = BitsPerPixel[settings & 3];
     const uint32_t charactersPerLine = 1u << ((settings >> 2) & 7);
     const uint32_t tileBytes = 8 * bits;

@@ -2,7 +2,8 @@
 // reader ($2258-$225B, window at $230C/$230D).
 //
 // Hardware facts: signed 16 x 16 multiply, signed-by-unsigned divide giving a 16-bit quotient and
-// remainder, and a multiply-accumulate into a 40-bit sum. The bit reader returns the 16 bits that
+// remainder, and a multiply-accumulate into a 40-bit sum whose overflow sets $230B bit 7; clearing
+// the sum ($2250 bit 1) clears the flag too. The bit reader returns the 16 bits that
 // start at the current bit of a little-endian stream and can advance by 1-16 bits.
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
@@ -10,7 +11,14 @@
 
 namespace {
 constexpr int64_t ACCUMULATOR_LIMIT = int64_t{1} << 39; // the sum is 40 bits wide
+
+// The low 40 bits of a sum, sign-extended from bit 39.
+int64_t Wrap40(int64_t sum)
+{
+    const uint64_t low = static_cast<uint64_t>(sum) & ((uint64_t{1} << 40) - 1);
+    return static_cast<int64_t>(low ^ ACCUMULATOR_LIMIT) - ACCUMULATOR_LIMIT;
 }
+} // namespace
 
 void KorSA1Compute()
 {
@@ -35,8 +43,8 @@ void KorSA1Compute()
     default: {
         const int64_t sum =
             static_cast<int64_t>(SA1.Sa1MathResult) + static_cast<int64_t>(ma) * static_cast<int16_t>(mb);
-        SA1.MathOverflow = sum >= ACCUMULATOR_LIMIT || sum < -ACCUMULATOR_LIMIT;
-        SA1.Sa1MathResult = static_cast<uint64_t>(sum);
+        if (sum >= ACCUMULATOR_LIMIT || sum < -ACCUMULATOR_LIMIT) SA1.MathOverflow = 1;
+        SA1.Sa1MathResult = static_cast<uint64_t>(Wrap40(sum));
         break;
     }
     }

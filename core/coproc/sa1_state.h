@@ -31,7 +31,7 @@ struct Sa1State {
     uintptr_t FetchBytes;
     uint8_t* Sa1BwRamWindow;
     uint32_t Flags;
-    uint8_t NmiFlag; // kept for saved positions; no NMI is taken
+    uint8_t NmiPending; // $2200 bit 4 reached the SA-1 ($220A bit 4): taken before the next instruction
     uint8_t Sa1IrqSources;
     uint8_t Sa1Waiting;
     int32_t Sa1Stopped;
@@ -43,11 +43,25 @@ struct Sa1State {
     uint16_t MathOperandA; // $2251/$2252
     uint16_t MathOperandB; // $2253/$2254
     uint64_t Sa1MathResult;
-    uint8_t MathOverflow;    // nothing reads it
+    uint8_t MathOverflow;    // $230B bit 7: the 40-bit sum overflowed since it was last cleared
     uint32_t Sa1BitPosition; // 0-15
+    // The H/V timer: dots counted since its restart, as of the main CPU's position TimerRefLine
+    // (a LinesRun value) and TimerRefDot (the dot within that line). While its interrupt can
+    // arrive (TimerArmed), the SA-1's step looks for the next match at TimerDueLine/TimerDueCycle.
+    uint64_t TimerElapsedDots;
+    uint32_t TimerRefLine;
+    int32_t TimerRefDot;
+    int32_t TimerArmed;
+    uint32_t TimerDueLine;
+    int32_t TimerDueCycle;
 };
 
 extern Sa1State SA1;
+
+// Write protection: whether that CPU may write the host byte p (a BW-RAM or I-RAM byte, or any
+// other), and the host byte a MAP_SA1RAM write-map block stands for (from the read map's pointer).
+bool KorSA1MayWrite(bool mainCpu, const uint8_t* p);
+uint8_t* KorSA1GuardedByte(const uintptr_t* readMap, uint32_t address);
 
 // Offset of the conversion scratch area in RomImage (the top 64 KB of the image buffer).
 constexpr uint32_t SA1_SCRATCH_OFFSET = 0x5F0000;

@@ -59,11 +59,8 @@ bool WriteDevice(BlockEntry type, uint8_t value, uint32_t address)
         MemoryMap.BatteryRam[HiRomSramOffset(address)] = value;
         return true;
     case MAP_C4_REGS: KorC4Write(value, offset); return false;
-    case MAP_BWRAM: *BwRamByte(address) = value; return true;
-    case MAP_SA1RAM:
-        MemoryMap.BatteryRam[offset] = value;
-        KorSA1ResumeUnlessWaiting();
-        return false;
+    case MAP_BWRAM:
+    case MAP_SA1RAM: return KorSA1MainCpuWrite(type, value, address); // under the SA-1's write protection
     default: return false; // unmapped, and ROM seen through its write entry
     }
 }

@@ -9,6 +9,7 @@
 #include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
+#include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
@@ -16,18 +17,26 @@
 Sa1FreezeRecord Sa1Freeze;
 CpuRegsRecord Sa1FreezeRegs;
 
+namespace {
+constexpr uint8_t SA1_FREEZE_REVISION = 1;
+uint8_t* Sa1ConvertRows() { return MemoryMap.RomImage + SA1_SCRATCH_OFFSET; }
+} // namespace
+
 void KorCaptureSa1ForFreeze()
 {
     KorSA1SyncRegisters();
-    Sa1Freeze = {SA1.Flags,        SA1.NmiFlag,      SA1.Sa1IrqSources,  SA1.Sa1Waiting,   SA1.MathOperandA,
-                 SA1.MathOperandB, SA1.Sa1MathMode,  SA1.Sa1MathResult,  SA1.MathOverflow};
+    Sa1Freeze = {SA1.Flags,        SA1.NmiPending,  SA1.Sa1IrqSources,    SA1.Sa1Waiting,
+                 SA1.MathOperandA, SA1.MathOperandB, SA1.Sa1MathMode,     SA1.Sa1MathResult,
+                 SA1.MathOverflow, SA1_FREEZE_REVISION, KorSA1TimerElapsed(), SA1.Sa1ConvertState,
+                 static_cast<uint8_t>(SA1.Sa1BitPosition), {}};
+    std::memcpy(Sa1Freeze.ConvertRows, Sa1ConvertRows(), sizeof Sa1Freeze.ConvertRows);
     Sa1FreezeRegs = SA1.Registers;
 }
 
 void KorRestoreSa1FromFreeze()
 {
     SA1.Flags = Sa1Freeze.Flags;
-    SA1.NmiFlag = Sa1Freeze.NmiFlag;
+    SA1.NmiPending = Sa1Freeze.NmiPending ? 1 : 0;
     SA1.Sa1IrqSources = Sa1Freeze.IrqSources & 0xE0;
     SA1.Sa1Waiting = Sa1Freeze.Waiting ? 1 : 0;
     SA1.MathOperandA = Sa1Freeze.MathOperandA;
@@ -35,8 +44,18 @@ void KorRestoreSa1FromFreeze()
     SA1.Sa1MathMode = Sa1Freeze.MathMode & 3;
     SA1.Sa1MathResult = Sa1Freeze.MathResult;
     SA1.MathOverflow = Sa1Freeze.MathOverflow ? 1 : 0;
+    SA1.Sa1ConvertState = Sa1Freeze.ConvertState & 7;
+    SA1.Sa1BitPosition = Sa1Freeze.BitPosition & 0x0F;
+    std::memcpy(Sa1ConvertRows(), Sa1Freeze.ConvertRows, sizeof Sa1Freeze.ConvertRows);
+    if (Sa1Freeze.Revision == 0) {
+        // Saved before the write enables were in force: leave both CPUs free to write, as at power-on.
+        uint8_t* reg = MemoryMap.RegisterShadow;
+        reg[0x2226] = reg[0x2227] = 0x80;
+        reg[0x2229] = reg[0x222A] = 0xFF;
+    }
     SA1.Registers = Sa1FreezeRegs;
     KorSA1Restore();
+    KorSA1TimerResume(Sa1Freeze.TimerElapsedDots);
 }
 
 namespace {
@@ -309,14 +328,19 @@ FieldTable MakeSa1Table()
 {
     FieldList f;
     f.SCALAR(Sa1FreezeRecord, Flags, 4)
-        .SCALAR(Sa1FreezeRecord, NmiFlag, 1)
+        .SCALAR(Sa1FreezeRecord, NmiPending, 1)
         .SCALAR(Sa1FreezeRecord, IrqSources, 1)
         .SCALAR(Sa1FreezeRecord, Waiting, 1)
         .SCALAR(Sa1FreezeRecord, MathOperandA, 2)
         .SCALAR(Sa1FreezeRecord, MathOperandB, 2)
         .SCALAR(Sa1FreezeRecord, MathMode, 4)
         .SCALAR(Sa1FreezeRecord, MathResult, 8)
-        .SCALAR(Sa1FreezeRecord, MathOverflow, 1);
+        .SCALAR(Sa1FreezeRecord, MathOverflow, 1)
+        .SCALAR(Sa1FreezeRecord, Revision, 1)
+        .SCALAR(Sa1FreezeRecord, TimerElapsedDots, 8)
+        .SCALAR(Sa1FreezeRecord, ConvertState, 1)
+        .SCALAR(Sa1FreezeRecord, BitPosition, 1)
+        .ARRAY(Sa1FreezeRecord, ConvertRows, FIELD_BYTES, 128);
     return {"SA1", f.Fields, 32905};
 }
 

@@ -30,11 +30,12 @@ struct FieldTable {
     uint32_t DeclaredBytes;
 };
 
-// What the SA-1 carries in a saved position. The SA-1 keeps no running state of its own yet, so
-// these are written as zeros and read back into this record only.
+// What the SA-1 carries in a saved position besides its registers and the register shadow. The
+// fields after MathOverflow sit in what older files leave as zero filler: Revision 0 marks such a
+// file, whose write-protection registers were never in force.
 struct Sa1FreezeRecord {
     uint32_t Flags;
-    uint8_t NmiFlag;
+    uint8_t NmiPending;
     uint8_t IrqSources;
     uint8_t Waiting;
     uint16_t MathOperandA; // $2251/$2252
@@ -42,6 +43,11 @@ struct Sa1FreezeRecord {
     uint32_t MathMode;
     uint64_t MathResult;
     uint8_t MathOverflow;
+    uint8_t Revision;
+    uint64_t TimerElapsedDots;
+    uint8_t ConvertState;
+    uint8_t BitPosition;
+    uint8_t ConvertRows[128]; // the type-2 conversion's rows written so far
 };
 extern Sa1FreezeRecord Sa1Freeze;
 extern CpuRegsRecord Sa1FreezeRegs;

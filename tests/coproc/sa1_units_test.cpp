@@ -197,17 +197,46 @@ TEST_F(Sa1Test, BitmapRowsBecomePlanarTilesAtEightBits)
     }
 }
 
-TEST_F(Sa1Test, BitmapRowsAtFourBitsAreNotConverted)
+// Type 2 at 2 and 4 bits per pixel: one row of 8 pixel bytes and the planar bytes it must give
+// (worked out by hand: bit k of pixel c goes to bit 7 - c of plane k; planes 0/1 of row r are bytes
+// 2r/2r+1, planes 2/3 the same 16 bytes further on; pixel bits above the depth are dropped).
+struct Type2Case {
+    const char* Name;
+    uint8_t Depth; // $2231 bits 0-1
+    uint8_t Row[8];
+    std::vector<uint8_t> Planes; // plane 0, 1 (, 2, 3)
+};
+
+TEST_F(Sa1Test, BitmapRowsBecomePlanarTilesAtTwoAndFourBits)
 {
-    Write(0x2230, 0xA0);
-    Write(0x2231, 0x01);
-    Write(0x2236, 0x01);
-    for (int n = 0; n < 4; n++)
-        for (int i = 0; i < 16; i++)
-            Write(static_cast<uint16_t>(0x2240 + i), 0xFF);
-    EXPECT_EQ(SA1.Sa1ConvertState, 4);
-    for (int i = 0; i < 64; i++)
-        EXPECT_EQ(IRam()[0x100 + i], 0) << i;
+    const Type2Case cases[] = {
+        {"2 bpp ramp", 2, {0, 1, 2, 3, 3, 2, 1, 0}, {0x5A, 0x3C}},
+        {"2 bpp drops the upper bits", 2, {0xFC, 0xFD, 0xFE, 0xFF, 0x04, 0x05, 0x06, 0x07}, {0x55, 0x33}},
+        {"depth 3 is 2 bpp too", 3, {3, 3, 0, 0, 1, 1, 2, 2}, {0xCC, 0xC3}},
+        {"4 bpp mixed", 1, {0x0, 0xF, 0x8, 0x4, 0x2, 0x1, 0xA, 0x5}, {0x45, 0x4A, 0x51, 0x62}},
+        {"4 bpp drops the upper bits", 1, {0xF0, 0x31, 0xC2, 0x73, 0x84, 0xE5, 0x96, 0x27}, {0x55, 0x33, 0x0F, 0x00}},
+    };
+    for (const Type2Case& c : cases) {
+        const uint32_t tileBytes = c.Depth == 1 ? 32 : 16;
+        for (const int character : {0, 1}) {
+            const int row = character ? 2 : 5; // a different row in each of the two characters
+            std::memset(IRam() + 0x100, 0xEE, 0x100);
+            Write(0x2231, 0x80); // a fresh conversion
+            Write(0x2230, 0xA0);
+            Write(0x2231, c.Depth);
+            Write(0x2235, 0x00);
+            Write(0x2236, 0x01); // I-RAM $3100
+            for (int write = 0; write < 4 * (character + 1); write++)
+                for (int i = 0; i < 16; i++)
+                    Write(static_cast<uint16_t>(0x2240 + i), (write % 4) * 2 + i / 8 == row ? c.Row[i % 8] : 0);
+            std::vector<uint8_t> expected(tileBytes, 0);
+            for (size_t plane = 0; plane < c.Planes.size(); plane++)
+                expected[16 * (plane >> 1) + 2 * row + (plane & 1)] = c.Planes[plane];
+            const uint8_t* tile = IRam() + 0x100 + character * tileBytes;
+            EXPECT_EQ(std::vector<uint8_t>(tile, tile + tileBytes), expected) << c.Name << ", character " << character;
+            EXPECT_EQ(tile[tileBytes], 0xEE) << c.Name << ": nothing past the character";
+        }
+    }
 }
 
 // Type-1 conversion: a 2-bit bitmap in BW-RAM read by the main CPU's DMA as planar tiles.
