@@ -97,6 +97,7 @@ void KorSA1Step()
             SA1.Flags &= ~SA1_IRQ_PENDING;
         }
     }
+    if (SA1.Sa1Waiting) return; // WAI would only repeat itself
     for (int i = 0; i < 3 && Sa1Executing; i++) {
         if (reinterpret_cast<uintptr_t>(cpu.PC) - SA1.FetchLow >= SA1.FetchBytes)
             KorSA1SetPCBase(SA1.Dispatch.BankPB | KorPcOffset(cpu));

@@ -28,7 +28,10 @@ void RequestNmi()
     if (HasOpcodeTable() && !SA1.Sa1Stopped) Sa1Executing = 1;
 }
 
-bool TouchesTimer(uint16_t address) { return address == 0x220A || address == 0x220B || (address & 0xFFF0) == 0x2210; }
+bool TouchesTimer(uint16_t address)
+{
+    return address == 0x220A || address == 0x220B || (address & 0xFFF0) == 0x2210;
+}
 
 void WriteControl(uint8_t value, uint8_t old)
 {
@@ -187,9 +190,7 @@ uint8_t KorSA1ReadRegister(uint16_t address)
     case 0x2301:
         KorSA1TimerCatchUp();
         return static_cast<uint8_t>((Reg(0x2200) & 0x0F) | (Reg(0x2301) & 0xF0));
-    case 0x2302:
-        KorSA1TimerLatch();
-        return Reg(0x2302);
+    case 0x2302: KorSA1TimerLatch(); return Reg(0x2302);
     case 0x2306:
     case 0x2307:
     case 0x2308:

@@ -89,8 +89,8 @@ void ScheduleNextMatch(const Match& match)
     const uint64_t dots = static_cast<uint64_t>(SA1.TimerRefDot) + (next - SA1.TimerElapsedDots);
     SA1.TimerDueLine = SA1.TimerRefLine + static_cast<uint32_t>(dots / HV_DOTS_PER_LINE);
     const uint64_t dot = dots % HV_DOTS_PER_LINE;
-    SA1.TimerDueCycle = static_cast<int32_t>((dot * EmuSettings.CyclesPerLine + HV_DOTS_PER_LINE - 1) /
-                                             HV_DOTS_PER_LINE);
+    SA1.TimerDueCycle =
+        static_cast<int32_t>((dot * EmuSettings.CyclesPerLine + HV_DOTS_PER_LINE - 1) / HV_DOTS_PER_LINE);
 }
 
 } // namespace

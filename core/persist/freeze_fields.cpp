@@ -25,10 +25,20 @@ uint8_t* Sa1ConvertRows() { return MemoryMap.RomImage + SA1_SCRATCH_OFFSET; }
 void KorCaptureSa1ForFreeze()
 {
     KorSA1SyncRegisters();
-    Sa1Freeze = {SA1.Flags,        SA1.NmiPending,  SA1.Sa1IrqSources,    SA1.Sa1Waiting,
-                 SA1.MathOperandA, SA1.MathOperandB, SA1.Sa1MathMode,     SA1.Sa1MathResult,
-                 SA1.MathOverflow, SA1_FREEZE_REVISION, KorSA1TimerElapsed(), SA1.Sa1ConvertState,
-                 static_cast<uint8_t>(SA1.Sa1BitPosition), {}};
+    Sa1Freeze = {SA1.Flags,
+                 SA1.NmiPending,
+                 SA1.Sa1IrqSources,
+                 SA1.Sa1Waiting,
+                 SA1.MathOperandA,
+                 SA1.MathOperandB,
+                 SA1.Sa1MathMode,
+                 SA1.Sa1MathResult,
+                 SA1.MathOverflow,
+                 SA1_FREEZE_REVISION,
+                 KorSA1TimerElapsed(),
+                 SA1.Sa1ConvertState,
+                 static_cast<uint8_t>(SA1.Sa1BitPosition),
+                 {}};
     std::memcpy(Sa1Freeze.ConvertRows, Sa1ConvertRows(), sizeof Sa1Freeze.ConvertRows);
     Sa1FreezeRegs = SA1.Registers;
 }

@@ -7,6 +7,7 @@
 
 #include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
+#include "core/persist/freeze_fields.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {
@@ -70,12 +71,12 @@ TEST_F(Sa1CartridgeRun, ChipRegistersAsTheChipDefinesThem)
         uint8_t Value;
     };
     const Written protection[] = {
-        {"main, protected, window", bwram + 0x10, 0x00},   {"main, protected, bank $40", bwram + 0x20, 0x00},
-        {"main, past the area", bwram + 0x110, 0xB1},      {"main, enabled", bwram + 0x11, 0xC1},
-        {"main, I-RAM page 1 off", iram + 0x105, 0x00},    {"main, I-RAM page 2 on", iram + 0x205, 0xD1},
-        {"SA-1, protected, window", bwram + 0x18, 0x00},   {"SA-1, protected, bank $40", bwram + 0x28, 0x00},
-        {"SA-1, past the area", bwram + 0x118, 0xB2},      {"SA-1, enabled", bwram + 0x19, 0xC2},
-        {"SA-1, I-RAM page 2 off", iram + 0x206, 0x00},    {"SA-1, I-RAM page 1 on", iram + 0x106, 0xD2},
+        {"main, protected, window", bwram + 0x10, 0x00}, {"main, protected, bank $40", bwram + 0x20, 0x00},
+        {"main, past the area", bwram + 0x110, 0xB1},    {"main, enabled", bwram + 0x11, 0xC1},
+        {"main, I-RAM page 1 off", iram + 0x105, 0x00},  {"main, I-RAM page 2 on", iram + 0x205, 0xD1},
+        {"SA-1, protected, window", bwram + 0x18, 0x00}, {"SA-1, protected, bank $40", bwram + 0x28, 0x00},
+        {"SA-1, past the area", bwram + 0x118, 0xB2},    {"SA-1, enabled", bwram + 0x19, 0xC2},
+        {"SA-1, I-RAM page 2 off", iram + 0x206, 0x00},  {"SA-1, I-RAM page 1 on", iram + 0x106, 0xD2},
     };
     for (const Written& w : protection)
         EXPECT_EQ(*w.Byte, w.Value) << w.Name;
@@ -118,7 +119,8 @@ TEST_F(Sa1CartridgeRun, PositionTakenWhileTheTimerRunsContinuesExactly)
 {
     if (!LoadSa1Cartridge("sa1_timer")) GTEST_SKIP() << "sa1_timer.sfc not built";
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("wren_sa1_timer_" + std::to_string(getpid()) + ".000")).string();
+        (std::filesystem::temp_directory_path() / ("wren_sa1_timer_" + std::to_string(getpid()) + ".000"))
+            .string();
     RunFrames(7);
     // Restart the count at line 50 so that it no longer follows the picture: the position must
     // carry the count itself.
@@ -143,6 +145,42 @@ TEST_F(Sa1CartridgeRun, PositionTakenWhileTheTimerRunsContinuesExactly)
     EXPECT_EQ(resumed.TimerElapsedDots, straight.TimerElapsedDots);
     EXPECT_EQ(resumed.IRam, straight.IRam);
     std::filesystem::remove(path);
+}
+
+// The SA1 block's fields after the arithmetic unit: in the filler older files leave as zeros.
+TEST(Sa1FreezeBlock, NewFieldsFollowTheOldOnesBigEndian)
+{
+    Sa1FreezeRecord record{};
+    record.Revision = 1;
+    record.TimerElapsedDots = 0x0102030405060708ull;
+    record.ConvertState = 5;
+    record.BitPosition = 9;
+    record.ConvertRows[127] = 0xAB;
+    std::vector<uint8_t> packed(KorPackedBytes(Sa1FieldTable()));
+    KorPackFields(&record, Sa1FieldTable(), packed.data());
+    ASSERT_EQ(packed.size(), 163u);
+    EXPECT_EQ(std::vector<uint8_t>(packed.begin() + 24, packed.begin() + 35),
+              (std::vector<uint8_t>{1, 1, 2, 3, 4, 5, 6, 7, 8, 5, 9}));
+    EXPECT_EQ(packed[162], 0xAB);
+}
+
+// A file from before the write enables were in force reads revision 0: both CPUs stay free to
+// write whatever its register shadow holds.
+TEST_F(Sa1Test, OldFilesLeaveWriteProtectionOff)
+{
+    for (const uint8_t revision : {uint8_t{0}, uint8_t{1}}) {
+        KorSA1Init();
+        for (const uint16_t address : {0x2226, 0x2227, 0x2229, 0x222A})
+            Shadow(address) = 0;
+        Shadow(0x2228) = 0x0F;
+        Sa1Freeze = {};
+        Sa1Freeze.Revision = revision;
+        Sa1FreezeRegs = {};
+        KorRestoreSa1FromFreeze();
+        MemoryMap.BatteryRam[0x10] = 0x11;
+        KorWriteByte(0x99, 0x400010, CPU);
+        EXPECT_EQ(MemoryMap.BatteryRam[0x10], revision ? 0x11 : 0x99) << int(revision);
+    }
 }
 
 } // namespace

@@ -51,9 +51,21 @@ struct TimerCase {
 TEST_F(Sa1TimerTest, MatchesSetTheTimerFlag)
 {
     const TimerCase cases[] = {
-        {"H and V", 0x03, 100, 5, {{5, 99, false}, {5, 100, true}, {6, 200, false}, {268, 99, false}, {268, 100, true}}},
-        {"H only: every line", 0x01, 100, 0, {{0, 99, false}, {0, 100, true}, {0, 300, false}, {1, 100, true}, {3, 50, true}}},
-        {"V only: the line's start", 0x02, 0, 5, {{4, 341, false}, {5, 0, true}, {5, 300, false}, {267, 0, false}, {268, 1, true}}},
+        {"H and V",
+         0x03,
+         100,
+         5,
+         {{5, 99, false}, {5, 100, true}, {6, 200, false}, {268, 99, false}, {268, 100, true}}},
+        {"H only: every line",
+         0x01,
+         100,
+         0,
+         {{0, 99, false}, {0, 100, true}, {0, 300, false}, {1, 100, true}, {3, 50, true}}},
+        {"V only: the line's start",
+         0x02,
+         0,
+         5,
+         {{4, 341, false}, {5, 0, true}, {5, 300, false}, {267, 0, false}, {268, 1, true}}},
         // Linear: V:H = 2:10 is count 1034 = 3 lines + 8 dots; the 18-bit count wraps after 262144.
         {"linear", 0x83, 10, 2, {{3, 7, false}, {3, 8, true}, {769, 179, false}, {769, 180, true}}},
         {"H past the line never matches", 0x01, 400, 0, {{2, 341, false}, {5, 0, false}}},
@@ -65,7 +77,8 @@ TEST_F(Sa1TimerTest, MatchesSetTheTimerFlag)
         SetMatch(c.Control, c.H, c.V);
         for (const Checkpoint& p : c.Checkpoints) {
             At(p.Lines, p.Dot);
-            EXPECT_EQ((Read(0x2301) & 0x40) != 0, p.Flag) << c.Name << " at line " << p.Lines << " dot " << p.Dot;
+            EXPECT_EQ((Read(0x2301) & 0x40) != 0, p.Flag)
+                << c.Name << " at line " << p.Lines << " dot " << p.Dot;
             Write(0x220B, 0x40);
         }
     }
@@ -227,7 +240,8 @@ struct ProtectionCase {
 
 uint8_t* TargetByte(Memory target, uint32_t offset)
 {
-    return target == Memory::BwRam ? MemoryMap.BatteryRam + offset : MemoryMap.RegisterShadow + 0x3000 + offset;
+    return target == Memory::BwRam ? MemoryMap.BatteryRam + offset
+                                   : MemoryMap.RegisterShadow + 0x3000 + offset;
 }
 
 TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
@@ -240,21 +254,63 @@ TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
         {"main, window, past the area", mainOff, Who::Main, 0x006110, Memory::BwRam, 0x110, true},
         {"main, bank $40, protected", mainOff, Who::Main, 0x400010, Memory::BwRam, 0x10, false},
         {"main, enabled", {{0x2226, 0x80}, {0x2228, 0x00}}, Who::Main, 0x400010, Memory::BwRam, 0x10, true},
-        {"main, 1 KB area, last byte", {{0x2226, 0x00}, {0x2228, 0x02}}, Who::Main, 0x4003FF, Memory::BwRam, 0x3FF, false},
-        {"main, 1 KB area, next byte", {{0x2226, 0x00}, {0x2228, 0x02}}, Who::Main, 0x400400, Memory::BwRam, 0x400, true},
-        {"main, bank $41 under the largest area", {{0x2226, 0x00}, {0x2228, 0x0F}}, Who::Main, 0x410010, Memory::BwRam, 0x10010, false},
-        {"main, the SA-1's enable does not help", {{0x2226, 0x00}, {0x2227, 0x80}, {0x2228, 0x00}}, Who::Main, 0x400010, Memory::BwRam, 0x10, false},
+        {"main, 1 KB area, last byte",
+         {{0x2226, 0x00}, {0x2228, 0x02}},
+         Who::Main,
+         0x4003FF,
+         Memory::BwRam,
+         0x3FF,
+         false},
+        {"main, 1 KB area, next byte",
+         {{0x2226, 0x00}, {0x2228, 0x02}},
+         Who::Main,
+         0x400400,
+         Memory::BwRam,
+         0x400,
+         true},
+        {"main, bank $41 under the largest area",
+         {{0x2226, 0x00}, {0x2228, 0x0F}},
+         Who::Main,
+         0x410010,
+         Memory::BwRam,
+         0x10010,
+         false},
+        {"main, the SA-1's enable does not help",
+         {{0x2226, 0x00}, {0x2227, 0x80}, {0x2228, 0x00}},
+         Who::Main,
+         0x400010,
+         Memory::BwRam,
+         0x10,
+         false},
         {"SA-1, window, protected", sa1Off, Who::Sa1, 0x006010, Memory::BwRam, 0x10, false},
         {"SA-1, bank $40, protected", sa1Off, Who::Sa1, 0x400010, Memory::BwRam, 0x10, false},
         {"SA-1, enabled", {{0x2227, 0x80}, {0x2228, 0x00}}, Who::Sa1, 0x006010, Memory::BwRam, 0x10, true},
-        {"SA-1, the main CPU's enable does not help", {{0x2226, 0x80}, {0x2227, 0x00}, {0x2228, 0x00}}, Who::Sa1, 0x400010, Memory::BwRam, 0x10, false},
+        {"SA-1, the main CPU's enable does not help",
+         {{0x2226, 0x80}, {0x2227, 0x00}, {0x2228, 0x00}},
+         Who::Sa1,
+         0x400010,
+         Memory::BwRam,
+         0x10,
+         false},
         {"main, I-RAM page 1 off", {{0x2229, 0xFD}}, Who::Main, 0x003105, Memory::IRam, 0x105, false},
         {"main, I-RAM page 2 on", {{0x2229, 0xFD}}, Who::Main, 0x003205, Memory::IRam, 0x205, true},
         {"main, I-RAM in bank $80", {{0x2229, 0xFD}}, Who::Main, 0x803105, Memory::IRam, 0x105, false},
-        {"main, only the SA-1's pages off", {{0x2229, 0xFF}, {0x222A, 0x00}}, Who::Main, 0x003105, Memory::IRam, 0x105, true},
+        {"main, only the SA-1's pages off",
+         {{0x2229, 0xFF}, {0x222A, 0x00}},
+         Who::Main,
+         0x003105,
+         Memory::IRam,
+         0x105,
+         true},
         {"SA-1, I-RAM at $0000", {{0x222A, 0xFD}}, Who::Sa1, 0x000105, Memory::IRam, 0x105, false},
         {"SA-1, I-RAM at $3000", {{0x222A, 0xFD}}, Who::Sa1, 0x003105, Memory::IRam, 0x105, false},
-        {"SA-1, only the main CPU's pages off", {{0x2229, 0x00}, {0x222A, 0xFF}}, Who::Sa1, 0x003105, Memory::IRam, 0x105, true},
+        {"SA-1, only the main CPU's pages off",
+         {{0x2229, 0x00}, {0x222A, 0xFF}},
+         Who::Sa1,
+         0x003105,
+         Memory::IRam,
+         0x105,
+         true},
     };
     for (const ProtectionCase& c : cases) {
         KorSA1Init();

@@ -214,7 +214,10 @@ TEST_F(Sa1Test, BitmapRowsBecomePlanarTilesAtTwoAndFourBits)
         {"2 bpp drops the upper bits", 2, {0xFC, 0xFD, 0xFE, 0xFF, 0x04, 0x05, 0x06, 0x07}, {0x55, 0x33}},
         {"depth 3 is 2 bpp too", 3, {3, 3, 0, 0, 1, 1, 2, 2}, {0xCC, 0xC3}},
         {"4 bpp mixed", 1, {0x0, 0xF, 0x8, 0x4, 0x2, 0x1, 0xA, 0x5}, {0x45, 0x4A, 0x51, 0x62}},
-        {"4 bpp drops the upper bits", 1, {0xF0, 0x31, 0xC2, 0x73, 0x84, 0xE5, 0x96, 0x27}, {0x55, 0x33, 0x0F, 0x00}},
+        {"4 bpp drops the upper bits",
+         1,
+         {0xF0, 0x31, 0xC2, 0x73, 0x84, 0xE5, 0x96, 0x27},
+         {0x55, 0x33, 0x0F, 0x00}},
     };
     for (const Type2Case& c : cases) {
         const uint32_t tileBytes = c.Depth == 1 ? 32 : 16;
@@ -228,12 +231,14 @@ TEST_F(Sa1Test, BitmapRowsBecomePlanarTilesAtTwoAndFourBits)
             Write(0x2236, 0x01); // I-RAM $3100
             for (int write = 0; write < 4 * (character + 1); write++)
                 for (int i = 0; i < 16; i++)
-                    Write(static_cast<uint16_t>(0x2240 + i), (write % 4) * 2 + i / 8 == row ? c.Row[i % 8] : 0);
+                    Write(static_cast<uint16_t>(0x2240 + i),
+                          (write % 4) * 2 + i / 8 == row ? c.Row[i % 8] : 0);
             std::vector<uint8_t> expected(tileBytes, 0);
             for (size_t plane = 0; plane < c.Planes.size(); plane++)
                 expected[16 * (plane >> 1) + 2 * row + (plane & 1)] = c.Planes[plane];
             const uint8_t* tile = IRam() + 0x100 + character * tileBytes;
-            EXPECT_EQ(std::vector<uint8_t>(tile, tile + tileBytes), expected) << c.Name << ", character " << character;
+            EXPECT_EQ(std::vector<uint8_t>(tile, tile + tileBytes), expected)
+                << c.Name << ", character " << character;
             EXPECT_EQ(tile[tileBytes], 0xEE) << c.Name << ": nothing past the character";
         }
     }

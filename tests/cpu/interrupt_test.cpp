@@ -93,7 +93,7 @@ TEST_F(InterruptFlowTest, TheSa1CanRedirectNmiAndIrqVectors)
     } const cases[] = {
         {0, 0x60, 0x9000, 0x9100},
         {1, 0x00, 0x9000, 0x9100},
-        {1, 0x20, 0x1234, 0x9100},
+        {1, 0x10, 0x1234, 0x9100},
         {1, 0x40, 0x9000, 0x5678},
     };
     for (const auto& c : cases) {
