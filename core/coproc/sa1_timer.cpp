@@ -27,8 +27,8 @@ uint8_t& Reg(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
 // The dot of the main CPU's line; may pass 341 for the few cycles before the line-end event.
 int32_t DotNow()
 {
-    return static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount) * HV_DOTS_PER_LINE /
-                                EmuSettings.CyclesPerLine);
+    const int64_t lineCycles = EmuSettings.CyclesPerLine > 0 ? EmuSettings.CyclesPerLine : 1;
+    return static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount) * HV_DOTS_PER_LINE / lineCycles);
 }
 
 bool Linear() { return Reg(0x2210) & 0x80; }
