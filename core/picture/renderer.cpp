@@ -168,9 +168,18 @@ template <typename Op> void BackdropPass(uint32_t first, uint32_t last, Op op)
         const uint16_t* subPixels = PixelLine(dc.SubPixels, line);
         const uint8_t* subDepths = DepthLine(dc.SubDepth, line);
         ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
-            for (uint32_t x = left; x < right; x++) {
-                if (depths[x] == DEPTH_BACKDROP) pixels[x] = op(subDepths[x], subPixels[x]);
+            uint32_t x = left;
+            // Eight depths at a time: groups where every layer drew are skipped whole.
+            static_assert(DEPTH_BACKDROP == 0, "the group test looks for zero bytes");
+            for (; x + 8 <= right; x += 8) {
+                uint64_t group;
+                std::memcpy(&group, depths + x, 8);
+                if (!((group - 0x0101010101010101ull) & ~group & 0x8080808080808080ull)) continue;
+                for (uint32_t i = x; i < x + 8; i++)
+                    if (depths[i] == DEPTH_BACKDROP) pixels[i] = op(subDepths[i], subPixels[i]);
             }
+            for (; x < right; x++)
+                if (depths[x] == DEPTH_BACKDROP) pixels[x] = op(subDepths[x], subPixels[x]);
         });
     }
 }
