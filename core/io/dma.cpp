@@ -8,6 +8,9 @@
 // read through its own host pointer; B-bus addresses wrap inside $2100-$21FF.
 #include "core/io/dma.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
 #include "core/emulation.h"
@@ -71,16 +74,34 @@ const uint8_t* ReplacementSource(DmaChannel& ch, uint32_t byteCount, int32_t& st
 // The source bytes of a transfer in transfer order, for the picture side to take as one run.
 uint8_t TransferBytes[0x10000];
 
+// The bytes of the A-bus source in transfer order into TransferBytes; whole runs of a 4 KB block
+// at a time when the address moves up.
+void GatherSource(const DmaChannel& ch, uint32_t byteCount, int32_t step)
+{
+    BankReader source(ch.ABank);
+    uint16_t offset = ch.AAddress;
+    if (step == 0) {
+        std::memset(TransferBytes, source.Read(offset), byteCount);
+        return;
+    }
+    for (uint32_t done = 0; done < byteCount;) {
+        if (step == 1) {
+            const uint32_t run = std::min<uint32_t>(byteCount - done, 0x1000 - (offset & 0xFFF));
+            std::memcpy(TransferBytes + done, source.At(offset), run);
+            done += run;
+            offset = static_cast<uint16_t>(offset + run);
+        } else {
+            TransferBytes[done++] = source.Read(offset);
+            offset = static_cast<uint16_t>(offset + step);
+        }
+    }
+}
+
 void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8_t* replacement)
 {
     CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
     if (!replacement) {
-        BankReader source(ch.ABank);
-        uint16_t offset = ch.AAddress;
-        for (uint32_t i = 0; i < byteCount; i++) {
-            TransferBytes[i] = source.Read(offset);
-            offset = static_cast<uint16_t>(offset + step);
-        }
+        GatherSource(ch, byteCount, step);
         replacement = TransferBytes;
     }
     KorWritePpuRun(replacement, byteCount, ch.BAddress, DmaPatterns[ch.Mode & 7].Offsets);
