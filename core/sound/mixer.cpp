@@ -41,85 +41,18 @@ inline void AddWrapping(int32_t& total, int32_t value)
     total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
 }
 
-// The per-sample state of one voice, held in registers for a whole call and written back around
-// the rare steps (an envelope tick, a new block, noise) that work on the Voice record itself.
-struct VoiceRun {
-    uint32_t EnvAcc, EnvRate, SubPos, BlockIndex;
-    int32_t InterpStep, LevelL, LevelR, Env;
-    int16_t Sample, NextSample;
-
-    void Load(const Voice& v)
-    {
-        EnvAcc = static_cast<uint32_t>(v.EnvAcc);
-        EnvRate = static_cast<uint32_t>(v.EnvRate);
-        SubPos = v.SubPos;
-        BlockIndex = v.BlockIndex;
-        InterpStep = v.InterpStep;
-        LevelL = v.LevelL;
-        LevelR = v.LevelR;
-        Env = v.Env;
-        Sample = v.Sample;
-        NextSample = v.NextSample;
-    }
-    void Store(Voice& v) const
-    {
-        v.EnvAcc = static_cast<int32_t>(EnvAcc);
-        v.SubPos = SubPos;
-        v.BlockIndex = BlockIndex;
-        v.InterpStep = InterpStep;
-        v.Sample = Sample;
-        v.NextSample = NextSample;
-    }
-};
-
-// One voice's output samples added into MixAccum (and EchoAccum when it feeds the echo); the same
-// steps as KorEnvTick and KorVoiceAdvance, on the registers of VoiceRun.
+// One voice's output samples added into MixAccum (and EchoAccum when it feeds the echo).
 template <bool Stereo, bool FeedsEcho, bool Interpolate, bool PitchMod>
 void MixVoice(int voice, Voice& v, int frames, int left, bool modulated, bool feedsNext)
 {
-    const bool interpolate = Interpolate;
     if constexpr (!PitchMod) modulated = feedsNext = false;
     const int right = 1 - left;
     const uint32_t step = v.Step;
-    const bool noise = v.Kind == VOICE_NOISE;
     VoiceRun r;
     r.Load(v);
     for (int f = 0; f < frames; f++) {
         const uint32_t freq = modulated ? KorModulatedStep(step, ModWave[f]) : step;
-        r.EnvAcc += r.EnvRate;
-        if (r.EnvAcc >= 0x10000) {
-            r.Store(v);
-            if (!KorEnvTickCrossed(voice)) return;
-            r.Load(v);
-        }
-        const uint32_t position = r.SubPos + freq;
-        if (position < 0x10000) {
-            r.SubPos = position;
-            if (r.InterpStep != 0) {
-                int32_t s = r.Sample + r.InterpStep;
-                if (s > 32767) s = 32767;
-                if (s < -32768) s = -32768;
-                r.Sample = static_cast<int16_t>(s);
-            }
-        } else if (const uint32_t index = r.BlockIndex + (position >> 16); index < 16 && !noise) {
-            // A new source sample within the same block: the common case.
-            r.BlockIndex = index;
-            r.SubPos = position & 0xFFFF;
-            r.Sample = r.NextSample;
-            r.NextSample = v.Block[index];
-            if (interpolate && freq < 0x10000) {
-                const int64_t toNext = r.NextSample - r.Sample;
-                r.InterpStep = static_cast<int32_t>(toNext * freq / 65536);
-                r.Sample = static_cast<int16_t>(r.Sample + toNext * r.SubPos / 65536);
-            } else {
-                r.InterpStep = 0;
-            }
-        } else {
-            r.SubPos = position;
-            r.Store(v);
-            if (!KorVoiceCross(voice, v, freq, interpolate)) return;
-            r.Load(v);
-        }
+        if (!KorVoiceRunStep(voice, v, r, freq, Interpolate)) return;
         if (Stereo) {
             const int32_t outL = KorDiv128(r.Sample * r.LevelL);
             const int32_t outR = KorDiv128(r.Sample * r.LevelR);
