@@ -10,11 +10,12 @@
 namespace {
 
 // Registers that act only when the byte differs from the last one written, as a pure function
-// of the byte, except $2100, whose forced-blank bit follows changes of bit 7.
+// of the byte, except $2100, whose forced-blank bit follows changes of bit 7. ($2132 is not one:
+// each write sets only the colour components its top bits select.)
 bool ActsOnlyWhenChanged(uint16_t address)
 {
     return address == 0x2100 || address == 0x2101 || (address >= 0x2105 && address <= 0x210C) ||
-           address == 0x211A || (address >= 0x2123 && address <= 0x2133);
+           address == 0x211A || (address >= 0x2123 && address <= 0x2131) || address == 0x2133;
 }
 
 // The run's end state comes from its first changed byte (the flush and the first change), for

@@ -205,6 +205,19 @@ TEST_F(DmaTest, BrightnessRunEndsAsItsBytesOneByOne)
     }
 }
 
+TEST_F(DmaTest, FixedColourRunSetsEachComponentItsBytesSelect)
+{
+    // Red 31, green 20, blue 9 from three bytes, then a byte that selects no component.
+    const uint8_t bytes[4] = {0x3F, 0x54, 0x89, 0x05};
+    std::memcpy(MemoryMap.WorkRam + 0x280, bytes, 4);
+    Program(1, 0x00, 0x32, 0x7E0280, 4);
+    Write(0x420B, 0x02);
+    EXPECT_EQ(PPU.FixedRed, 31);
+    EXPECT_EQ(PPU.FixedGreen, 20);
+    EXPECT_EQ(PPU.FixedBlue, 9);
+    EXPECT_EQ(Shadow(0x2132), 0x05);
+}
+
 TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
 {
     // Palette: four bytes from entry $7F make two colours; OAM: the high table's first byte sets
