@@ -12,6 +12,7 @@
 // unstable filter saturates instead of overflowing.
 #include "core/sound/mixer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/settings.h"
@@ -117,17 +118,28 @@ template <bool Stereo> void MixEcho(int values)
     const int32_t length = d.EchoLength;
     int32_t pos = d.EchoPos;
     uint32_t firIndex = FirIndex;
+    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8). The loop works
+    // on a copy held twice over, so that the eight taps read back without wrapping their indices.
+    constexpr uint32_t period = Stereo ? 16 : 8;
+    constexpr uint32_t stride = Stereo ? 2 : 1;
+    int32_t history[2 * period];
+    for (uint32_t i = 0; i < period; i++)
+        history[i] = history[i + period] = FirHistory[i];
+    int32_t taps[8];
+    for (int k = 0; k < 8; k++)
+        taps[k] = FirTaps[k];
+    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL, Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t echoOut[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
     for (int j = 0; j < values; j++) {
         const int32_t e = EchoRing[pos];
         int32_t f = e;
         if (!filterOff) {
-            // Stereo keeps the two channels' histories interleaved in 16 entries.
-            constexpr uint32_t mask = Stereo ? 15 : 7;
-            constexpr uint32_t stride = Stereo ? 2 : 1;
-            FirHistory[firIndex & mask] = e;
+            const std::size_t at = firIndex & (period - 1);
+            history[at] = history[at + period] = e;
+            const int32_t* newest = history + at + period;
             int32_t sum = 0;
             for (uint32_t k = 0; k < 8; k++)
-                sum += FirHistory[(firIndex - stride * k) & mask] * FirTaps[k];
+                sum += newest[-static_cast<std::ptrdiff_t>(stride * k)] * taps[k];
             firIndex++;
             f = KorDiv128(sum);
         }
@@ -136,10 +148,10 @@ template <bool Stereo> void MixEcho(int values)
         if (fed < -ECHO_RING_LIMIT) fed = -ECHO_RING_LIMIT;
         EchoRing[pos] = fed;
         if (++pos >= length) pos = 0;
-        const int32_t master = Stereo ? d.MasterOut[j & 1] : d.MasterVolL;
-        const int32_t echoVolume = Stereo ? d.EchoOut[j & 1] : d.EchoVolL;
-        MixAccum[j] = MixAccum[j] * master + f * echoVolume;
+        MixAccum[j] = MixAccum[j] * masterOut[j & 1] + f * echoOut[j & 1];
     }
+    for (uint32_t i = 0; i < period; i++)
+        FirHistory[i] = history[i];
     d.EchoPos = pos;
     FirIndex = firIndex;
 }
