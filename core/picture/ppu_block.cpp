@@ -90,7 +90,8 @@ void KorWritePpuRun(const uint8_t* bytes, uint32_t count, uint8_t bAddress, cons
         return;
     }
     // The usual VRAM upload: low and high byte in turn.
-    if (registerAt(0) == 0x2118 && registerAt(1) == 0x2119 && registerAt(2) == 0x2118 && registerAt(3) == 0x2119) {
+    if (registerAt(0) == 0x2118 && registerAt(1) == 0x2119 && registerAt(2) == 0x2118 &&
+        registerAt(3) == 0x2119) {
         KorWriteVramRun(bytes, count, 0, true);
         MemoryMap.RegisterShadow[0x2118 + ((count - 1) & 1)] = bytes[count - 1];
         if (count > 1) MemoryMap.RegisterShadow[0x2118 + (count & 1)] = bytes[count - 2];

@@ -195,7 +195,8 @@ template <typename Op> void BackdropPass(uint32_t first, uint32_t last, Op op)
         const uint16_t* subPixels = PixelLine(dc.SubPixels, line);
         const uint8_t* subDepths = DepthLine(dc.SubDepth, line);
         ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
-            ForEachBackdropPixel(depths, left, right, [&](uint32_t x) { pixels[x] = op(subDepths[x], subPixels[x]); });
+            ForEachBackdropPixel(depths, left, right,
+                                 [&](uint32_t x) { pixels[x] = op(subDepths[x], subPixels[x]); });
         });
     }
 }
@@ -208,8 +209,9 @@ void BackdropFill(uint32_t first, uint32_t last, uint16_t colour)
         uint16_t* pixels = PixelLine(dc.MainPixels, line);
         const uint8_t* depths = DepthLine(dc.MainDepth, line);
         ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
-            ForEachBackdropPixel(depths, left, right, [&](uint32_t x) { pixels[x] = colour; },
-                                 [&](uint32_t x) { std::fill(pixels + x, pixels + x + 8, colour); });
+            ForEachBackdropPixel(
+                depths, left, right, [&](uint32_t x) { pixels[x] = colour; },
+                [&](uint32_t x) { std::fill(pixels + x, pixels + x + 8, colour); });
         });
     }
 }

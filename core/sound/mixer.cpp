@@ -128,7 +128,8 @@ template <bool Stereo> void MixEcho(int values)
     int32_t taps[8];
     for (int k = 0; k < 8; k++)
         taps[k] = FirTaps[k];
-    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL, Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
+                                  Stereo ? d.MasterOut[1] : d.MasterVolL};
     const int32_t echoOut[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
     for (int j = 0; j < values; j++) {
         const int32_t e = EchoRing[pos];

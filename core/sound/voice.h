@@ -13,7 +13,8 @@ int KorVoiceCross(int voice, Voice& v, uint32_t freq, bool interpolate);
 
 // Sample moved onto a new source sample at `freq` below one source sample per output sample:
 // interpolate toward next from the fraction subPos already passed.
-inline void KorStartInterpolation(int16_t& sample, int32_t& interpStep, int16_t next, uint32_t subPos, uint32_t freq)
+inline void KorStartInterpolation(int16_t& sample, int32_t& interpStep, int16_t next, uint32_t subPos,
+                                  uint32_t freq)
 {
     const int64_t toNext = next - sample;
     interpStep = static_cast<int32_t>(toNext * freq / 65536);

@@ -31,7 +31,10 @@ PressScript Presses;
 int32_t FrameRunning;
 uint64_t LinesRun, FramesMixed;
 
-uint32_t ScriptPad(int pad) { return pad == 0 ? PAD_CONNECTED | PressScriptButtons(Presses, FrameRunning) : 0; }
+uint32_t ScriptPad(int pad)
+{
+    return pad == 0 ? PAD_CONNECTED | PressScriptButtons(Presses, FrameRunning) : 0;
+}
 
 int OpenDesktop(int, int)
 {

@@ -97,7 +97,10 @@ void BM_Stereo16Bit32kEcho(benchmark::State& state) { MixOneSecond(state, 32000,
 void BM_Stereo16Bit32kEchoInterpolated(benchmark::State& state) { MixOneSecond(state, 32000, 1, 1, 1); }
 void BM_Mono8Bit22kEcho(benchmark::State& state) { MixOneSecond(state, 22050, 0, 0, 0); }
 // The desktop settings; one iteration, so that scripts/bench can count its instructions exactly.
-void BM_Desktop48kStereo16BitEchoInterpolated(benchmark::State& state) { MixOneSecond(state, 48000, 1, 1, 1); }
+void BM_Desktop48kStereo16BitEchoInterpolated(benchmark::State& state)
+{
+    MixOneSecond(state, 48000, 1, 1, 1);
+}
 
 } // namespace
 
