@@ -2,10 +2,14 @@
 // the B bus ($2100-$21FF) in one of eight register patterns. A transfer runs to completion inside
 // the $420B write, charging 8 master cycles a byte, and then lets the sound CPU and the scan-line
 // events catch up with the time it took. Bytes reach the picture registers through the same write
-// routine as CPU writes, so every side effect of a register write happens.
+// routine's rules as CPU writes, so every side effect of a register write happens; the picture
+// side takes the whole run at once.
 // Simplifications: the source address wraps inside its 64 KB bank; each 4 KB block of the bank is
 // read through its own host pointer; B-bus addresses wrap inside $2100-$21FF.
 #include "core/io/dma.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
@@ -67,20 +71,40 @@ const uint8_t* ReplacementSource(DmaChannel& ch, uint32_t byteCount, int32_t& st
     return replacement;
 }
 
-void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8_t* replacement)
+// The source bytes of a transfer in transfer order, for the picture side to take as one run.
+uint8_t TransferBytes[0x10000];
+
+// The bytes of the A-bus source in transfer order into TransferBytes; whole runs of a 4 KB block
+// at a time when the address moves up.
+void GatherSource(const DmaChannel& ch, uint32_t byteCount, int32_t step)
 {
-    CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
-    if (replacement) {
-        for (uint32_t i = 0; i < byteCount; i++)
-            KorWritePpu(replacement[i], BBusAddress(ch, i));
-    } else {
-        BankReader source(ch.ABank);
-        uint16_t offset = ch.AAddress;
-        for (uint32_t i = 0; i < byteCount; i++) {
-            KorWritePpu(source.Read(offset), BBusAddress(ch, i));
+    BankReader source(ch.ABank);
+    uint16_t offset = ch.AAddress;
+    if (step == 0) {
+        std::memset(TransferBytes, source.Read(offset), byteCount);
+        return;
+    }
+    for (uint32_t done = 0; done < byteCount;) {
+        if (step == 1) {
+            const uint32_t run = std::min<uint32_t>(byteCount - done, 0x1000 - (offset & 0xFFF));
+            std::memcpy(TransferBytes + done, source.At(offset), run);
+            done += run;
+            offset = static_cast<uint16_t>(offset + run);
+        } else {
+            TransferBytes[done++] = source.Read(offset);
             offset = static_cast<uint16_t>(offset + step);
         }
     }
+}
+
+void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8_t* replacement)
+{
+    CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
+    if (!replacement) {
+        GatherSource(ch, byteCount, step);
+        replacement = TransferBytes;
+    }
+    KorWritePpuRun(replacement, byteCount, ch.BAddress, DmaPatterns[ch.Mode & 7].Offsets);
     ch.AAddress = static_cast<uint16_t>(ch.AAddress + static_cast<int32_t>(byteCount) * step);
 }
 

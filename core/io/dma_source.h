@@ -10,7 +10,10 @@ class BankReader {
   public:
     explicit BankReader(uint8_t bank) : bankBase_(static_cast<uint32_t>(bank) << 16) {}
 
-    uint8_t Read(uint16_t offset)
+    uint8_t Read(uint16_t offset) { return *At(offset); }
+
+    // The host byte of `offset`; the rest of its 4 KB block follows it.
+    const uint8_t* At(uint16_t offset)
     {
         const int block = offset >> 12;
         if (block != block_) {
@@ -19,7 +22,7 @@ class BankReader {
             base_ = KorDmaHostPointer(bankBase_ | offset);
             if (!base_) base_ = MemoryMap.RomImage;
         }
-        return base_[offset];
+        return base_ + offset;
     }
 
   private:

@@ -1,18 +1,22 @@
 // The palette port: $2121 sets the entry, $2122 writes it low byte then high byte, $213B reads it
 // the same way. A palette entry is a 15-bit colour (red bits 0-4, green 5-9, blue 10-14); each entry
-// is kept as brightness-scaled components and as an output pixel, recomputed when it changes.
+// is kept as brightness-scaled components and as an output pixel at all 16 brightness levels,
+// recomputed when it changes, so that a brightness change costs nothing per colour.
 #include "core/picture/ppu.h"
 #include "core/picture/ppu_ports.h"
 
 void KorRecomputeColour(int index)
 {
     const uint16_t colour = PPU.Cgram[index];
-    const uint8_t* level = Render.LevelRow;
-    Render.RedOf[index] = level[colour & 31];
-    Render.GreenOf[index] = level[(colour >> 5) & 31];
-    Render.BlueOf[index] = level[(colour >> 10) & 31];
-    Render.Colour16[index] =
-        static_cast<uint16_t>(Render.RedOf[index] << 11 | Render.GreenOf[index] << 6 | Render.BlueOf[index]);
+    const int red = colour & 31, green = (colour >> 5) & 31, blue = (colour >> 10) & 31;
+    for (int level = 0; level < 16; level++) {
+        const uint8_t* scale = BrightnessTable.Level[level];
+        RenderState::LevelColours& out = Render.ByLevel[level];
+        out.Red[index] = scale[red];
+        out.Green[index] = scale[green];
+        out.Blue[index] = scale[blue];
+        out.Colour16[index] = static_cast<uint16_t>(scale[red] << 11 | scale[green] << 6 | scale[blue]);
+    }
 }
 
 void KorWriteCgram(uint8_t value)

@@ -17,6 +17,9 @@ uint8_t KorReadOam();
 uint8_t KorReadCgram();
 // Address remapping of the VRAM port ($2115 bits 2-3) applied to a word address.
 uint16_t KorRemapVramAddress(uint16_t wordAddress);
+// Bytes to the VRAM data port in a row, starting at the low ($2118, firstOddByte 0) or high byte;
+// `alternate` takes low and high bytes in turn, else every byte goes to the same one.
+void KorWriteVramRun(const uint8_t* bytes, uint32_t count, uint32_t firstOddByte, bool alternate);
 // The output colours of one palette entry from its 15-bit value.
 void KorRecomputeColour(int index);
 

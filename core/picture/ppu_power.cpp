@@ -57,17 +57,31 @@ void ResetRenderState()
     Render.OutputHeight = 224;
     Render.LinesDone = Render.LineReached = 0;
     std::memset(Render.Spans, 0, sizeof Render.Spans);
-    for (int i = 0; i < 256; i++)
-        Render.Colour16[i] = static_cast<uint16_t>(i);
 }
 
 } // namespace
 
 const BrightnessRows BrightnessTable = MakeBrightnessTable();
 
+void KorUseLevelColours()
+{
+    const int level = PPU.MasterLevel & 15;
+    RenderState::LevelColours& colours = Render.ByLevel[level];
+    Render.LevelRow = BrightnessTable.Level[level];
+    Render.RedOf = colours.Red;
+    Render.GreenOf = colours.Green;
+    Render.BlueOf = colours.Blue;
+    Render.Colour16 = colours.Colour16;
+}
+
+namespace {
+// The colour pointers are never null, even before the first power-up.
+[[maybe_unused]] const bool ColoursPointed = (KorUseLevelColours(), true);
+} // namespace
+
 void KorRebuildColours()
 {
-    Render.LevelRow = BrightnessTable.Level[PPU.MasterLevel & 15];
+    KorUseLevelColours();
     for (int i = 0; i < 256; i++)
         KorRecomputeColour(i);
 }

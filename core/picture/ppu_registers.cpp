@@ -19,7 +19,7 @@ void WriteDisplayControl(uint8_t value, uint8_t previous)
         Render.PaletteDirty = 1;
         Render.DirectColourDirty = 1;
         PPU.MasterLevel = value & 0x0F;
-        KorRebuildColours();
+        KorUseLevelColours();
     }
     if ((value ^ previous) & 0x80) {
         Render.PaletteDirty = 1;

@@ -43,6 +43,17 @@ void KorWriteVramHigh(uint8_t value)
     if (PPU.VramIncOnHigh) PPU.VramAddr = static_cast<uint16_t>(PPU.VramAddr + PPU.VramStep);
 }
 
+void KorWriteVramRun(const uint8_t* bytes, uint32_t count, uint32_t firstOddByte, bool alternate)
+{
+    Render.VramReadFresh = 1;
+    uint32_t odd = firstOddByte;
+    for (uint32_t i = 0; i < count; i++) {
+        WriteVramByte(bytes[i], odd);
+        if (odd == PPU.VramIncOnHigh) PPU.VramAddr = static_cast<uint16_t>(PPU.VramAddr + PPU.VramStep);
+        if (alternate) odd ^= 1;
+    }
+}
+
 uint8_t KorReadVram(bool highByte)
 {
     uint32_t word;

@@ -29,10 +29,13 @@ struct RenderState {
     uint32_t VramReadFresh; // the first VRAM read after an address change
     uint32_t InterlaceLatched;
     uint32_t OutputHeight, OutputWidth;
-    // Brightness-scaled 5-bit components of each palette entry, and the entry as an output pixel.
+    // Brightness-scaled 5-bit components of each palette entry, and the entry as an output pixel:
+    // the row of ByLevel for MasterLevel, so that a brightness change only moves these pointers.
     const uint8_t* LevelRow;
-    uint32_t RedOf[256], GreenOf[256], BlueOf[256];
-    uint16_t Colour16[256];
+    const uint8_t* RedOf;
+    const uint8_t* GreenOf;
+    const uint8_t* BlueOf;
+    uint16_t* Colour16;
     // Scan lines drawn and scan lines the CPU has passed; a flush is needed exactly when they differ.
     uint32_t LinesDone;
     uint32_t LineReached;
@@ -42,6 +45,11 @@ struct RenderState {
     // Controllers: which device answers on the ports, and the five button words.
     uint32_t ControllerMode;
     uint32_t PadWords[5];
+    // Every palette entry at each of the 16 brightness levels, kept current by the palette writes.
+    struct LevelColours {
+        uint8_t Red[256], Green[256], Blue[256];
+        uint16_t Colour16[256];
+    } ByLevel[16];
 };
 
 extern RenderState Render;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
@@ -157,6 +158,32 @@ void DrawMainAlone()
     }
 }
 
+// Calls pixel(x) for each x of [left, right) where the main screen shows the backdrop, testing
+// eight depths at a time so that groups where every layer drew cost one test; a group that is all
+// backdrop goes to wholeGroup(x) when one is given.
+template <typename Pixel, typename Group = std::nullptr_t>
+inline void ForEachBackdropPixel(const uint8_t* depths, uint32_t left, uint32_t right, Pixel pixel,
+                                 Group wholeGroup = nullptr)
+{
+    static_assert(DEPTH_BACKDROP == 0, "the group test looks for zero bytes");
+    uint32_t x = left;
+    for (; x + 8 <= right; x += 8) {
+        uint64_t group;
+        std::memcpy(&group, depths + x, 8);
+        if (!((group - 0x0101010101010101ull) & ~group & 0x8080808080808080ull)) continue;
+        if constexpr (!std::is_same_v<Group, std::nullptr_t>) {
+            if (group == 0) {
+                wholeGroup(x);
+                continue;
+            }
+        }
+        for (uint32_t i = x; i < x + 8; i++)
+            if (depths[i] == DEPTH_BACKDROP) pixel(i);
+    }
+    for (; x < right; x++)
+        if (depths[x] == DEPTH_BACKDROP) pixel(x);
+}
+
 // Colour math on the backdrop of the main screen, where no layer drew, inside the main screen's
 // colour-window spans. op(s, S) gives the pixel from the sub depth s and sub pixel S.
 template <typename Op> void BackdropPass(uint32_t first, uint32_t last, Op op)
@@ -168,21 +195,46 @@ template <typename Op> void BackdropPass(uint32_t first, uint32_t last, Op op)
         const uint16_t* subPixels = PixelLine(dc.SubPixels, line);
         const uint8_t* subDepths = DepthLine(dc.SubDepth, line);
         ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
-            for (uint32_t x = left; x < right; x++) {
-                if (depths[x] == DEPTH_BACKDROP) pixels[x] = op(subDepths[x], subPixels[x]);
-            }
+            ForEachBackdropPixel(depths, left, right,
+                                 [&](uint32_t x) { pixels[x] = op(subDepths[x], subPixels[x]); });
         });
     }
 }
 
-void BackdropWithMath(uint32_t first, uint32_t last)
+// The same when every backdrop pixel gets one colour (the sub screen is the fixed colour throughout).
+void BackdropFill(uint32_t first, uint32_t last, uint16_t colour)
+{
+    const DrawContextRecord& dc = DrawContext;
+    for (uint32_t line = first; line <= last; line++) {
+        uint16_t* pixels = PixelLine(dc.MainPixels, line);
+        const uint8_t* depths = DepthLine(dc.MainDepth, line);
+        ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
+            ForEachBackdropPixel(
+                depths, left, right, [&](uint32_t x) { pixels[x] = colour; },
+                [&](uint32_t x) { std::fill(pixels + x, pixels + x + 8, colour); });
+        });
+    }
+}
+
+void BackdropWithMath(uint32_t first, uint32_t last, bool subIsFixedColour)
 {
     const DrawContextRecord& dc = DrawContext;
     const uint16_t backdrop = Render.Colour16[0];
     const uint16_t fixed = static_cast<uint16_t>(dc.FixedPixel);
     const uint8_t select = dc.MathSelect;
     if (!(select & 0x20)) {
-        BackdropPass(first, last, [=](uint8_t, uint16_t) { return backdrop; });
+        BackdropFill(first, last, backdrop);
+        return;
+    }
+    if (subIsFixedColour) {
+        // Every sub depth is DEPTH_FIXED_COLOUR: one result for the whole pass.
+        if (select & 0x80) {
+            BackdropFill(first, last, ColourSub(backdrop, fixed));
+        } else if (backdrop != 0 || (select & 0x40)) {
+            BackdropFill(first, last, ColourAdd(backdrop, fixed));
+        } else if (!HasColourWindowSpans(0)) {
+            BackdropFill(first, last, fixed); // adding to black
+        }
         return;
     }
     // The half forms apply against the sub screen only; against the fixed colour the full one.
@@ -254,9 +306,8 @@ void DrawWithMath(uint32_t first, uint32_t last)
         if (mainSpans) FillPixels(dc.SubPixels, first, last, fixed);
     }
 
-    if ((dc.MathControl & 2) && (dc.MathControl & 0x30) != 0x30 && (dc.SubLayers & 0x1F)) {
-        KorDrawScreen(1, 1, 0);
-    }
+    const bool subDrawn = (dc.MathControl & 2) && (dc.MathControl & 0x30) != 0x30 && (dc.SubLayers & 0x1F);
+    if (subDrawn) KorDrawScreen(1, 1, 0);
 
     if (mainSpans) {
         // The main screen shows the sub screen where it does not keep its own colours. Whole
@@ -271,7 +322,7 @@ void DrawWithMath(uint32_t first, uint32_t last)
     }
 
     KorDrawScreen(0, 0, DEPTH_MAIN_WITH_MATH);
-    BackdropWithMath(first, last);
+    BackdropWithMath(first, last, !subDrawn && !subSpans);
 }
 
 void DrawWithoutMath(uint32_t first, uint32_t last)

@@ -12,6 +12,7 @@
 // unstable filter saturates instead of overflowing.
 #include "core/sound/mixer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/settings.h"
@@ -41,11 +42,51 @@ inline void AddWrapping(int32_t& total, int32_t value)
     total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
 }
 
+// One voice's output samples added into MixAccum (and EchoAccum when it feeds the echo).
+template <bool Stereo, bool FeedsEcho, bool Interpolate, bool PitchMod>
+void MixVoice(int voice, Voice& v, int frames, int left, bool modulated, bool feedsNext)
+{
+    if constexpr (!PitchMod) modulated = feedsNext = false;
+    const int right = 1 - left;
+    const uint32_t step = v.Step;
+    VoiceRun r;
+    r.Load(v);
+    for (int f = 0; f < frames; f++) {
+        const uint32_t freq = modulated ? KorModulatedStep(step, ModWave[f]) : step;
+        if (!KorVoiceRunStep(voice, v, r, freq, Interpolate)) return;
+        if (Stereo) {
+            const int32_t outL = KorDiv128(r.Sample * r.LevelL);
+            const int32_t outR = KorDiv128(r.Sample * r.LevelR);
+            MixAccum[2 * f + left] += outL;
+            MixAccum[2 * f + right] += outR;
+            if (FeedsEcho) {
+                AddWrapping(EchoAccum[2 * f + left], outL);
+                AddWrapping(EchoAccum[2 * f + right], outR);
+            }
+        } else {
+            const int32_t out = KorDiv128(r.Sample * r.LevelL);
+            MixAccum[f] += out;
+            if (FeedsEcho) AddWrapping(EchoAccum[f], out);
+        }
+        if (feedsNext) ModWave[f] = r.Sample * r.Env;
+    }
+    r.Store(v);
+}
+
+using MixVoiceFn = void (*)(int, Voice&, int, int, bool, bool);
+// By (feeds the echo, interpolated, pitch modulation in or out) as bits 2, 1, 0.
+template <bool Stereo>
+constexpr MixVoiceFn MixVoiceKinds[8] = {
+    MixVoice<Stereo, false, false, false>, MixVoice<Stereo, false, false, true>,
+    MixVoice<Stereo, false, true, false>,  MixVoice<Stereo, false, true, true>,
+    MixVoice<Stereo, true, false, false>,  MixVoice<Stereo, true, false, true>,
+    MixVoice<Stereo, true, true, false>,   MixVoice<Stereo, true, true, true>,
+};
+
 template <bool Stereo> void MixVoices(int values)
 {
     const int frames = Stereo ? (values + 1) / 2 : values;
     const int left = Stereo && EmuSettings.ReverseStereo ? 1 : 0;
-    const int right = 1 - left;
     // A voice is pitch-modulated when its PMON bit is set and its NON bit clear.
     const int modulatedVoices = DspState.PitchModVoices & ~APU.DspRegs[DSP_NON];
     for (int voice = 0; voice < 8; voice++) {
@@ -55,24 +96,10 @@ template <bool Stereo> void MixVoices(int values)
         const bool feedsNext = voice < 7 && ((modulatedVoices >> (voice + 1)) & 1);
         const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
         if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
-        int32_t* echo = v.EchoTarget ? v.EchoTarget : EchoDiscard;
-        for (int f = 0; f < frames; f++) {
-            const uint32_t freq = modulated ? KorModulatedStep(v.Step, ModWave[f]) : v.Step;
-            if (!KorVoiceAdvance(voice, v, freq, interpolate)) break;
-            if (Stereo) {
-                const int32_t outL = KorDiv128(v.Sample * v.LevelL);
-                const int32_t outR = KorDiv128(v.Sample * v.LevelR);
-                MixAccum[2 * f + left] += outL;
-                MixAccum[2 * f + right] += outR;
-                AddWrapping(echo[2 * f + left], outL);
-                AddWrapping(echo[2 * f + right], outR);
-            } else {
-                const int32_t out = KorDiv128(v.Sample * v.LevelL);
-                MixAccum[f] += out;
-                AddWrapping(echo[f], out);
-            }
-            if (feedsNext) ModWave[f] = v.Sample * v.Env;
-        }
+        // Output of a voice outside the echo only went to EchoDiscard, which nothing reads.
+        const bool feedsEcho = v.EchoTarget == EchoAccum;
+        const int kind = (feedsEcho ? 4 : 0) | (interpolate ? 2 : 0) | ((modulated || feedsNext) ? 1 : 0);
+        MixVoiceKinds<Stereo>[kind](voice, v, frames, left, modulated, feedsNext);
     }
 }
 
@@ -91,17 +118,29 @@ template <bool Stereo> void MixEcho(int values)
     const int32_t length = d.EchoLength;
     int32_t pos = d.EchoPos;
     uint32_t firIndex = FirIndex;
+    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8). The loop works
+    // on a copy held twice over, so that the eight taps read back without wrapping their indices.
+    constexpr uint32_t period = Stereo ? 16 : 8;
+    constexpr uint32_t stride = Stereo ? 2 : 1;
+    int32_t history[2 * period];
+    for (uint32_t i = 0; i < period; i++)
+        history[i] = history[i + period] = FirHistory[i];
+    int32_t taps[8];
+    for (int k = 0; k < 8; k++)
+        taps[k] = FirTaps[k];
+    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
+                                  Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t echoOut[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
     for (int j = 0; j < values; j++) {
         const int32_t e = EchoRing[pos];
         int32_t f = e;
         if (!filterOff) {
-            // Stereo keeps the two channels' histories interleaved in 16 entries.
-            constexpr uint32_t mask = Stereo ? 15 : 7;
-            constexpr uint32_t stride = Stereo ? 2 : 1;
-            FirHistory[firIndex & mask] = e;
+            const std::size_t at = firIndex & (period - 1);
+            history[at] = history[at + period] = e;
+            const int32_t* newest = history + at + period;
             int32_t sum = 0;
             for (uint32_t k = 0; k < 8; k++)
-                sum += FirHistory[(firIndex - stride * k) & mask] * FirTaps[k];
+                sum += newest[-static_cast<std::ptrdiff_t>(stride * k)] * taps[k];
             firIndex++;
             f = KorDiv128(sum);
         }
@@ -110,10 +149,10 @@ template <bool Stereo> void MixEcho(int values)
         if (fed < -ECHO_RING_LIMIT) fed = -ECHO_RING_LIMIT;
         EchoRing[pos] = fed;
         if (++pos >= length) pos = 0;
-        const int32_t master = Stereo ? d.MasterOut[j & 1] : d.MasterVolL;
-        const int32_t echoVolume = Stereo ? d.EchoOut[j & 1] : d.EchoVolL;
-        MixAccum[j] = MixAccum[j] * master + f * echoVolume;
+        MixAccum[j] = MixAccum[j] * masterOut[j & 1] + f * echoOut[j & 1];
     }
+    for (uint32_t i = 0; i < period; i++)
+        FirHistory[i] = history[i];
     d.EchoPos = pos;
     FirIndex = firIndex;
 }

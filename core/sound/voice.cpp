@@ -141,7 +141,7 @@ int KorVoiceCross(int voice, Voice& v, uint32_t freq, bool interpolate)
         v.InterpStep = 0;
         v.Sample = static_cast<int16_t>(static_cast<int32_t>(noise << 17) >> 17);
     } else if (interpolate && freq < 0x10000) {
-        KorStartInterpolation(v, freq);
+        KorStartInterpolation(v.Sample, v.InterpStep, v.NextSample, v.SubPos, freq);
     } else {
         v.InterpStep = 0;
     }

@@ -12,45 +12,96 @@ void KorVoiceStartCall(Voice& v, bool interpolate);
 int KorVoiceCross(int voice, Voice& v, uint32_t freq, bool interpolate);
 
 // Sample moved onto a new source sample at `freq` below one source sample per output sample:
-// interpolate toward NextSample from the fraction already passed.
-inline void KorStartInterpolation(Voice& v, uint32_t freq)
+// interpolate toward next from the fraction subPos already passed.
+inline void KorStartInterpolation(int16_t& sample, int32_t& interpStep, int16_t next, uint32_t subPos,
+                                  uint32_t freq)
 {
-    const int64_t toNext = v.NextSample - v.Sample;
-    v.InterpStep = static_cast<int32_t>(toNext * freq / 65536);
-    v.Sample = static_cast<int16_t>(v.Sample + toNext * v.SubPos / 65536);
+    const int64_t toNext = next - sample;
+    interpStep = static_cast<int32_t>(toNext * freq / 65536);
+    sample = static_cast<int16_t>(sample + toNext * subPos / 65536);
 }
 
-// One output sample of voice `voice` at `freq` (16.16 source samples per output sample).
-// `interpolate` is InterpolatedSound for a voice that is not pitch-modulated. Returns 0 when the
-// voice ended: it contributes nothing more in this mixer call.
-inline int KorVoiceAdvance(int voice, Voice& v, uint32_t freq, bool interpolate)
+// The per-sample state of a voice, held in registers while the mixer runs it and written back
+// around the rare steps (an envelope tick, a new block, noise) that work on the Voice record.
+struct VoiceRun {
+    uint32_t EnvAcc, EnvRate, SubPos, BlockIndex;
+    int32_t InterpStep, LevelL, LevelR, Env;
+    int16_t Sample, NextSample;
+
+    void Load(const Voice& v)
+    {
+        EnvAcc = static_cast<uint32_t>(v.EnvAcc);
+        EnvRate = static_cast<uint32_t>(v.EnvRate);
+        SubPos = v.SubPos;
+        BlockIndex = v.BlockIndex;
+        InterpStep = v.InterpStep;
+        LevelL = v.LevelL;
+        LevelR = v.LevelR;
+        Env = v.Env;
+        Sample = v.Sample;
+        NextSample = v.NextSample;
+    }
+    void Store(Voice& v) const
+    {
+        v.EnvAcc = static_cast<int32_t>(EnvAcc);
+        v.SubPos = SubPos;
+        v.BlockIndex = BlockIndex;
+        v.InterpStep = InterpStep;
+        v.Sample = Sample;
+        v.NextSample = NextSample;
+    }
+};
+
+// One output sample of voice `voice` at `freq` (16.16 source samples per output sample), on the
+// registers of r. `interpolate` is InterpolatedSound for a voice that is not pitch-modulated.
+// Returns 0 when the voice ended: its record holds the end, and it contributes nothing more in
+// this mixer call.
+inline int KorVoiceRunStep(int voice, Voice& v, VoiceRun& r, uint32_t freq, bool interpolate)
 {
-    if (!KorEnvTick(voice, v)) return 0;
-    const uint32_t position = v.SubPos + freq;
+    r.EnvAcc += r.EnvRate;
+    if (r.EnvAcc >= 0x10000) {
+        r.Store(v);
+        if (!KorEnvTickCrossed(voice)) return 0;
+        r.Load(v);
+    }
+    const uint32_t position = r.SubPos + freq;
     if (position < 0x10000) {
-        v.SubPos = position;
-        if (v.InterpStep != 0) {
-            int32_t s = v.Sample + v.InterpStep;
+        r.SubPos = position;
+        if (r.InterpStep != 0) {
+            int32_t s = r.Sample + r.InterpStep;
             if (s > 32767) s = 32767;
             if (s < -32768) s = -32768;
-            v.Sample = static_cast<int16_t>(s);
+            r.Sample = static_cast<int16_t>(s);
         }
         return 1;
     }
-    const uint32_t index = v.BlockIndex + (position >> 16);
+    const uint32_t index = r.BlockIndex + (position >> 16);
     if (index >= 16 || v.Kind == VOICE_NOISE) {
-        v.SubPos = position;
-        return KorVoiceCross(voice, v, freq, interpolate);
+        r.SubPos = position;
+        r.Store(v);
+        if (!KorVoiceCross(voice, v, freq, interpolate)) return 0;
+        r.Load(v);
+        return 1;
     }
-    // A new source sample within the same block: the common case, kept inline.
-    v.BlockIndex = index;
-    v.SubPos = position & 0xFFFF;
-    v.Sample = v.NextSample;
-    v.NextSample = v.Block[index];
+    // A new source sample within the same block: the common case.
+    r.BlockIndex = index;
+    r.SubPos = position & 0xFFFF;
+    r.Sample = r.NextSample;
+    r.NextSample = v.Block[index];
     if (interpolate && freq < 0x10000)
-        KorStartInterpolation(v, freq);
+        KorStartInterpolation(r.Sample, r.InterpStep, r.NextSample, r.SubPos, freq);
     else
-        v.InterpStep = 0;
+        r.InterpStep = 0;
+    return 1;
+}
+
+// KorVoiceRunStep on the record itself.
+inline int KorVoiceAdvance(int voice, Voice& v, uint32_t freq, bool interpolate)
+{
+    VoiceRun r;
+    r.Load(v);
+    if (!KorVoiceRunStep(voice, v, r, freq, interpolate)) return 0;
+    r.Store(v);
     return 1;
 }
 

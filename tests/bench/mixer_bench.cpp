@@ -96,9 +96,15 @@ void MixOneSecond(benchmark::State& state, int rate, int stereo, int sixteenBit,
 void BM_Stereo16Bit32kEcho(benchmark::State& state) { MixOneSecond(state, 32000, 1, 1, 0); }
 void BM_Stereo16Bit32kEchoInterpolated(benchmark::State& state) { MixOneSecond(state, 32000, 1, 1, 1); }
 void BM_Mono8Bit22kEcho(benchmark::State& state) { MixOneSecond(state, 22050, 0, 0, 0); }
+// The desktop settings; one iteration, so that scripts/bench can count its instructions exactly.
+void BM_Desktop48kStereo16BitEchoInterpolated(benchmark::State& state)
+{
+    MixOneSecond(state, 48000, 1, 1, 1);
+}
 
 } // namespace
 
 BENCHMARK(BM_Stereo16Bit32kEcho)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stereo16Bit32kEchoInterpolated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono8Bit22kEcho)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Desktop48kStereo16BitEchoInterpolated)->Iterations(1)->Unit(benchmark::kMillisecond);

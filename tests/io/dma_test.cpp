@@ -3,6 +3,7 @@
 #include "tests/io/io_fixture.h"
 
 #include "core/emulation.h"
+#include "core/picture/tile_cache.h"
 
 namespace {
 
@@ -175,6 +176,118 @@ TEST_F(DmaTest, EveryKindOfSourceBlockIsReadSafely)
             EXPECT_EQ(DmaChannels[7].AAddress, source & 0xFFFF);
         }
     }
+}
+
+TEST_F(DmaTest, BrightnessRunEndsAsItsBytesOneByOne)
+{
+    // Power-on: forced blank on while the stored $2100 is 0. Bit 7 is acted on only where it differs
+    // from the byte before, so a run that only passes through $85 still ends unblanked.
+    const struct {
+        uint8_t bytes[4];
+        uint8_t count;
+        uint8_t level;
+        uint32_t forceBlank;
+    } cases[] = {
+        {{0x05, 0x85, 0x05}, 3, 5, 0},
+        {{0x00, 0x00, 0x00}, 3, 0, 1}, // nothing changes
+        {{0x8F, 0x05, 0x05, 0x0A}, 4, 10, 0},
+        {{0x03, 0x83}, 2, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.count) << " bytes from " << std::hex << int(c.bytes[0]));
+        KorPowerUpPpu();
+        std::memcpy(MemoryMap.WorkRam + 0x200, c.bytes, c.count);
+        Program(1, 0x00, 0x00, 0x7E0200, c.count);
+        Write(0x420B, 0x02);
+        EXPECT_EQ(PPU.MasterLevel, c.level);
+        EXPECT_EQ(PPU.ForceBlank, c.forceBlank);
+        EXPECT_EQ(Shadow(0x2100), c.bytes[c.count - 1]);
+    }
+}
+
+TEST_F(DmaTest, FixedColourRunSetsEachComponentItsBytesSelect)
+{
+    // Red 31, green 20, blue 9 from three bytes, then a byte that selects no component.
+    const uint8_t bytes[4] = {0x3F, 0x54, 0x89, 0x05};
+    std::memcpy(MemoryMap.WorkRam + 0x280, bytes, 4);
+    Program(1, 0x00, 0x32, 0x7E0280, 4);
+    Write(0x420B, 0x02);
+    EXPECT_EQ(PPU.FixedRed, 31);
+    EXPECT_EQ(PPU.FixedGreen, 20);
+    EXPECT_EQ(PPU.FixedBlue, 9);
+    EXPECT_EQ(Shadow(0x2132), 0x05);
+}
+
+TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
+{
+    // Palette: four bytes from entry $7F make two colours; OAM: the high table's first byte sets
+    // sprite 0-3's X bit 8 and size; work RAM through $2180 wraps at 128 KB.
+    const uint8_t colours[4] = {0x1F, 0x00, 0xE0, 0x83};
+    std::memcpy(MemoryMap.WorkRam + 0x300, colours, 4);
+    KorWritePpu(0x0F, 0x2100);
+    KorWritePpu(0x7F, 0x2121);
+    Program(0, 0x00, 0x22, 0x7E0300, 4);
+    Write(0x420B, 0x01);
+    EXPECT_EQ(PPU.Cgram[0x7F], 0x001F);
+    EXPECT_EQ(PPU.Cgram[0x80], 0x03E0); // bit 15 dropped
+    EXPECT_EQ(Render.Colour16[0x7F], 0xF800);
+    EXPECT_EQ(PPU.CgramAddr, 0x81);
+
+    MemoryMap.WorkRam[0x400] = 0b11000110; // sprite 0: large; 1: X - 256; 3: X - 256, large
+    KorWritePpu(0x00, 0x2102);
+    KorWritePpu(0x01, 0x2103);
+    Program(0, 0x00, 0x04, 0x7E0400, 1);
+    Write(0x420B, 0x01);
+    EXPECT_EQ(PPU.Oam[512], 0b11000110);
+    EXPECT_EQ(PPU.Sprites[0].Large, 1);
+    EXPECT_EQ(PPU.Sprites[0].X, 0);
+    EXPECT_EQ(PPU.Sprites[1].X, -256);
+    EXPECT_EQ(PPU.Sprites[1].Large, 0);
+    EXPECT_EQ(PPU.Sprites[3].X, -256);
+    EXPECT_EQ(PPU.Sprites[3].Large, 1);
+
+    MemoryMap.WorkRam[0x500] = 0x5A;
+    MemoryMap.WorkRam[0x501] = 0xA5;
+    KorWritePpu(0xFF, 0x2181);
+    KorWritePpu(0xFF, 0x2182);
+    KorWritePpu(0x01, 0x2183);
+    Program(0, 0x00, 0x80, 0x7E0500, 2);
+    Write(0x420B, 0x01);
+    EXPECT_EQ(MemoryMap.WorkRam[0x1FFFF], 0x5A);
+    EXPECT_EQ(MemoryMap.WorkRam[0x00000], 0xA5);
+    EXPECT_EQ(PPU.WramPortAddr, 1u);
+}
+
+TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)
+{
+    // $2115 = $84: step after the high byte, 32-word remapping (word w -> bits 0-4 moved up 3).
+    // Word $0001 remaps to $0008, word $0002 to $0010. Mode 1 from word 1: low, high, low, high.
+    const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
+    std::memcpy(MemoryMap.WorkRam + 0x600, bytes, 4);
+    KorWritePpu(0x84, 0x2115);
+    KorWritePpu(0x01, 0x2116);
+    KorWritePpu(0x00, 0x2117);
+    TileValid[TILES_2BPP][0x10 >> 4] = TILE_CONVERTED;
+    Program(0, 0x01, 0x18, 0x7E0600, 4);
+    Write(0x420B, 0x01);
+    EXPECT_EQ(MemoryMap.VideoRam[0x10], 0x11);
+    EXPECT_EQ(MemoryMap.VideoRam[0x11], 0x22);
+    EXPECT_EQ(MemoryMap.VideoRam[0x20], 0x33);
+    EXPECT_EQ(MemoryMap.VideoRam[0x21], 0x44);
+    EXPECT_EQ(PPU.VramAddr, 3);
+    EXPECT_EQ(TileValid[TILES_2BPP][0x10 >> 4], TILE_STALE);
+
+    // Mode 0 to $2119 alone: high bytes only, stepping after each.
+    KorWritePpu(0x80, 0x2115);
+    KorWritePpu(0x00, 0x2116);
+    KorWritePpu(0x01, 0x2117);
+    Program(0, 0x00, 0x19, 0x7E0600, 3);
+    Write(0x420B, 0x01);
+    EXPECT_EQ(MemoryMap.VideoRam[0x201], 0x11);
+    EXPECT_EQ(MemoryMap.VideoRam[0x203], 0x22);
+    EXPECT_EQ(MemoryMap.VideoRam[0x205], 0x33);
+    EXPECT_EQ(MemoryMap.VideoRam[0x200], 0x00);
+    EXPECT_EQ(PPU.VramAddr, 0x103);
 }
 
 } // namespace
