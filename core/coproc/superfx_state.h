@@ -67,16 +67,15 @@ using GsuPlotRoutine = void (*)(GsuState&);
 using GsuReadPixelRoutine = uint8_t (*)(const GsuState&, uint32_t x, uint32_t y);
 
 struct GsuState {
-    uint16_t GsuReg[16];    // R15 is the program counter
-    uint8_t GsuColour;      // COLR
-    uint8_t GsuPlotOption;  // POR
-    uint16_t GsuStatus;     // SFR; its Z, CY, S and OV bits are only current after a run
-    uint8_t GsuProgBank;    // PBR
-    uint8_t GsuRomBank;     // ROMBR
-    uint8_t GsuRamBank;     // RAMBR
-    uint16_t GsuCacheBase;  // CBR
-    uint32_t GsuCacheLines; // one valid bit per 16-byte line
-    uint8_t GsuCacheOn;
+    uint16_t GsuReg[16];     // R15 is the program counter
+    uint8_t GsuColour;       // COLR
+    uint8_t GsuPlotOption;   // POR
+    uint16_t GsuStatus;      // SFR; its Z, CY, S and OV bits are only current after a run
+    uint8_t GsuProgBank;     // PBR
+    uint8_t GsuRomBank;      // ROMBR
+    uint8_t GsuRamBank;      // RAMBR
+    uint16_t GsuCacheBase;   // CBR
+    uint32_t GsuCacheLines;  // one valid bit per 16-byte line of the cache RAM
     uint16_t GsuLastRamAddr; // for SBK
     uint8_t GsuDest, GsuSource;
     uint8_t GsuRomBuffer; // the byte at ROMBR:R14
@@ -119,7 +118,22 @@ extern GsuState Gsu;
 void KorGsuBuildBanks(GsuState& g);
 uint8_t* KorGsuProgramBank(const GsuState& g, uint8_t bank);
 inline uint8_t* KorGsuRamBase(const GsuState& g) { return g.GsuRamBanks[g.GsuRamBank & 3]; }
-inline uint8_t KorGsuFetch(const GsuState& g, uint16_t address) { return g.GsuProgBase[address]; }
+// Code fetch. The 512 bytes from CBR come from the cache RAM ($3100-$32FF: CBR + n is byte n);
+// a line not yet valid is first loaded from the program bank.
+uint8_t KorGsuFillCacheLine(GsuState& g, uint32_t offset);
+inline uint8_t KorGsuFetch(GsuState& g, uint16_t address)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    if (offset >= GSU_CACHE_BYTES) return g.GsuProgBase[address];
+    if (g.GsuCacheLines >> (offset >> 4) & 1) return g.GsuWindow[GSU_CACHE_RAM + offset];
+    return KorGsuFillCacheLine(g, offset);
+}
+// Whether the byte at `address` is a valid line of the cache: the GSU runs it without the buses.
+inline bool KorGsuCached(const GsuState& g, uint16_t address)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    return offset < GSU_CACHE_BYTES && (g.GsuCacheLines >> (offset >> 4) & 1);
+}
 inline void KorGsuReloadRomBuffer(GsuState& g) { g.GsuRomBuffer = g.GsuRomBanks[g.GsuRomBank][g.GsuReg[14]]; }
 void KorGsuFlushCache(GsuState& g);
 
