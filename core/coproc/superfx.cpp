@@ -40,7 +40,7 @@ void CopyIn(GsuState& g)
     g.GsuProgBank = w[GSU_PBR] & 0x7F;
     g.GsuRomBank = w[GSU_ROMBR] & 0x7F;
     g.GsuRamBank = w[GSU_RAMBR] & 3;
-    g.GsuCacheBase = static_cast<uint16_t>(w[GSU_CBR] | w[GSU_CBR + 1] << 8);
+    g.GsuCacheBase = static_cast<uint16_t>((w[GSU_CBR] | w[GSU_CBR + 1] << 8) & 0xFFF0);
     g.GsuConfig = w[GSU_CFGR];
     g.GsuScreenBaseKb = w[GSU_SCBR];
     g.GsuScreenMode = w[GSU_SCMR];
@@ -93,6 +93,8 @@ bool StartAllowed(const GsuState& g)
 int32_t KorGsuExecute(GsuState& g, int32_t instructions)
 {
     g.GsuRunBudget = instructions;
+    // The CPU may have written the cache or the registers since the last burst.
+    KorGsuForgetFetchLine(g);
     int32_t executed = 0;
     while (g.GsuRunBudget > 0) {
         g.GsuRunBudget--;
@@ -146,6 +148,7 @@ void KorResetSuperFX()
     g.GsuPipe = GSU_OPCODE_NOP;
     KorGsuBuildBanks(g);
     g.GsuProgBase = KorGsuProgramBank(g, 0);
+    KorGsuForgetFetchLine(g);
     if (g.GsuRam) KorGsuBuildScreen(g);
 }
 

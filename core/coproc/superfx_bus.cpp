@@ -54,17 +54,27 @@ void KorGsuFlushCache(GsuState& g)
 {
     g.GsuCacheLines = 0;
     g.GsuCacheBase = 0;
+    KorGsuForgetFetchLine(g);
 }
 
-uint8_t KorGsuFillCacheLine(GsuState& g, uint32_t offset)
+uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address)
 {
-    const uint32_t line = offset >> 4;
-    uint8_t* cache = g.GsuWindow + GSU_CACHE_RAM + line * 16;
-    const uint32_t from = g.GsuCacheBase + line * 16;
-    for (uint32_t i = 0; i < 16; i++)
-        cache[i] = g.GsuProgBase[(from + i) & 0xFFFF];
-    g.GsuCacheLines |= 1u << line;
-    return g.GsuWindow[GSU_CACHE_RAM + offset];
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    if (offset < GSU_CACHE_BYTES) {
+        // CBR is a multiple of 16, so cache lines and address lines coincide.
+        const uint32_t line = offset >> 4;
+        uint8_t* cache = g.GsuWindow + GSU_CACHE_RAM + line * 16;
+        if (!(g.GsuCacheLines >> line & 1)) {
+            for (uint32_t i = 0; i < 16; i++)
+                cache[i] = g.GsuProgBase[(address & 0xFFF0) + i];
+            g.GsuCacheLines |= 1u << line;
+        }
+        g.GsuFetchLineBytes = cache;
+    } else {
+        g.GsuFetchLineBytes = g.GsuProgBase + (address & 0xFFF0);
+    }
+    g.GsuFetchLine = address >> 4;
+    return g.GsuFetchLineBytes[address & 15];
 }
 
 void KorGsuAttachMemory(uint8_t* registers, uint8_t* ram, int ramBanks, uint8_t* rom)

@@ -112,6 +112,7 @@ inline void SetProgBank(G& g, uint8_t bank)
 {
     g.GsuProgBank = bank & 0x7F;
     g.GsuProgBase = KorGsuProgramBank(g, g.GsuProgBank);
+    KorGsuForgetFetchLine(g);
 }
 
 // ---- $0x: control and branches ----

@@ -61,6 +61,7 @@ constexpr uint32_t GSU_CACHE_BYTES = 512;
 constexpr uint32_t GSU_BANK_BYTES = 0x10000;
 constexpr int GSU_MAX_ROM_BANKS = 32; // 64 KB banks: 2 MB of ROM
 constexpr int GSU_MAX_RAM_BANKS = 4;
+constexpr uint32_t GSU_NO_FETCH_LINE = 0xFFFFFFFF;
 
 struct GsuState;
 using GsuPlotRoutine = void (*)(GsuState&);
@@ -110,6 +111,9 @@ struct GsuState {
     uint8_t* GsuRom;
     uint32_t GsuRomUnits; // 32 KB units of the cartridge ROM, 1-64
     uint8_t* GsuProgBase; // bank of PBR, for fetching
+    // The 16-byte code line fetched last (address >> 4) and where its bytes are.
+    uint32_t GsuFetchLine;
+    const uint8_t* GsuFetchLineBytes;
 };
 
 extern GsuState Gsu;
@@ -119,15 +123,16 @@ void KorGsuBuildBanks(GsuState& g);
 uint8_t* KorGsuProgramBank(const GsuState& g, uint8_t bank);
 inline uint8_t* KorGsuRamBase(const GsuState& g) { return g.GsuRamBanks[g.GsuRamBank & 3]; }
 // Code fetch. The 512 bytes from CBR come from the cache RAM ($3100-$32FF: CBR + n is byte n);
-// a line not yet valid is first loaded from the program bank.
-uint8_t KorGsuFillCacheLine(GsuState& g, uint32_t offset);
+// a line not yet valid is first loaded from the program bank. Fetches stay on one 16-byte line
+// most of the time: its host pointer is kept until R15 leaves it.
+uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address);
 inline uint8_t KorGsuFetch(GsuState& g, uint16_t address)
 {
-    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
-    if (offset >= GSU_CACHE_BYTES) return g.GsuProgBase[address];
-    if (g.GsuCacheLines >> (offset >> 4) & 1) return g.GsuWindow[GSU_CACHE_RAM + offset];
-    return KorGsuFillCacheLine(g, offset);
+    if (static_cast<uint32_t>(address >> 4) == g.GsuFetchLine) return g.GsuFetchLineBytes[address & 15];
+    return KorGsuFetchNewLine(g, address);
 }
+// The fetch line must be looked up again (the cache, CBR or the program bank changed).
+inline void KorGsuForgetFetchLine(GsuState& g) { g.GsuFetchLine = GSU_NO_FETCH_LINE; }
 // Whether the byte at `address` is a valid line of the cache: the GSU runs it without the buses.
 inline bool KorGsuCached(const GsuState& g, uint16_t address)
 {
