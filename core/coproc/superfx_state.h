@@ -125,10 +125,11 @@ inline uint8_t* KorGsuRamBase(const GsuState& g) { return g.GsuRamBanks[g.GsuRam
 // Code fetch. The 512 bytes from CBR come from the cache RAM ($3100-$32FF: CBR + n is byte n);
 // a line not yet valid is first loaded from the program bank. Fetches stay on one 16-byte line
 // most of the time: its host pointer is kept until R15 leaves it.
-uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address);
+[[gnu::cold, gnu::noinline]] uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address);
 inline uint8_t KorGsuFetch(GsuState& g, uint16_t address)
 {
-    if (static_cast<uint32_t>(address >> 4) == g.GsuFetchLine) return g.GsuFetchLineBytes[address & 15];
+    if (static_cast<uint32_t>(address >> 4) == g.GsuFetchLine) [[likely]]
+        return g.GsuFetchLineBytes[address & 15];
     return KorGsuFetchNewLine(g, address);
 }
 // The fetch line must be looked up again (the cache, CBR or the program bank changed).
