@@ -31,6 +31,7 @@ struct DrawingCase {
     std::vector<RamByte> Bytes;
 };
 
+// clang-format off
 const DrawingCase DRAWINGS[] = {
     // 2 bpp, 128 lines: 16 bytes a character, 256 a column. Line colour 1, square colour 2.
     {"superfx_2bpp_128",
@@ -77,6 +78,7 @@ const DrawingCase DRAWINGS[] = {
       {2816, 0x00}, {2832, 0xFF}, {2833, 0xFF},               // (64-71, 40): 8 * 32 + 5 * 512
       {4382, 0xFF}, {4383, 0xFF}}},                           // (64-71, 71): 8 * 32 + 8 * 512 + 14
 };
+// clang-format on
 
 class GsuCartridge : public ::testing::TestWithParam<DrawingCase> {
   protected:
