@@ -206,15 +206,21 @@ TEST_F(GsuFixture, CpuWriteOfALinesLastByteMarksItValid)
     EXPECT_EQ(Gsu.GsuCacheLines, 1u << 0 | 1u << 31);
 }
 
+// The CPU writes one 16-byte line of the cache RAM ($3100 + offset), NOPs after the program.
+void WriteCacheLine(uint16_t offset, const GsuBytes& program)
+{
+    for (uint32_t i = 0; i < 16; i++)
+        KorSuperFxWriteRegister(i < program.size() ? program[i] : 0x01,
+                                static_cast<uint16_t>(0x3100 + offset + i));
+}
+
 TEST_F(GsuFixture, CodeWrittenIntoTheCacheRunsWithoutTheBuses)
 {
     // CBR = 0 after reset: $3100 holds the code of address 0 in any bank; PBR $00 and address 0
     // hold no ROM and the GSU holds neither bus.
     Write(0x303A, 0);
     Write(0x3034, 0x00);
-    const GsuBytes program = Join({Iwt(5, 0x1234), STOP});
-    for (uint32_t i = 0; i < 16; i++)
-        Write(static_cast<uint16_t>(0x3100 + i), i < program.size() ? program[i] : 0x01);
+    WriteCacheLine(0x00, Join({Iwt(5, 0x1234), STOP}));
     Start(0x0000);
     EXPECT_FALSE(Sfr() & SFR_GO);
     EXPECT_EQ(Reg(5), 0x1234);
@@ -250,9 +256,7 @@ TEST_F(GsuFixture, CacheLinesFollowTheCacheBase)
     Load(program);
     Start(0x0100);
     ASSERT_EQ(Read(0x303E) | Read(0x303F) << 8, 0x0120);
-    const GsuBytes cached = Join({Iwt(6, 0x6666), STOP});
-    for (uint32_t i = 0; i < 16; i++)
-        Write(static_cast<uint16_t>(0x31E0 + i), i < cached.size() ? cached[i] : 0x01);
+    WriteCacheLine(0xE0, Join({Iwt(6, 0x6666), STOP}));
     Start(0x0200);
     EXPECT_FALSE(Sfr() & SFR_GO);
     EXPECT_EQ(Reg(6), 0x6666);
