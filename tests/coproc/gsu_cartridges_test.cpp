@@ -15,6 +15,8 @@
 #include "core/emulation.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/picture/frame_buffer.h"
+#include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"
@@ -107,5 +109,40 @@ TEST_P(GsuCartridge, DrawsAtTheLayoutsAddresses)
 
 INSTANTIATE_TEST_SUITE_P(Modes, GsuCartridge, ::testing::ValuesIn(DRAWINGS),
                          [](const auto& info) { return std::string(info.param.Rom).substr(8); });
+
+} // namespace
+
+namespace {
+
+// superfx_scene on the screen: 8 x 6 squares of 32 x 32 pixels, the colour of square (column c,
+// row r) being palette entry (first + c + r) & 15, where the cartridge's palette entry i is red 2i,
+// green 0, blue 2i (5 bits each). The long copy to VRAM blanks the screen's top; rows 4 and 5 of
+// squares (lines 128-191) show. Line k of the frame buffer is console line k + 1.
+TEST(GsuScene, ScreenShowsTheSquaresInTheirColours)
+{
+    const std::string rom = TestRomPath("superfx_scene");
+    if (!FileExists(rom)) GTEST_SKIP() << "superfx_scene is not built";
+    StartCoreForTest();
+    KorResetPlatformHooks();
+    ASSERT_EQ(KorLoadCartridge(rom.c_str()), 1);
+    for (int frame = 0; frame < 12; frame++) {
+        Render.DrawThisFrame = 1;
+        KorEmulateFrame();
+    }
+    const auto pixel = [](int x, int bgLine) { return FrameBuffer[(bgLine - 1) * FRAME_WIDTH + x]; };
+    const auto colourOf = [](int entry) { return static_cast<uint16_t>((2 * entry) << 11 | 2 * entry); };
+    const int first = (pixel(2, 4 * 32 + 2) & 31) / 2 - 4; // square (0, 4)
+    for (int row = 4; row < 6; row++) {
+        for (int column = 0; column < 8; column++) {
+            const uint16_t expected = colourOf((first + column + row) & 15);
+            for (int y = row * 32 + 1; y < row * 32 + 31; y += 3)
+                for (int x = column * 32; x < column * 32 + 32; x += 5)
+                    ASSERT_EQ(pixel(x, y), expected)
+                        << "square " << column << ", " << row << " at " << x << ", " << y;
+        }
+    }
+    KorResetPlatformHooks();
+    EmuSettings.SuperFx = 0;
+}
 
 } // namespace
