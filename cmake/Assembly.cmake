@@ -8,10 +8,12 @@ function(wren_cartridge name source config output)
   set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}.o)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CA65} --cpu 65816 -I ${source_dir} -I ${CMAKE_SOURCE_DIR}/tests/roms/include -o ${object} ${source}
+    COMMAND ${CA65} --cpu 65816 -I ${source_dir} -I ${CMAKE_SOURCE_DIR}/tests/roms/include
+            --create-dep ${object}.d -o ${object} ${source}
     COMMAND ${LD65} -C ${config} -o ${output} ${object}
     DEPENDS ${source} ${config}
-    IMPLICIT_DEPENDS ASM ${source}
+    # ca65 lists the files the source includes, so a changed include file assembles it again.
+    DEPFILE ${object}.d
     COMMENT "Assembling ${name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${output})

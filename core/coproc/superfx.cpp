@@ -7,7 +7,8 @@
 // and, unless CFGR masks it, raises an IRQ to the CPU.
 // Simplifications: the GSU runs in bursts, not in step with the CPU: when started, and at the end of
 // every scan line while Go is set. A burst runs to STOP, or a fixed number of instructions for the
-// games that need the speed fix. It runs only while it holds both the ROM and the RAM bus (SCMR).
+// games that need the speed fix. It starts only while it holds both the ROM and the RAM bus (SCMR),
+// or at code in a valid cache line.
 #include "core/coproc/superfx.h"
 
 #include <cstring>
@@ -39,7 +40,7 @@ void CopyIn(GsuState& g)
     g.GsuProgBank = w[GSU_PBR] & 0x7F;
     g.GsuRomBank = w[GSU_ROMBR] & 0x7F;
     g.GsuRamBank = w[GSU_RAMBR] & 3;
-    g.GsuCacheBase = static_cast<uint16_t>(w[GSU_CBR] | w[GSU_CBR + 1] << 8);
+    g.GsuCacheBase = static_cast<uint16_t>((w[GSU_CBR] | w[GSU_CBR + 1] << 8) & 0xFFF0);
     g.GsuConfig = w[GSU_CFGR];
     g.GsuScreenBaseKb = w[GSU_SCBR];
     g.GsuScreenMode = w[GSU_SCMR];
@@ -78,7 +79,7 @@ bool StartAllowed(const GsuState& g)
 {
     const uint16_t pc = g.GsuReg[15];
     const uint8_t bank = g.GsuProgBank;
-    if (g.GsuCacheOn && static_cast<uint16_t>(pc - g.GsuCacheBase) < GSU_CACHE_BYTES) return true;
+    if (KorGsuCached(g, pc)) return true;
     if (bank < 0x40 && pc <= 0x7FFF) return false; // the LoROM banks' lower halves hold no ROM
     if (bank >= 0x60 && bank <= 0x6F) return false;
     if (bank >= 0x70 && bank <= 0x73)
@@ -92,12 +93,14 @@ bool StartAllowed(const GsuState& g)
 int32_t KorGsuExecute(GsuState& g, int32_t instructions)
 {
     g.GsuRunBudget = instructions;
+    // The CPU may have written the cache or the registers since the last burst.
+    KorGsuForgetFetchLine(g);
     int32_t executed = 0;
     while (g.GsuRunBudget > 0) {
         g.GsuRunBudget--;
         executed++;
         const uint8_t opcode = g.GsuPipe;
-        g.GsuPipe = g.GsuProgBase[g.GsuReg[15]];
+        g.GsuPipe = KorGsuFetch(g, g.GsuReg[15]);
         GsuOpcodeTable[(g.GsuStatus >> 8 & 3) << 8 | opcode](g);
     }
     InstructionCount += static_cast<uint64_t>(executed);
@@ -109,12 +112,13 @@ void KorRunGsu()
     GsuState& g = Gsu;
     const uint8_t* w = g.GsuWindow;
     if (!w || !(w[GSU_SFR] & SFR_GO)) return;
-    constexpr uint8_t BOTH_BUSES = SCMR_RAM_ACCESS | SCMR_ROM_ACCESS;
-    if ((w[GSU_SCMR] & BOTH_BUSES) != BOTH_BUSES) return;
     const int32_t burst = EmuSettings.SuperFxSpeedFix
                               ? ((w[GSU_CLSR] & 1) ? FAST_CLOCK_BURST : SLOW_CLOCK_BURST)
                               : UNTIL_STOP_BURST;
     CopyIn(g);
+    // Without both buses only code in a valid cache line can run.
+    constexpr uint8_t BOTH_BUSES = SCMR_RAM_ACCESS | SCMR_ROM_ACCESS;
+    if ((g.GsuScreenMode & BOTH_BUSES) != BOTH_BUSES && !KorGsuCached(g, g.GsuReg[15])) return;
     if (!StartAllowed(g)) {
         g.GsuStatus &= ~SFR_GO;
         CopyOut(g);
@@ -144,6 +148,7 @@ void KorResetSuperFX()
     g.GsuPipe = GSU_OPCODE_NOP;
     KorGsuBuildBanks(g);
     g.GsuProgBase = KorGsuProgramBank(g, 0);
+    KorGsuForgetFetchLine(g);
     if (g.GsuRam) KorGsuBuildScreen(g);
 }
 

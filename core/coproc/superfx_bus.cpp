@@ -4,9 +4,10 @@
 // Hardware facts: ROM banks $40-$7F show the cartridge ROM linearly, 64 KB per bank; banks
 // $00-$3F show it LoROM-shaped (each 32 KB twice), which the loader prepares as a 64 KB-per-bank
 // copy at 2 MB. Banks $70-$73 are the cartridge RAM when the GSU fetches code. A CPU write of R15's
-// high byte starts the GSU; reading SFR's high byte acknowledges its IRQ.
-// Simplifications: the cache RAM is kept as the CPU wrote it; the GSU fetches its code from the
-// program bank, never from the cache.
+// high byte starts the GSU; reading SFR's high byte acknowledges its IRQ. The cache RAM at
+// $3100-$32FF holds the code from CBR on in 32 lines of 16 bytes; the CPU's write of a line's last
+// byte makes the line valid, and the GSU loads a line from its program bank when it first runs it.
+// Simplifications: a line is loaded whole at its first fetch, and without the buses held.
 #include "core/coproc/superfx.h"
 #include "core/coproc/superfx_state.h"
 #include "core/emulation.h"
@@ -53,7 +54,27 @@ void KorGsuFlushCache(GsuState& g)
 {
     g.GsuCacheLines = 0;
     g.GsuCacheBase = 0;
-    g.GsuCacheOn = 0;
+    KorGsuForgetFetchLine(g);
+}
+
+uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    if (offset < GSU_CACHE_BYTES) {
+        // CBR is a multiple of 16, so cache lines and address lines coincide.
+        const uint32_t line = offset >> 4;
+        uint8_t* cache = g.GsuWindow + GSU_CACHE_RAM + line * 16;
+        if (!(g.GsuCacheLines >> line & 1)) {
+            for (uint32_t i = 0; i < 16; i++)
+                cache[i] = g.GsuProgBase[(address & 0xFFF0) + i];
+            g.GsuCacheLines |= 1u << line;
+        }
+        g.GsuFetchLineBytes = cache;
+    } else {
+        g.GsuFetchLineBytes = g.GsuProgBase + (address & 0xFFF0);
+    }
+    g.GsuFetchLine = address >> 4;
+    return g.GsuFetchLineBytes[address & 15];
 }
 
 void KorGsuAttachMemory(uint8_t* registers, uint8_t* ram, int ramBanks, uint8_t* rom)
@@ -103,7 +124,8 @@ void KorSuperFxWriteRegister(uint8_t value, uint16_t address)
     case GSU_VCR: return;
     default:
         window[offset] = value;
-        if (offset >= GSU_CACHE_RAM && (offset & 0xF) == 0xF) g.GsuCacheLines |= 1u << ((address >> 4) & 31);
+        if (offset >= GSU_CACHE_RAM && (offset & 0xF) == 0xF)
+            g.GsuCacheLines |= 1u << ((offset - GSU_CACHE_RAM) >> 4);
         return;
     }
 }

@@ -41,7 +41,7 @@ inline uint8_t Operand(G& g)
 {
     const uint8_t value = g.GsuPipe;
     g.GsuReg[15]++;
-    g.GsuPipe = g.GsuProgBase[g.GsuReg[15]];
+    g.GsuPipe = KorGsuFetch(g, g.GsuReg[15]);
     return value;
 }
 
@@ -112,6 +112,7 @@ inline void SetProgBank(G& g, uint8_t bank)
 {
     g.GsuProgBank = bank & 0x7F;
     g.GsuProgBase = KorGsuProgramBank(g, g.GsuProgBank);
+    KorGsuForgetFetchLine(g);
 }
 
 // ---- $0x: control and branches ----
@@ -132,9 +133,8 @@ void Nop(G& g) { FinishNoWrite(g); }
 void Cache(G& g)
 {
     const uint16_t base = g.GsuReg[15] & 0xFFF0;
-    if (g.GsuCacheBase != base || !g.GsuCacheOn) {
+    if (g.GsuCacheBase != base) {
         KorGsuFlushCache(g);
-        g.GsuCacheOn = 1;
         g.GsuCacheBase = base;
     }
     FinishNoWrite(g);
@@ -428,7 +428,6 @@ template <int A, int N> void Jump(G& g)
         SetProgBank(g, static_cast<uint8_t>(g.GsuReg[N]));
         g.GsuReg[15] = target;
         KorGsuFlushCache(g);
-        g.GsuCacheOn = 1;
         g.GsuCacheBase = target & 0xFFF0;
     } else {
         g.GsuReg[15] = g.GsuReg[N];

@@ -61,22 +61,22 @@ constexpr uint32_t GSU_CACHE_BYTES = 512;
 constexpr uint32_t GSU_BANK_BYTES = 0x10000;
 constexpr int GSU_MAX_ROM_BANKS = 32; // 64 KB banks: 2 MB of ROM
 constexpr int GSU_MAX_RAM_BANKS = 4;
+constexpr uint32_t GSU_NO_FETCH_LINE = 0xFFFFFFFF;
 
 struct GsuState;
 using GsuPlotRoutine = void (*)(GsuState&);
 using GsuReadPixelRoutine = uint8_t (*)(const GsuState&, uint32_t x, uint32_t y);
 
 struct GsuState {
-    uint16_t GsuReg[16];    // R15 is the program counter
-    uint8_t GsuColour;      // COLR
-    uint8_t GsuPlotOption;  // POR
-    uint16_t GsuStatus;     // SFR; its Z, CY, S and OV bits are only current after a run
-    uint8_t GsuProgBank;    // PBR
-    uint8_t GsuRomBank;     // ROMBR
-    uint8_t GsuRamBank;     // RAMBR
-    uint16_t GsuCacheBase;  // CBR
-    uint32_t GsuCacheLines; // one valid bit per 16-byte line
-    uint8_t GsuCacheOn;
+    uint16_t GsuReg[16];     // R15 is the program counter
+    uint8_t GsuColour;       // COLR
+    uint8_t GsuPlotOption;   // POR
+    uint16_t GsuStatus;      // SFR; its Z, CY, S and OV bits are only current after a run
+    uint8_t GsuProgBank;     // PBR
+    uint8_t GsuRomBank;      // ROMBR
+    uint8_t GsuRamBank;      // RAMBR
+    uint16_t GsuCacheBase;   // CBR
+    uint32_t GsuCacheLines;  // one valid bit per 16-byte line of the cache RAM
     uint16_t GsuLastRamAddr; // for SBK
     uint8_t GsuDest, GsuSource;
     uint8_t GsuRomBuffer; // the byte at ROMBR:R14
@@ -111,6 +111,9 @@ struct GsuState {
     uint8_t* GsuRom;
     uint32_t GsuRomUnits; // 32 KB units of the cartridge ROM, 1-64
     uint8_t* GsuProgBase; // bank of PBR, for fetching
+    // The 16-byte code line fetched last (address >> 4) and where its bytes are.
+    uint32_t GsuFetchLine;
+    const uint8_t* GsuFetchLineBytes;
 };
 
 extern GsuState Gsu;
@@ -119,7 +122,24 @@ extern GsuState Gsu;
 void KorGsuBuildBanks(GsuState& g);
 uint8_t* KorGsuProgramBank(const GsuState& g, uint8_t bank);
 inline uint8_t* KorGsuRamBase(const GsuState& g) { return g.GsuRamBanks[g.GsuRamBank & 3]; }
-inline uint8_t KorGsuFetch(const GsuState& g, uint16_t address) { return g.GsuProgBase[address]; }
+// Code fetch. The 512 bytes from CBR come from the cache RAM ($3100-$32FF: CBR + n is byte n);
+// a line not yet valid is first loaded from the program bank. Fetches stay on one 16-byte line
+// most of the time: its host pointer is kept until R15 leaves it.
+[[gnu::cold, gnu::noinline]] uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address);
+inline uint8_t KorGsuFetch(GsuState& g, uint16_t address)
+{
+    if (static_cast<uint32_t>(address >> 4) == g.GsuFetchLine) [[likely]]
+        return g.GsuFetchLineBytes[address & 15];
+    return KorGsuFetchNewLine(g, address);
+}
+// The fetch line must be looked up again (the cache, CBR or the program bank changed).
+inline void KorGsuForgetFetchLine(GsuState& g) { g.GsuFetchLine = GSU_NO_FETCH_LINE; }
+// Whether the byte at `address` is a valid line of the cache: the GSU runs it without the buses.
+inline bool KorGsuCached(const GsuState& g, uint16_t address)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    return offset < GSU_CACHE_BYTES && (g.GsuCacheLines >> (offset >> 4) & 1);
+}
 inline void KorGsuReloadRomBuffer(GsuState& g) { g.GsuRomBuffer = g.GsuRomBanks[g.GsuRomBank][g.GsuReg[14]]; }
 void KorGsuFlushCache(GsuState& g);
 

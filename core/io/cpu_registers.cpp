@@ -219,10 +219,7 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     case 0x4208: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0xFF) | (value & 1) << 8)); break;
     case 0x4209: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0x100) | value)); break;
     case 0x420A: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0xFF) | (value & 1) << 8)); break;
-    case 0x420B:
-        for (int channel = 0; channel < 8; channel++)
-            if (value & (1 << channel)) KorRunDma(channel);
-        break;
+    case 0x420B: KorStartDma(value); break;
     case 0x420C: HdmaActiveMask = value; break;
     case 0x420D: WriteMemorySpeed(value); break;
     case 0x4210: Shadow[0x4210] = 0; return;

@@ -23,6 +23,7 @@
 
 DmaChannel DmaChannels[DMA_CHANNEL_COUNT];
 uint8_t HdmaActiveMask;
+uint8_t DmaWaitingMask;
 
 // Register offsets for successive bytes, four slots repeating, and bytes per HDMA line.
 const DmaPattern DmaPatterns[8] = {
@@ -175,6 +176,17 @@ void KorRunDma(int channel)
     ch.ByteCount = 0;
     ch.IndirectAddress = 0;
     CPU.DmaActive = 0;
+}
+
+void KorStartDma(uint8_t channels)
+{
+    DmaWaitingMask = channels;
+    for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
+        const auto bit = static_cast<uint8_t>(1 << channel);
+        if (!(DmaWaitingMask & bit)) continue;
+        DmaWaitingMask &= static_cast<uint8_t>(~bit);
+        KorRunDma(channel);
+    }
 }
 
 void KorClearDmaChannels()

@@ -27,8 +27,12 @@ extern DmaChannel DmaChannels[DMA_CHANNEL_COUNT];
 // Channels with HDMA running this frame ($420C while the frame runs).
 extern uint8_t HdmaActiveMask;
 
-// A general transfer on one channel, run to completion (the $420B write).
+// A general transfer on one channel, run to completion.
 void KorRunDma(int channel);
+// The $420B write: the channels' transfers in ascending order. HDMA on a channel (its set-up at the
+// frame wrap or a line of it) cancels that channel's transfer while it waits for the earlier ones.
+void KorStartDma(uint8_t channels);
+extern uint8_t DmaWaitingMask;
 // At the frame wrap: load the HDMA channels of $420C from their tables.
 void KorBeginHdmaFrame();
 // One H-blank of HDMA for the channels in `activeMask`; returns the channels still active.

@@ -107,6 +107,7 @@ void KorForgetHdmaPointers()
 void KorBeginHdmaFrame()
 {
     HdmaActiveMask = MemoryMap.RegisterShadow[0x420C];
+    DmaWaitingMask &= static_cast<uint8_t>(~HdmaActiveMask);
     Render.HdmaStarted = 1;
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         if (!(HdmaActiveMask & (1 << channel))) continue;
@@ -120,6 +121,7 @@ void KorBeginHdmaFrame()
 
 uint8_t KorRunHdmaLine(uint8_t activeMask)
 {
+    DmaWaitingMask &= static_cast<uint8_t>(~activeMask);
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         const uint8_t bit = static_cast<uint8_t>(1 << channel);
         if (!(activeMask & bit)) continue;

@@ -20,6 +20,7 @@
 
 #include "core/coproc/sdd1.h"
 #include "core/coproc/srtc.h"
+#include "core/coproc/superfx_state.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
@@ -28,6 +29,7 @@
 #include "core/persist/freeze_checks.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_stream.h"
+#include "core/persist/freeze_superfx.h"
 #include "core/persist/old_freeze.h"
 #include "core/persist/zsnes_import.h"
 #include "core/picture/ppu.h"
@@ -93,6 +95,7 @@ bool KorWriteState(gzFile out)
         ok = ok && KorWriteFields(out, &Sa1Freeze, Sa1FieldTable());
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
+    if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
     KorSetMute(0);
     return ok;
 }
@@ -105,6 +108,8 @@ struct StagedState {
     std::vector<uint8_t> Apu, SpcRegs, SpcRam, Dsp;
     bool HasSa1 = false;
     std::vector<uint8_t> Sa1, Sa1Regs;
+    bool HasGsu = false;
+    std::vector<uint8_t> GsuBlock;
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -152,6 +157,10 @@ int KorReadState(FreezeInput& in, StagedState& staged)
         if (KorReadFields(in, Sa1FieldTable(), staged.Sa1) != 1 ||
             KorReadFields(in, Sa1RegFieldTable(), staged.Sa1Regs) != 1)
             return STATE_NOT_FREEZE_FILE;
+    }
+    if (in.NextTagIs("GSU")) {
+        staged.HasGsu = true;
+        if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
     }
     return 1;
 }
@@ -203,6 +212,11 @@ void ApplyStagedState(const StagedState& staged)
         ApplyFields(&Sa1Freeze, Sa1FieldTable(), staged.Sa1);
         ApplyFields(&Sa1FreezeRegs, Sa1RegFieldTable(), staged.Sa1Regs);
         KorRestoreSa1FromFreeze();
+    }
+    // The window came back with the register shadow; the GSU's own values follow it.
+    if (staged.HasGsu && EmuSettings.SuperFx) {
+        ApplyFields(&Gsu, GsuFieldTable(), staged.GsuBlock);
+        KorCheckLoadedGsu();
     }
     KorSoundAfterLoad();
     KorResumeLoadedTiming();

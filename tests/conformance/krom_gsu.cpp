@@ -34,11 +34,9 @@ struct GsuDeparture {
     const char* Reason;
 };
 
+// None today: CACHEINJECT, which runs code the CPU wrote into the cache RAM, passes.
 const GsuDeparture GsuDepartures[] = {
-    {"CACHEINJECT", "",
-     "the GSU runs only while it holds the ROM and RAM buses (SCMR) and fetches its code from the "
-     "program bank, never from the cache RAM: the program the CPU wrote into the cache never runs, so "
-     "the CPU waits for the Go flag to clear forever"},
+    {"", "", ""},
 };
 
 uint32_t NoButtons(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
@@ -64,7 +62,7 @@ KromVerdict RunGsuTest(const std::string& path)
 const GsuDeparture* DepartureOf(const std::string& test)
 {
     for (const GsuDeparture& departure : GsuDepartures)
-        if (test == departure.Test) return &departure;
+        if (*departure.Test && test == departure.Test) return &departure;
     return nullptr;
 }
 

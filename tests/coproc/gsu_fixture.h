@@ -65,9 +65,12 @@ class GsuFixture : public ::testing::Test {
         std::memset(&CPU, 0, sizeof CPU);
     }
 
+    // Cartridge ROM never changes, so the cache never holds stale ROM code on the console; a test
+    // that rewrites the ROM at $0000-$01FF (cached from CBR = 0) empties the cache too.
     static void Load(const GsuBytes& program, uint16_t at = 0)
     {
         std::memcpy(MemoryMap.RomImage + at, program.data(), program.size());
+        Gsu.GsuCacheLines = 0;
     }
 
     static void Write(uint16_t address, uint8_t value) { KorSuperFxWriteRegister(value, address); }

@@ -184,15 +184,15 @@ TEST_F(GsuFixture, CacheSetsCbrAndClearingGoFlushesIt)
     Run(program);
     EXPECT_EQ(Read(0x303E), 0x20);
     EXPECT_EQ(Read(0x303F), 0x00);
-    EXPECT_TRUE(Gsu.GsuCacheOn);
 
-    // Go set while the GSU lacks its buses, then cleared by the CPU: the cache is emptied.
+    // Go set while the GSU lacks its buses (and R15 is outside the cache), then cleared by the CPU:
+    // the cache is emptied.
     Write(0x303A, 0);
+    SetReg(15, 0x8000);
     Write(0x3030, SFR_GO);
     EXPECT_TRUE(Sfr() & SFR_GO);
     Write(0x3030, 0);
     EXPECT_EQ(Read(0x303E), 0x00);
-    EXPECT_FALSE(Gsu.GsuCacheOn);
     EXPECT_EQ(Gsu.GsuCacheLines, 0u);
 }
 
@@ -201,18 +201,65 @@ TEST_F(GsuFixture, CpuWriteOfALinesLastByteMarksItValid)
     Write(0x3100, 0x11);
     EXPECT_EQ(Gsu.GsuCacheLines, 0u);
     Write(0x310F, 0x22);
-    EXPECT_EQ(Gsu.GsuCacheLines, 1u << ((0x310F >> 4) & 31));
+    EXPECT_EQ(Gsu.GsuCacheLines, 1u << 0);
+    Write(0x32FF, 0x33);
+    EXPECT_EQ(Gsu.GsuCacheLines, 1u << 0 | 1u << 31);
 }
 
-TEST_F(GsuFixture, CodeInTheCacheRangeMayStartAnywhere)
+// The CPU writes one 16-byte line of the cache RAM ($3100 + offset), NOPs after the program.
+void WriteCacheLine(uint16_t offset, const GsuBytes& program)
 {
-    // After CACHE at $40:0000 the range $0000-$01FF counts as cached, even in bank $00.
-    Run(Join({Op(0x02), STOP}));
-    ASSERT_TRUE(Gsu.GsuCacheOn);
+    for (uint32_t i = 0; i < 16; i++)
+        KorSuperFxWriteRegister(i < program.size() ? program[i] : 0x01,
+                                static_cast<uint16_t>(0x3100 + offset + i));
+}
+
+TEST_F(GsuFixture, CodeWrittenIntoTheCacheRunsWithoutTheBuses)
+{
+    // CBR = 0 after reset: $3100 holds the code of address 0 in any bank; PBR $00 and address 0
+    // hold no ROM and the GSU holds neither bus.
+    Write(0x303A, 0);
     Write(0x3034, 0x00);
-    Start(0x0010);
+    WriteCacheLine(0x00, Join({Iwt(5, 0x1234), STOP}));
+    Start(0x0000);
     EXPECT_FALSE(Sfr() & SFR_GO);
-    EXPECT_GT(Reg(15), 0x0010) << "it ran";
+    EXPECT_EQ(Reg(5), 0x1234);
+}
+
+TEST_F(GsuFixture, CodeRunsFromTheCacheOnceItsLineIsLoaded)
+{
+    // CACHE at $40:0000 keeps CBR at 0; the first run loads line 0 from ROM. The ROM then changes
+    // (as no cartridge can), but the second run executes the cached copy; once the CPU has emptied
+    // the cache (Go cleared while the GSU waits for its buses), the new ROM bytes run.
+    Load(Join({Op(0x02), Iwt(5, 0x1111), STOP}));
+    Start(0);
+    EXPECT_EQ(Reg(5), 0x1111);
+    EXPECT_EQ(Window()[0x100 + 2], 0x11) << "line 0 holds the code";
+    std::memcpy(MemoryMap.RomImage, Join({Op(0x02), Iwt(5, 0x2222), STOP}).data(), 6);
+    Start(0);
+    EXPECT_EQ(Reg(5), 0x1111);
+    Write(0x303A, 0);
+    SetReg(15, 0x8000);
+    Write(0x3030, SFR_GO);
+    Write(0x3030, 0);
+    Write(0x303A, BOTH_BUSES);
+    Start(0);
+    EXPECT_EQ(Reg(5), 0x2222);
+}
+
+TEST_F(GsuFixture, CacheLinesFollowTheCacheBase)
+{
+    // CACHE at $40:0123 sets CBR = $0120 (and empties the cache). The CPU then writes code for
+    // $0200 into byte $E0 of the cache ($31E0); ROM at $0200 holds STOP, so only the cache sets R6.
+    GsuBytes program(0x123, 0x01);
+    program.insert(program.end(), {0x02, 0x00, 0x01});
+    Load(program);
+    Start(0x0100);
+    ASSERT_EQ(Read(0x303E) | Read(0x303F) << 8, 0x0120);
+    WriteCacheLine(0xE0, Join({Iwt(6, 0x6666), STOP}));
+    Start(0x0200);
+    EXPECT_FALSE(Sfr() & SFR_GO);
+    EXPECT_EQ(Reg(6), 0x6666);
 }
 
 TEST_F(GsuFixture, LongJumpChangesBankAndCache)
