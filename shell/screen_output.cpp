@@ -4,7 +4,6 @@
 
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
-#include "core/picture/renderer_context.h"
 #include "core/settings.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
@@ -29,13 +28,8 @@ uint16_t SurfaceStorage[DOUBLE_WIDTH * DOUBLE_SURFACE_ROWS];
 
 bool PlainMode() { return !EmuSettings.Display2xMode && !EmuSettings.DisplayScanline; }
 
-// The renderer draws where MainPixels points; the sub-screen offset is relative to it, so it moves
-// along.
-void PointRendererAt(uint16_t* pixels)
-{
-    DrawContext.MainPixels = pixels;
-    if (DrawContext.SubPixels) DrawContext.SubOffset = static_cast<int32_t>(DrawContext.SubPixels - pixels);
-}
+// The renderer draws into the surface (plain mode).
+bool RendererOnSurface;
 } // namespace
 
 int CreateScreenSurface()
@@ -53,13 +47,16 @@ int CreateScreenSurface()
 
 void AttachScreenSurface()
 {
-    if (ScreenSurface.Pixels && PlainMode()) PointRendererAt(ScreenSurface.Pixels);
+    if (!ScreenSurface.Pixels || !PlainMode()) return;
+    ShellCore.SetRenderTarget(ScreenSurface.Pixels);
+    RendererOnSurface = true;
 }
 
 int FreeScreenSurface()
 {
     // The renderer must never be left drawing into a surface that is gone.
-    if (ScreenSurface.Pixels && DrawContext.MainPixels == ScreenSurface.Pixels) PointRendererAt(FrameBuffer);
+    if (RendererOnSurface) ShellCore.SetRenderTarget(nullptr);
+    RendererOnSurface = false;
     ScreenSurface = {};
     return 1;
 }

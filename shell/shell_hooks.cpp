@@ -21,11 +21,12 @@ int NoSound(int, int, int) { return 0; }
 int NoGraphics() { return 0; }
 void NoFill(uint8_t*, int, int) {}
 void NoRate(uint32_t) {}
+void NoTarget(uint16_t*) {}
 
 constexpr ShellPlatformHooks DefaultPlatform = {NoMenuBar, Nothing, NoBlit,       Nothing,  NoCounter,
                                                 NoCounter, Nothing, NoFileDialog, NoDialog, Nothing};
-constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing, NoFile,     NoFile, NoFile, NoFile,
-                                        NoMute,      NoSound, NoGraphics, NoFill, NoRate};
+constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing, NoFile, NoFile, NoFile,   NoFile,  NoMute,
+                                        NoSound,     NoGraphics, NoFill, NoRate, NoTarget, Nothing};
 
 void DiscardNotify(int, int, const char*) {}
 bool Present() { return PresentFrame(); }

@@ -49,6 +49,10 @@ struct ShellCoreCalls {
     void (*FillSoundBuffer)(uint8_t* buffer, int sampleCount, int byteOffset);
     // The mixer's output rate (samples per second per channel).
     void (*SetPlaybackRate)(uint32_t samplesPerSecond);
+    // Where the renderer draws the main screen; null: the core's own picture.
+    void (*SetRenderTarget)(uint16_t* pixels);
+    // One frame of the machine.
+    void (*EmulateFrame)();
 };
 
 extern ShellPlatformHooks ShellPlatform;

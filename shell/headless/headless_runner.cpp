@@ -16,9 +16,11 @@
 #include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
+#include "shell/core_binding.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/headless/png_writer.h"
 #include "shell/headless/press_script.h"
+#include "shell/shell_hooks.h"
 
 namespace {
 
@@ -52,14 +54,19 @@ private:
     bool Owned;
 };
 
-// Keeps the platform hooks as they were before the run.
+// Keeps the platform hooks and the shell's core binding as they were before the run.
 class HookScope {
 public:
-    HookScope() : Saved(Platform) {}
-    ~HookScope() { Platform = Saved; }
+    HookScope() : Saved(Platform), SavedCore(ShellCore) {}
+    ~HookScope()
+    {
+        Platform = Saved;
+        ShellCore = SavedCore;
+    }
 
 private:
     CoreHooks Saved;
+    ShellCoreCalls SavedCore;
 };
 
 // Controller 1 follows the press script; the frame being run picks its buttons.
@@ -117,7 +124,7 @@ void RunFrames(const HeadlessOptions& options, FILE* out)
     const auto start = std::chrono::steady_clock::now();
     for (int32_t frame = 0; frame < options.Frames; frame++) {
         FrameRunning = frame;
-        KorEmulateFrame();
+        ShellCore.EmulateFrame();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (options.Bench) {
@@ -132,6 +139,7 @@ void RunFrames(const HeadlessOptions& options, FILE* out)
 int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 {
     HookScope hooks;
+    BindShellToCore();
     CoreSession core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");

@@ -19,14 +19,13 @@
 #include <vector>
 
 #include "core/core.h"
-#include "core/emulation.h"
 #include "shell/commands.h"
+#include "shell/core_binding.h"
 #include "shell/dialog_models.h"
 #include "shell/frame_pacer.h"
 #include "shell/key_map.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
-#include "shell/sdl/core_binding.h"
 #include "shell/sdl/dialog_windows.h"
 #include "shell/sdl/file_browser.h"
 #include "shell/sdl/sdl_audio.h"
@@ -303,7 +302,7 @@ void MessageLoop()
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
             if (wait) Sleep(wait);
-            KorEmulateFrame();
+            ShellCore.EmulateFrame();
         } else {
             Pacer.NextDeadline = 0;
             if (RedrawPasses > 0) {

@@ -8,6 +8,7 @@
 
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
+#include "core/picture/render_target.h"
 #include "core/picture/renderer_context.h"
 #include "core/settings.h"
 #include "shell/key_map.h"
@@ -87,6 +88,7 @@ int InitGraphics()
 }
 void Fill(uint8_t*, int count, int) { Record("fill " + std::to_string(count)); }
 void Rate(uint32_t rate) { Record("rate " + std::to_string(rate)); }
+void Frame() { Record("frame"); }
 } // namespace
 
 void InstallRecorders()
@@ -94,8 +96,9 @@ void InstallRecorders()
     ResetShellHooks();
     ShellPlatform = {MenuBar,   Front,   Blit,       Repaint,       Counter,
                      Frequency, WebPage, FileDialog, OptionsDialog, Close};
-    ShellCore = {LoadCartridge, Reset,     LoadBattery,  SaveBattery, SavePosition, LoadPosition,
-                 Mute,          SoundInit, InitGraphics, Fill,        Rate};
+    // The render target is the real core's: the tests look at where the renderer would draw.
+    ShellCore = {LoadCartridge, Reset, LoadBattery, SaveBattery, SavePosition,       LoadPosition, Mute,
+                 SoundInit,     InitGraphics, Fill, Rate,        KorSetRenderTarget, Frame};
     Calls.clear();
     Answers = {};
     FakeCounter = 0;
