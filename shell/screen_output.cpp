@@ -90,11 +90,20 @@ bool PresentFrame()
     return true;
 }
 
+int GamePictureLines()
+{
+    const uint32_t lines = Render.OutputHeight;
+    return lines > SINGLE_HEIGHT - 15 && lines <= SINGLE_HEIGHT ? static_cast<int>(lines) : SHOWN_LINES_NORMAL;
+}
+
+const uint16_t* GamePicture() { return RendererOnSurface ? ScreenSurface.Pixels : FrameBuffer; }
+
 void BlitSurface()
 {
+    // Only the lines the game displays: 224, or 239 in the overscan mode.
     const bool twice = EmuSettings.Display2xMode != 0;
     const int width = twice ? DOUBLE_WIDTH : SINGLE_WIDTH;
-    const int height = twice ? DOUBLE_HEIGHT : SINGLE_HEIGHT;
+    const int height = twice ? 2 * GamePictureLines() : GamePictureLines();
     const int x = (CANVAS_WIDTH - width) / 2;
     const int y = CANVAS_HEIGHT - height > 0 ? (CANVAS_HEIGHT - height) / 2 : 0;
     ShellPlatform.Blit(ScreenSurface.Pixels, width, height, width * 2, x, y);

@@ -33,6 +33,10 @@ struct ShellPlatformHooks {
     void (*OpenOptionsDialog)(int command);
     // The window's close message (after an inactive activate message).
     void (*CloseWindow)();
+    // A short message over the picture for about two seconds ("Saved position 3").
+    void (*ShowNote)(const char* text);
+    // A cartridge was loaded (or failed to): the window title follows the game.
+    void (*GameChanged)();
 };
 
 // The core operations the shell calls, bound to the real core by the window layer.

@@ -89,13 +89,15 @@ int InitGraphics()
 void Fill(uint8_t*, int count, int) { Record("fill " + std::to_string(count)); }
 void Rate(uint32_t rate) { Record("rate " + std::to_string(rate)); }
 void Frame() { Record("frame"); }
+void Note(const char* text) { Record(std::string("note ") + text); }
+void GameChanged() { Record("title"); }
 } // namespace
 
 void InstallRecorders()
 {
     ResetShellHooks();
-    ShellPlatform = {MenuBar,   Front,   Blit,       Repaint,       Counter,
-                     Frequency, WebPage, FileDialog, OptionsDialog, Close};
+    ShellPlatform = {MenuBar, Front,      Blit,          Repaint, Counter, Frequency,
+                     WebPage, FileDialog, OptionsDialog, Close,   Note,    GameChanged};
     // The render target is the real core's: the tests look at where the renderer would draw.
     ShellCore = {LoadCartridge, Reset, LoadBattery, SaveBattery, SavePosition,       LoadPosition, Mute,
                  SoundInit,     InitGraphics, Fill, Rate,        KorSetRenderTarget, Frame};
@@ -106,6 +108,9 @@ void InstallRecorders()
     FreeScreenSurface();
     RunState = STATE_IDLE;
     AliveFlag = 1;
+    // The shell's steps are checked against the handheld's defaults; this platform's own first-run
+    // values have tests of their own.
+    UseHandheldDefaults = true;
     ShellSettings = {};
     ShellSettings.AutoSkip = 1;
     ShellSettings.FrameSkip = 5;
