@@ -34,7 +34,7 @@ uint32_t BytesPerSecond;
 uint32_t QueuedBytes()
 {
     const uint32_t blocks = Submitted.load(std::memory_order_acquire) - Played;
-    return blocks ? blocks * AUDIO_BLOCK_BYTES - PlayedOffset : 0;
+    return blocks ? blocks * AudioOutput.BlockBytes - PlayedOffset : 0;
 }
 
 void Callback(void*, Uint8* stream, int length)
@@ -126,9 +126,20 @@ void Close()
     if (Device) SDL_CloseAudioDevice(Device);
     Device = 0;
 }
+
+// Blocks sized so that the queue the pump keeps (4 blocks, 8 of 16-bit sound) holds about 64 ms at
+// any rate: 1536 bytes at 48000 Hz 16-bit stereo, the handheld's 1024 at 32000 Hz, and at low rates
+// shorter blocks than the handheld's, whose queue held half a second of 8000 Hz sound.
+constexpr uint32_t QueueMillis = 64;
+uint32_t BlockBytesFor(const WaveFormatRecord& format)
+{
+    const uint32_t blocks = format.BitsPerSample == 16 ? 2 * AUDIO_QUEUE_BLOCKS : AUDIO_QUEUE_BLOCKS;
+    const uint32_t bytes = format.AverageBytesPerSecond * QueueMillis / 1000 / blocks;
+    return std::clamp<uint32_t>(bytes & ~3u, 64, AUDIO_BLOCK_BYTES_MAX);
+}
 } // namespace
 
-void UseSdlWaveDevice() { WaveDevice = {Open, Prepare, Write, Reset, Unprepare, Close}; }
+void UseSdlWaveDevice() { WaveDevice = {Open, Prepare, Write, Reset, Unprepare, Close, BlockBytesFor}; }
 
 void QuietSdlAudio() { Quiet.store(true, std::memory_order_relaxed); }
 

@@ -124,10 +124,63 @@ void GameChanged()
     SDL_SetWindowTitle(Window, name.empty() ? WindowTitle : (name + " - " + WindowTitle).c_str());
 }
 
+// Fullscreen is asked of the window manager; where none answers (a bare X server), the window covers
+// the screen by hand, without a border, and gets its old place back afterwards.
+SDL_Rect WindowedPlace;
+bool CoveringByHand;
+Uint64 FullscreenCheckAt; // ticks; 0: nothing to check
+constexpr Uint64 FullscreenAnswerMillis = 500;
+
 void ApplyFullscreen()
 {
-    SDL_SetWindowFullscreen(Window, ShellSettings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     RedrawPasses = 2;
+    if (ShellSettings.Fullscreen) {
+        if (CoveringByHand || (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+        SDL_GetWindowPosition(Window, &WindowedPlace.x, &WindowedPlace.y);
+        SDL_GetWindowSize(Window, &WindowedPlace.w, &WindowedPlace.h);
+        SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        FullscreenCheckAt = SDL_GetTicks64() + FullscreenAnswerMillis;
+        return;
+    }
+    FullscreenCheckAt = 0;
+    if (CoveringByHand) {
+        SDL_SetWindowBordered(Window, SDL_TRUE);
+        SDL_SetWindowSize(Window, WindowedPlace.w, WindowedPlace.h);
+        SDL_SetWindowPosition(Window, WindowedPlace.x, WindowedPlace.y);
+        CoveringByHand = false;
+    } else {
+        SDL_SetWindowFullscreen(Window, 0);
+    }
+}
+
+void CheckFullscreenAnswer()
+{
+    if (!FullscreenCheckAt || SDL_GetTicks64() < FullscreenCheckAt) return;
+    FullscreenCheckAt = 0;
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window)), &screen) != 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Window, &width, &height);
+    if (width == screen.w && height == screen.h) return;
+    SDL_SetWindowFullscreen(Window, 0);
+    SDL_SetWindowBordered(Window, SDL_FALSE);
+    SDL_SetWindowPosition(Window, screen.x, screen.y);
+    SDL_SetWindowSize(Window, screen.w, screen.h);
+    CoveringByHand = true;
+    RedrawPasses = 2;
+}
+
+// Milliseconds an idle loop may sleep before something on the screen changes by itself (a note
+// running out, the fullscreen answer to check); 0: nothing, sleep until an event.
+Uint64 MillisUntilWake()
+{
+    Uint64 wake = NoteMillisLeft();
+    if (FullscreenCheckAt) {
+        const Uint64 now = SDL_GetTicks64();
+        const Uint64 check = FullscreenCheckAt > now ? FullscreenCheckAt - now : 1;
+        wake = wake ? std::min(wake, check) : check;
+    }
+    return wake;
 }
 
 void ToggleFullscreen()
@@ -392,12 +445,12 @@ void HandlePendingEvents(bool mayWait)
     SDL_Event event;
     if (pass.empty() && mayWait) {
         const uint64_t start = SDL_GetPerformanceCounter();
-        const Uint64 noteLeft = NoteMillisLeft();
-        const bool taken = noteLeft ? SDL_WaitEventTimeout(&event, static_cast<int>(noteLeft) + 1) != 0
-                                    : SDL_WaitEvent(&event) != 0;
+        const Uint64 wake = MillisUntilWake();
+        const bool taken = wake ? SDL_WaitEventTimeout(&event, static_cast<int>(wake) + 1) != 0
+                                : SDL_WaitEvent(&event) != 0;
         FrameTiming.WaitedCounts += SDL_GetPerformanceCounter() - start;
         if (taken) pass.push_back(event);
-        if (noteLeft) RedrawPasses = std::max(RedrawPasses, 1); // the note may just have gone
+        if (wake) RedrawPasses = std::max(RedrawPasses, 1); // the note may just have gone
     }
     while (pass.size() < EventsPerPassLimit && SDL_PollEvent(&event))
         pass.push_back(event);
@@ -425,6 +478,7 @@ void MessageLoop()
         const bool playing = RunState == STATE_RUNNING && !DialogIsOpen();
         HandlePendingEvents(!playing && RedrawPasses == 0 && HeldEvents.empty());
         if (!AliveFlag) break;
+        CheckFullscreenAnswer();
         if (RunState == STATE_RUNNING && !DialogIsOpen()) {
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
