@@ -124,64 +124,34 @@ void GameChanged()
     SDL_SetWindowTitle(Window, name.empty() ? WindowTitle : (name + " - " + WindowTitle).c_str());
 }
 
-// Fullscreen is asked of the window manager; where none answers (a bare X server), the window covers
-// the screen by hand, without a border, and gets its old place back afterwards.
+// Fullscreen: the window, without its border, covers the screen it is on (window managers take such a
+// window as fullscreen, and a bare X server without one shows it too, which SDL's own desktop
+// fullscreen does not); leaving it gives the window its old place back.
 SDL_Rect WindowedPlace;
-bool CoveringByHand;
-Uint64 FullscreenCheckAt; // ticks; 0: nothing to check
-constexpr Uint64 FullscreenAnswerMillis = 500;
+bool CoveringScreen;
 
 void ApplyFullscreen()
 {
     RedrawPasses = 2;
-    if (ShellSettings.Fullscreen) {
-        if (CoveringByHand || (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    if (ShellSettings.Fullscreen && !CoveringScreen) {
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window)), &screen) != 0) return;
         SDL_GetWindowPosition(Window, &WindowedPlace.x, &WindowedPlace.y);
         SDL_GetWindowSize(Window, &WindowedPlace.w, &WindowedPlace.h);
-        SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        FullscreenCheckAt = SDL_GetTicks64() + FullscreenAnswerMillis;
-        return;
-    }
-    FullscreenCheckAt = 0;
-    if (CoveringByHand) {
+        SDL_SetWindowBordered(Window, SDL_FALSE);
+        SDL_SetWindowPosition(Window, screen.x, screen.y);
+        SDL_SetWindowSize(Window, screen.w, screen.h);
+        CoveringScreen = true;
+    } else if (!ShellSettings.Fullscreen && CoveringScreen) {
         SDL_SetWindowBordered(Window, SDL_TRUE);
         SDL_SetWindowSize(Window, WindowedPlace.w, WindowedPlace.h);
         SDL_SetWindowPosition(Window, WindowedPlace.x, WindowedPlace.y);
-        CoveringByHand = false;
-    } else {
-        SDL_SetWindowFullscreen(Window, 0);
+        CoveringScreen = false;
     }
 }
 
-void CheckFullscreenAnswer()
-{
-    if (!FullscreenCheckAt || SDL_GetTicks64() < FullscreenCheckAt) return;
-    FullscreenCheckAt = 0;
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window)), &screen) != 0) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(Window, &width, &height);
-    if (width == screen.w && height == screen.h) return;
-    SDL_SetWindowFullscreen(Window, 0);
-    SDL_SetWindowBordered(Window, SDL_FALSE);
-    SDL_SetWindowPosition(Window, screen.x, screen.y);
-    SDL_SetWindowSize(Window, screen.w, screen.h);
-    CoveringByHand = true;
-    RedrawPasses = 2;
-}
-
-// Milliseconds an idle loop may sleep before something on the screen changes by itself (a note
-// running out, the fullscreen answer to check); 0: nothing, sleep until an event.
-Uint64 MillisUntilWake()
-{
-    Uint64 wake = NoteMillisLeft();
-    if (FullscreenCheckAt) {
-        const Uint64 now = SDL_GetTicks64();
-        const Uint64 check = FullscreenCheckAt > now ? FullscreenCheckAt - now : 1;
-        wake = wake ? std::min(wake, check) : check;
-    }
-    return wake;
-}
+// Milliseconds an idle loop may sleep before a note on the screen runs out; 0: sleep until an event.
+Uint64 MillisUntilWake() { return NoteMillisLeft(); }
 
 void ToggleFullscreen()
 {
@@ -478,7 +448,6 @@ void MessageLoop()
         const bool playing = RunState == STATE_RUNNING && !DialogIsOpen();
         HandlePendingEvents(!playing && RedrawPasses == 0 && HeldEvents.empty());
         if (!AliveFlag) break;
-        CheckFullscreenAnswer();
         if (RunState == STATE_RUNNING && !DialogIsOpen()) {
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
