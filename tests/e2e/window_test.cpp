@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "xdnd_drop.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -248,12 +249,17 @@ class WindowTest : public ::testing::Test {
         std::this_thread::sleep_for(300ms);
     }
 
-    // Tools > a submenu entry > an item of its list (row 0 = the first slot).
+    // Tools > a submenu entry > an item of its list (row 0 = the first slot). Each step waits until
+    // the menu it opens is drawn (light over the dark paused picture).
     void MenuSlot(int submenuRow, int slotRow)
     {
-        Click(28, 10);                   // "Tools"
+        const auto isMenu = [](Rgb p) { return p.R > 200 && p.G > 200 && p.B > 200; };
+        Click(28, 10); // "Tools"
+        ASSERT_TRUE(PixelBecomes(100, 36, isMenu)) << "the Tools menu";
         Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
-        Click(175, 36 + 19 * submenuRow + 19 * slotRow);
+        const int y = 36 + 19 * submenuRow + 19 * slotRow;
+        ASSERT_TRUE(PixelBecomes(210, y, isMenu)) << "the slot list";
+        Click(175, y);
     }
 
     uint16_t BatteryCounter()
@@ -423,7 +429,9 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
     const std::string settingsPath = folder_ + "/config/wrenplayer/settings.ini";
     const auto settings = [&] {
         const std::vector<uint8_t> bytes = ReadWholeFile(settingsPath);
-        return "\n" + std::string(bytes.begin(), bytes.end());
+        std::string text = "\n";
+        text.append(bytes.begin(), bytes.end());
+        return text;
     };
     const auto stored = [&](const std::string& line) {
         return WaitFor([&] { return settings().find("\n" + line + "\n") != std::string::npos; }, 3s);
@@ -571,11 +579,22 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     Shell("xdotool key p");
     EXPECT_TRUE(PixelBecomes(5, 5, IsNotBlackOrWhite)) << "resumed";
 
+    // A cartridge dropped on the window loads, after the demo's battery RAM was written.
+    std::remove((folder_ + "/demo.srm").c_str());
+    const std::string geometry = Capture("xdotool getwindowgeometry --shell " + window_);
+    const int left = std::atoi(geometry.c_str() + geometry.find("X=") + 2);
+    const int top = std::atoi(geometry.c_str() + geometry.find("Y=") + 2);
+    EXPECT_TRUE(DropFileOnWindow(window_, left + 100, top + 100, rom_)) << "the drop was not taken";
+    EXPECT_TRUE(WaitFor([&] { return Title() == "PAD COLOUR TEST - Wrenplayer\n"; })) << Title();
+    EXPECT_TRUE(FileExists(folder_ + "/demo.srm")) << "the old game's battery RAM, saved first";
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey)) << "the dropped cartridge runs";
+
     Shell("xdotool key ctrl+q");
     EXPECT_EQ(ProgramExit(10s), 0);
     const std::vector<uint8_t> settings = ReadWholeFile(folder_ + "/config/wrenplayer/settings.ini");
     const std::string text(settings.begin(), settings.end());
     for (const char* line : {"SoundEmulation=1\n", "SoundQuality=7\n", "Fullscreen=0\n", "FrameSkip=0\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_NE(text.find("Recent Game 1=" + folder_ + "/demo.sfc\n"), std::string::npos);
+    EXPECT_NE(text.find("Recent Game 1=" + rom_ + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Recent Game 2=" + folder_ + "/demo.sfc\n"), std::string::npos);
 }
