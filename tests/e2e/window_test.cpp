@@ -80,8 +80,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
     return pid;
 }
 
-// Waits for `done` to hold, checking every 50 ms, for at most `limit`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+// Waits for `done` to hold, checking every 50 ms, for at most `limit` (generous: a loaded machine
+// running the sanitizer build is slow, and only a failure waits that long).
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -174,7 +175,7 @@ class WindowTest : public ::testing::Test {
         std::vector<std::string> arguments{ProgramPath()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         program_ = Spawn(arguments, 1);
-        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); })) << "no window appeared";
+        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); }, 60s)) << "no window appeared";
         window_ = WindowIds().front();
         Shell("xdotool windowfocus --sync " + window_);
     }
