@@ -17,7 +17,7 @@ void Nothing() {}
 void NoUnprepare(WaveHeader&) {}
 } // namespace
 
-WaveDeviceOps WaveDevice = {NoOpen, NoHeader, NoHeader, Nothing, NoUnprepare, Nothing};
+WaveDeviceOps WaveDevice = {NoOpen, NoHeader, NoHeader, Nothing, NoUnprepare, Nothing, nullptr};
 AudioOutputRecord AudioOutput;
 
 int AudioOpen(int quality, int stereo)
@@ -42,8 +42,11 @@ int AudioOpen(int quality, int stereo)
     }
     if (answer != WAVE_OK) return 0;
     AudioOutput.DeviceOpen = true;
+    uint32_t blockBytes = WaveDevice.BlockBytes ? WaveDevice.BlockBytes(format) : AUDIO_BLOCK_BYTES;
+    if (blockBytes < 4 || blockBytes > AUDIO_BLOCK_BYTES_MAX) blockBytes = AUDIO_BLOCK_BYTES;
+    AudioOutput.BlockBytes = blockBytes & ~3u; // whole 16-bit stereo sample frames
 
-    AudioOutput.Ring = static_cast<uint8_t*>(std::calloc(AUDIO_RING_BYTES, 1));
+    AudioOutput.Ring = static_cast<uint8_t*>(std::calloc(AUDIO_BLOCK_COUNT, AudioOutput.BlockBytes));
     AudioOutput.Headers = new (std::nothrow) WaveHeader[AUDIO_BLOCK_COUNT]{};
     if (!AudioOutput.Ring || !AudioOutput.Headers) {
         AudioClose();
@@ -51,8 +54,8 @@ int AudioOpen(int quality, int stereo)
     }
     for (int i = 0; i < AUDIO_BLOCK_COUNT; ++i) {
         WaveHeader& header = AudioOutput.Headers[i];
-        header.Data = AudioOutput.Ring + i * AUDIO_BLOCK_BYTES;
-        header.LengthBytes = AUDIO_BLOCK_BYTES;
+        header.Data = AudioOutput.Ring + i * AudioOutput.BlockBytes;
+        header.LengthBytes = AudioOutput.BlockBytes;
         if (WaveDevice.Prepare(header) != WAVE_OK) {
             AudioClose();
             return 0;
@@ -90,7 +93,8 @@ void AudioPump()
     while (((out.Written - out.Done) >> out.QueueShift) < AUDIO_QUEUE_BLOCKS) {
         WaveHeader& header = out.Headers[out.Written % AUDIO_BLOCK_COUNT];
         header.Flags.fetch_and(~WAVE_DONE, std::memory_order_relaxed);
-        ShellCore.FillSoundBuffer(header.Data, out.QueueShift ? AUDIO_BLOCK_BYTES / 2 : AUDIO_BLOCK_BYTES, 0);
+        ShellCore.FillSoundBuffer(header.Data, static_cast<int>(out.QueueShift ? out.BlockBytes / 2 : out.BlockBytes),
+                                  0);
         ++out.Written;
         if (WaveDevice.Write(header) != WAVE_OK) {
             AudioClose();

@@ -10,6 +10,8 @@
 constexpr int AUDIO_BLOCK_COUNT = 64;
 constexpr int AUDIO_BLOCK_BYTES = 1024;
 constexpr int AUDIO_RING_BYTES = AUDIO_BLOCK_COUNT * AUDIO_BLOCK_BYTES;
+// A platform may use longer blocks (see WaveDeviceOps::BlockBytes); the ring is sized for them.
+constexpr uint32_t AUDIO_BLOCK_BYTES_MAX = 4096;
 // Blocks kept queued, before the queue shift (8-bit: 4; 16-bit: 8).
 constexpr uint32_t AUDIO_QUEUE_BLOCKS = 4;
 // How often a busy device is asked again, and how long to wait between the tries.
@@ -54,6 +56,9 @@ struct WaveDeviceOps {
     void (*Reset)();
     void (*Unprepare)(WaveHeader& header);
     void (*Close)();
+    // The block size this device wants for `format` (a multiple of 4 bytes, at most
+    // AUDIO_BLOCK_BYTES_MAX); null: the handheld's AUDIO_BLOCK_BYTES.
+    uint32_t (*BlockBytes)(const WaveFormatRecord& format);
 };
 extern WaveDeviceOps WaveDevice; // no device until the window layer sets one
 
@@ -64,6 +69,7 @@ struct AudioOutputRecord {
     uint32_t Written;    // blocks handed to the device since open (wraps)
     uint32_t Done;       // blocks known to have played since open
     uint32_t QueueShift; // 1 for 16-bit samples, 0 for 8-bit
+    uint32_t BlockBytes; // AUDIO_BLOCK_BYTES unless the device asked for another size
 };
 extern AudioOutputRecord AudioOutput;
 

@@ -107,6 +107,7 @@ DisplayDialogModel OpenDisplayDialog()
     model.Transparency = EmuSettings.Transparency == 1;
     model.AutoSkip = ShellSettings.AutoSkip != 0;
     WriteUnsignedEdit(model.FrameSkipText, ShellSettings.FrameSkip);
+    model.PixelAspect = ShellSettings.PixelAspect != 0;
     return model;
 }
 
@@ -125,6 +126,7 @@ void ApplyDisplayDialog(const DisplayDialogModel& model)
     EmuSettings.Transparency = Flag(model.Transparency);
     ShellSettings.AutoSkip = model.AutoSkip ? 1 : 0;
     ShellSettings.FrameSkip = ReadUnsignedEdit(model.FrameSkipText);
+    ShellSettings.PixelAspect = model.PixelAspect ? 1 : 0;
 }
 
 SoundDialogModel OpenSoundDialog()

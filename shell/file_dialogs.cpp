@@ -1,15 +1,21 @@
 #include "shell/file_dialogs.h"
 
 #include <cctype>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
-const FileFilter RomFilters[] = {{"smc (*.smc)", "*.smc"}, {"zip (*.zip)", "*.zip"}, {"all (*.*)", "*.*"}};
+// The first filter shows every image the loader reads, split parts (name.1, name.2 ...) included.
+const FileFilter RomFilters[] = {
+    {"Cartridge images (*.sfc *.smc *.swc *.fig *.zip *.gz *.1)",
+     "*.sfc;*.smc;*.swc;*.fig;*.zip;*.gz;*.1;*.2;*.3;*.4;*.5;*.6;*.7;*.8;*.9"},
+    {"smc (*.smc)", "*.smc"},
+    {"zip (*.zip)", "*.zip"},
+    {"all (*.*)", "*.*"},
+};
 const FileFilter StateFilters[] = {{"All (*.pss)", "*.pss"}};
 
 const FileDialogModel Dialogs[] = {
-    {"Open ROM", RomFilters, 3, 256},
+    {"Open ROM", RomFilters, 4, 256},
     {"Load State", StateFilters, 1, 260},
     {"Save State", StateFilters, 1, 260},
 };
@@ -34,13 +40,26 @@ const FileDialogModel& FileDialogFor(FileDialogKind kind)
     return Dialogs[index];
 }
 
+namespace {
+bool MatchesOnePattern(const std::string& name, const std::string& pattern)
+{
+    if (pattern == "*.*" || pattern == "*") return true;
+    const std::string suffix = Lower(pattern[0] == '*' ? pattern.substr(1) : pattern);
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+} // namespace
+
 bool MatchesPattern(const std::string& fileName, const char* pattern)
 {
-    if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0) return true;
-    const std::string suffix = Lower(pattern[0] == '*' ? pattern + 1 : pattern);
     const std::string name = Lower(fileName);
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string patterns = pattern;
+    for (size_t start = 0; start <= patterns.size();) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        if (end > start && MatchesOnePattern(name, patterns.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string ResolveTypedName(const std::string& folder, const std::string& typed)

@@ -7,7 +7,7 @@
 
 struct FileFilter {
     const char* Description;
-    const char* Pattern; // "*.ext", or "*.*" for every file
+    const char* Pattern; // "*.ext", several joined by ';', or "*.*" for every file
 };
 
 struct FileDialogModel {

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 
+#include "core/memory/memory_map.h"
 #include "core/persist/side_files.h"
 #include "core/settings.h"
 #include "shell/audio_output.h"
@@ -16,6 +19,8 @@
 int RunState = STATE_IDLE;
 uint8_t AliveFlag = 1;
 uint16_t* PauseSnapshot;
+int PauseSnapshotLines;
+bool PlayerMuted;
 
 const char* const VersionText = "Version 1.12.200 (H/PC Build)";
 const char* const BuildNoteText = "Built " __DATE__ "\n"
@@ -39,7 +44,22 @@ void ReleasePauseSnapshot()
 {
     std::free(PauseSnapshot);
     PauseSnapshot = nullptr;
+    PauseSnapshotLines = 0;
 }
+
+// The game picture as it was last drawn, kept for the pause screen.
+void KeepPauseSnapshot()
+{
+    ReleasePauseSnapshot();
+    const int lines = GamePictureLines();
+    PauseSnapshot = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * PAUSE_SNAPSHOT_WIDTH * lines));
+    if (!PauseSnapshot) return;
+    std::memcpy(PauseSnapshot, GamePicture(), sizeof(uint16_t) * PAUSE_SNAPSHOT_WIDTH * lines);
+    PauseSnapshotLines = lines;
+}
+
+// Sound plays when it is emulated and the player has not muted it.
+int MuteWanted() { return !EmuSettings.SoundEmulation || PlayerMuted ? 1 : 0; }
 
 // Play could not start: the menu stays reachable.
 int FailStart()
@@ -65,7 +85,7 @@ int StartPlay()
         return FailStart();
     }
     AttachScreenSurface();
-    ShellCore.SetMute(EmuSettings.SoundEmulation ? 0 : 1);
+    ShellCore.SetMute(MuteWanted());
     FrameTiming.Frequency = ShellPlatform.ReadFrequency();
     ShellPlatform.Repaint();
     RunState = STATE_RUNNING;
@@ -75,9 +95,8 @@ int StartPlay()
 void PausePlay()
 {
     BlitSurface();
+    KeepPauseSnapshot();
     FreeScreenSurface();
-    ReleasePauseSnapshot();
-    PauseSnapshot = static_cast<uint16_t*>(std::calloc(PAUSE_SNAPSHOT_WIDTH * PAUSE_SNAPSHOT_HEIGHT, 2));
     ShellPlatform.ShowMenuBar(true);
     SaveBatteryRamFile();
     ShellCore.SetMute(1);
@@ -91,7 +110,7 @@ int ResumePlay()
     ReleasePauseSnapshot();
     ShellPlatform.ShowMenuBar(false);
     if (!CreateScreenSurface()) return FailStart();
-    ShellCore.SetMute(0);
+    ShellCore.SetMute(PlayerMuted ? 1 : 0);
     ShellPlatform.Repaint();
     RunState = STATE_RUNNING;
     return 1;
@@ -152,18 +171,57 @@ std::string SlotSuffix(int slot)
     return suffix;
 }
 
-void LoadSlot(int slot)
+bool LoadSlot(int slot)
 {
-    if (RunState == STATE_IDLE) return;
-    if (!ShellCore.LoadPosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return;
+    if (RunState == STATE_IDLE) return false;
+    if (!ShellCore.LoadPosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return false;
     if (ShellSettings.ResumeAfterLoadState) ResumePlay();
+    return true;
 }
 
-void SaveSlot(int slot)
+bool SaveSlot(int slot)
 {
-    if (RunState == STATE_IDLE) return;
-    if (!ShellCore.SavePosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return;
+    if (RunState == STATE_IDLE) return false;
+    if (!ShellCore.SavePosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return false;
     if (ShellSettings.ResumeAfterSaveState) ResumePlay();
+    return true;
+}
+
+void SetPlayerMuted(bool muted)
+{
+    PlayerMuted = muted;
+    if (RunState == STATE_RUNNING) ShellCore.SetMute(MuteWanted());
+}
+
+void OpenDroppedFile(const std::string& path) { CompleteLoadRom(path); }
+
+void OpenRecentGame(size_t index)
+{
+    if (index >= RecentGames.size()) return;
+    const std::string path = RecentGames[index];
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        ForgetRecentGame(path);
+        StoreRecentGames();
+        ShellPlatform.ShowNote(("Not found: " + path).c_str());
+        return;
+    }
+    CompleteLoadRom(path);
+}
+
+std::string GameName()
+{
+    if (!CartridgeLoaded) return "";
+    std::string name;
+    for (const char c : MemoryMap.RomName) {
+        if (!c) break;
+        name += c >= 0x20 && c < 0x7F ? c : ' ';
+    }
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+        name.erase(name.begin());
+    return name;
 }
 
 void CompleteLoadRom(const std::string& path)
@@ -178,6 +236,11 @@ void CompleteLoadRom(const std::string& path)
         ShellCore.Reset();
     }
     LoadSettings();
+    if (CartridgeLoaded) {
+        RememberRecentGame(path);
+        StoreRecentGames();
+    }
+    ShellPlatform.GameChanged();
     StartPlay();
 }
 
@@ -194,8 +257,14 @@ void CompleteSaveState(const std::string& path)
 void OnCommand(int command)
 {
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        if (command == LoadSlotCommands[slot]) return LoadSlot(slot);
-        if (command == SaveSlotCommands[slot]) return SaveSlot(slot);
+        if (command == LoadSlotCommands[slot]) {
+            LoadSlot(slot);
+            return;
+        }
+        if (command == SaveSlotCommands[slot]) {
+            SaveSlot(slot);
+            return;
+        }
     }
     switch (command) {
     case CMD_LOAD_ROM: ShellPlatform.OpenFileDialog(DIALOG_OPEN_ROM); break;

@@ -14,10 +14,16 @@ extern int RunState;
 // 1 from start; the message loop ends when it is 0.
 extern uint8_t AliveFlag;
 
-// The pause screen's picture: 240 x 224 RGB565 pixels, made blank when play pauses.
-constexpr int PAUSE_SNAPSHOT_WIDTH = 240;
-constexpr int PAUSE_SNAPSHOT_HEIGHT = 224;
+// The pause screen's picture: the last game picture (256 RGB565 pixels a line, PauseSnapshotLines
+// lines), kept when play pauses and shown dimmed under the menu.
+constexpr int PAUSE_SNAPSHOT_WIDTH = 256;
+constexpr int PAUSE_SNAPSHOT_MAX_LINES = 239;
 extern uint16_t* PauseSnapshot;
+extern int PauseSnapshotLines;
+
+// F9: sound muted by the player, over any play state.
+extern bool PlayerMuted;
+void SetPlayerMuted(bool muted);
 
 int StartPlay();
 void PausePlay();
@@ -40,8 +46,16 @@ void CompleteSaveState(const std::string& path);
 
 // Slot n (0-8): ".000" to ".008" beside the cartridge.
 std::string SlotSuffix(int slot);
-void LoadSlot(int slot);
-void SaveSlot(int slot);
+// True when the position was loaded or saved.
+bool LoadSlot(int slot);
+bool SaveSlot(int slot);
+
+// A cartridge dropped on the window or chosen from Recent Games: loaded as Load ROM does. A recent
+// game whose file is gone is dropped from the list with a note instead.
+void OpenDroppedFile(const std::string& path);
+void OpenRecentGame(size_t index);
+// The loaded game's name from its header, trimmed; "" when none is loaded.
+std::string GameName();
 
 // The core asks for the battery RAM file at a frame end.
 void SaveBatteryRamNow();

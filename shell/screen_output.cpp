@@ -4,7 +4,6 @@
 
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
-#include "core/picture/renderer_context.h"
 #include "core/settings.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
@@ -29,13 +28,8 @@ uint16_t SurfaceStorage[DOUBLE_WIDTH * DOUBLE_SURFACE_ROWS];
 
 bool PlainMode() { return !EmuSettings.Display2xMode && !EmuSettings.DisplayScanline; }
 
-// The renderer draws where MainPixels points; the sub-screen offset is relative to it, so it moves
-// along.
-void PointRendererAt(uint16_t* pixels)
-{
-    DrawContext.MainPixels = pixels;
-    if (DrawContext.SubPixels) DrawContext.SubOffset = static_cast<int32_t>(DrawContext.SubPixels - pixels);
-}
+// The renderer draws into the surface (plain mode).
+bool RendererOnSurface;
 } // namespace
 
 int CreateScreenSurface()
@@ -53,13 +47,16 @@ int CreateScreenSurface()
 
 void AttachScreenSurface()
 {
-    if (ScreenSurface.Pixels && PlainMode()) PointRendererAt(ScreenSurface.Pixels);
+    if (!ScreenSurface.Pixels || !PlainMode()) return;
+    ShellCore.SetRenderTarget(ScreenSurface.Pixels);
+    RendererOnSurface = true;
 }
 
 int FreeScreenSurface()
 {
     // The renderer must never be left drawing into a surface that is gone.
-    if (ScreenSurface.Pixels && DrawContext.MainPixels == ScreenSurface.Pixels) PointRendererAt(FrameBuffer);
+    if (RendererOnSurface) ShellCore.SetRenderTarget(nullptr);
+    RendererOnSurface = false;
     ScreenSurface = {};
     return 1;
 }
@@ -93,11 +90,20 @@ bool PresentFrame()
     return true;
 }
 
+int GamePictureLines()
+{
+    const uint32_t lines = Render.OutputHeight;
+    return lines > SINGLE_HEIGHT - 15 && lines <= SINGLE_HEIGHT ? static_cast<int>(lines) : SHOWN_LINES_NORMAL;
+}
+
+const uint16_t* GamePicture() { return RendererOnSurface ? ScreenSurface.Pixels : FrameBuffer; }
+
 void BlitSurface()
 {
+    // Only the lines the game displays: 224, or 239 in the overscan mode.
     const bool twice = EmuSettings.Display2xMode != 0;
     const int width = twice ? DOUBLE_WIDTH : SINGLE_WIDTH;
-    const int height = twice ? DOUBLE_HEIGHT : SINGLE_HEIGHT;
+    const int height = twice ? 2 * GamePictureLines() : GamePictureLines();
     const int x = (CANVAS_WIDTH - width) / 2;
     const int y = CANVAS_HEIGHT - height > 0 ? (CANVAS_HEIGHT - height) / 2 : 0;
     ShellPlatform.Blit(ScreenSurface.Pixels, width, height, width * 2, x, y);

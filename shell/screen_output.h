@@ -34,8 +34,13 @@ int FreeScreenSurface();
 void AttachScreenSurface();
 // The end of a drawn frame: the mode's copy, then the blit. Always true.
 bool PresentFrame();
-// Shows the surface centred on the canvas.
+// Shows the surface centred on the canvas: the lines the game displays, doubled in the 2x mode.
 void BlitSurface();
+// The lines the game displays: 224, or 239 in the overscan mode.
+constexpr int SHOWN_LINES_NORMAL = 224;
+int GamePictureLines();
+// The last game picture drawn (256 pixels a line, GamePictureLines lines).
+const uint16_t* GamePicture();
 // Decides whether the next frame is drawn (Render.DrawThisFrame, Render.FramesSkipped).
 void UpdateFrameSkip();
 

@@ -9,6 +9,8 @@
 
 ShellSettingsRecord ShellSettings;
 std::string SettingsPath;
+bool UseHandheldDefaults;
+std::vector<std::string> RecentGames;
 
 namespace {
 enum class ValueKind { Flag, Number };
@@ -54,7 +56,22 @@ const StoredValue StoredValues[] = {
     {"AltSampleDecode", ValueKind::Flag, 0, &Emu.AltSampleDecode, 1, true},
     {"SoundEnvelopeHeightReading", ValueKind::Flag, 0, &Emu.SoundEnvelopeHeightReading, 4, true},
     {"UseGameFolders", ValueKind::Flag, 0, &Shell.UseGameFolders, 1, false},
+    {"Fullscreen", ValueKind::Flag, 0, &Shell.Fullscreen, 1, false},
+    {"PixelAspect", ValueKind::Flag, 0, &Shell.PixelAspect, 1, false},
 };
+
+// A desktop machine plays sound from the first run at the output's own rate, and skips frames only
+// when it cannot keep up; the handheld's table (above) is kept for --handheld-defaults.
+struct DesktopDefault {
+    const char* Name;
+    uint32_t Value;
+};
+const DesktopDefault DesktopDefaults[] = {
+    {"SoundEmulation", 1}, {"SixteenBitSound", 1},   {"SoundQuality", 7}, {"Stereo", 1}, {"DisableSoundEcho", 0},
+    {"InterpolatedSound", 1}, {"FixFrequency", 1}, {"FrameSkip", 0}, {"AutoSkip", 1},
+};
+
+constexpr const char* RECENT_GAME_NAME = "Recent Game ";
 
 // Store order; the twelve keys go in place of KEYS. "DisableSoundEcho" is stored twice with the same
 // value, which leaves one line.
@@ -86,6 +103,8 @@ const char* const StoreOrder[] = {
     "SoundEnvelopeHeightReading",
     "AltSampleDecode",
     "FixFrequency",
+    "Fullscreen",
+    "PixelAspect",
 };
 
 void WriteField(const StoredValue& value, uint32_t number)
@@ -121,6 +140,30 @@ const StoredValue* FindValue(const char* name)
     return nullptr;
 }
 
+uint32_t DefaultOf(const StoredValue& value)
+{
+    if (!UseHandheldDefaults) {
+        for (const DesktopDefault& desktop : DesktopDefaults) {
+            if (std::strcmp(desktop.Name, value.Name) == 0) return desktop.Value;
+        }
+    }
+    return value.Default;
+}
+
+std::string RecentGameName(size_t index) { return RECENT_GAME_NAME + std::to_string(index + 1); }
+
+// The list into `file`; entries `old` held beyond the list's end are emptied.
+void SetRecentGames(SettingsFile& file, const SettingsFile& old)
+{
+    for (size_t i = 0; i < RECENT_GAMES_KEPT; ++i) {
+        if (i < RecentGames.size()) {
+            file.Set(RecentGameName(i), RecentGames[i]);
+        } else if (old.Find(RecentGameName(i))) {
+            file.Set(RecentGameName(i), "");
+        }
+    }
+}
+
 const std::string& Path()
 {
     if (SettingsPath.empty()) SettingsPath = SettingsFilePath();
@@ -133,12 +176,17 @@ void LoadSettings()
     const SettingsFile file = ReadSettingsFile(Path());
     for (const StoredValue& value : StoredValues) {
         const std::optional<uint32_t> stored = file.FindNumber(value.Name);
-        uint32_t number = stored.value_or(value.Default);
+        uint32_t number = stored.value_or(DefaultOf(value));
         if (stored && value.Kind == ValueKind::Flag) number = number != 0;
         WriteField(value, number);
     }
     if (Shell.Cycles < CYCLES_PERCENT_MIN) Shell.Cycles = CYCLES_PERCENT_MIN;
     if (Shell.Cycles > CYCLES_PERCENT_MAX) Shell.Cycles = CYCLES_PERCENT_MAX;
+    RecentGames.clear();
+    for (size_t i = 0; i < RECENT_GAMES_KEPT; ++i) {
+        const std::optional<std::string> path = file.Find(RecentGameName(i));
+        if (path && !path->empty()) RecentGames.push_back(*path);
+    }
 
     FillDefaultKeyMap();
     for (const ButtonBinding& binding : ButtonBindings) {
@@ -164,6 +212,7 @@ bool StoreSettings()
         const StoredValue* value = FindValue(name);
         file.Set(name, std::to_string(StoredForm(*value)));
     }
+    SetRecentGames(file, old);
     // What the program does not write ("Skins Path", "UseGameFolders", anything unknown) stays.
     std::vector<std::string> written;
     for (const SettingsFile::Line& line : file.Lines)
@@ -176,6 +225,37 @@ bool StoreSettings()
         }
         if (!isStored) file.Lines.push_back(line);
     }
+    return WriteSettingsFile(Path(), file);
+}
+
+uint32_t SettingDefault(const char* name)
+{
+    const StoredValue* value = FindValue(name);
+    return value ? DefaultOf(*value) : 0;
+}
+
+void RememberRecentGame(const std::string& path)
+{
+    std::erase(RecentGames, path);
+    RecentGames.insert(RecentGames.begin(), path);
+    if (RecentGames.size() > RECENT_GAMES_KEPT) RecentGames.resize(RECENT_GAMES_KEPT);
+}
+
+void ForgetRecentGame(const std::string& path) { std::erase(RecentGames, path); }
+
+bool StoreValue(const char* name)
+{
+    const StoredValue* value = FindValue(name);
+    if (!value) return false;
+    SettingsFile file = ReadSettingsFile(Path());
+    file.Set(name, std::to_string(StoredForm(*value)));
+    return WriteSettingsFile(Path(), file);
+}
+
+bool StoreRecentGames()
+{
+    SettingsFile file = ReadSettingsFile(Path());
+    SetRecentGames(file, file);
     return WriteSettingsFile(Path(), file);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ShellSettingsRecord {
     uint8_t Landscape;     // landscape play: turn the direction keys, no skin hit test
@@ -15,6 +16,8 @@ struct ShellSettingsRecord {
     uint8_t ResumeAfterLoadState;
     uint8_t ResumeAfterSaveState;
     uint8_t UseGameFolders; // read, never used, never written
+    uint8_t Fullscreen;     // the window covers the screen
+    uint8_t PixelAspect;    // the picture keeps the console's 8:7 pixel shape
 };
 
 extern ShellSettingsRecord ShellSettings;
@@ -26,6 +29,22 @@ constexpr int32_t CYCLES_PERCENT_MAX = 1000;
 
 // Where LoadSettings and StoreSettings read and write; SettingsFilePath() unless a test sets it.
 extern std::string SettingsPath;
+
+// --handheld-defaults: a missing value takes the handheld's default instead of this platform's
+// (sound on at 48000 Hz, 16-bit stereo with echo and interpolation, no fixed frame skip).
+extern bool UseHandheldDefaults;
+// The default a missing value takes now; 0 for a name that is not stored.
+uint32_t SettingDefault(const char* name);
+
+// The last cartridges opened, newest first ("Recent Game 1" ... in the settings file).
+constexpr size_t RECENT_GAMES_KEPT = 8;
+extern std::vector<std::string> RecentGames;
+void RememberRecentGame(const std::string& path);
+void ForgetRecentGame(const std::string& path);
+// Writes one value's line only (a choice made outside the dialogs, such as fullscreen).
+bool StoreValue(const char* name);
+// Writes only the list into the settings file (a load must not wait for the next full store).
+bool StoreRecentGames();
 
 // Reads every value (in load order) into the records, refills DefaultKeyMap and sets the twelve
 // bindings over ActiveKeyMap. A missing file, line or unreadable value gives the default.

@@ -33,6 +33,10 @@ struct ShellPlatformHooks {
     void (*OpenOptionsDialog)(int command);
     // The window's close message (after an inactive activate message).
     void (*CloseWindow)();
+    // A short message over the picture for about two seconds ("Saved position 3").
+    void (*ShowNote)(const char* text);
+    // A cartridge was loaded (or failed to): the window title follows the game.
+    void (*GameChanged)();
 };
 
 // The core operations the shell calls, bound to the real core by the window layer.
@@ -49,6 +53,10 @@ struct ShellCoreCalls {
     void (*FillSoundBuffer)(uint8_t* buffer, int sampleCount, int byteOffset);
     // The mixer's output rate (samples per second per channel).
     void (*SetPlaybackRate)(uint32_t samplesPerSecond);
+    // Where the renderer draws the main screen; null: the core's own picture.
+    void (*SetRenderTarget)(uint16_t* pixels);
+    // One frame of the machine.
+    void (*EmulateFrame)();
 };
 
 extern ShellPlatformHooks ShellPlatform;

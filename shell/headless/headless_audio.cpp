@@ -14,12 +14,13 @@ constexpr int BLOCK_VALUES = 512;
 std::string WavPath;
 std::vector<int16_t> Samples;
 bool Keep;
+uint32_t Rate = HEADLESS_SOUND_RATE;
 uint64_t LinesRun;
 uint64_t FramesMixed;
 
-int OpenAt32000(int, int)
+int OpenAtRate(int, int)
 {
-    MixerState.PlaybackRate = HEADLESS_SOUND_RATE;
+    MixerState.PlaybackRate = static_cast<int32_t>(Rate);
     MixerState.Muted = 0;
     return 1;
 }
@@ -29,7 +30,7 @@ void PumpByEmulatedTime()
 {
     LinesRun++;
     const uint64_t linesPerSecond = EmuSettings.Pal ? 313 * 50 : 263 * 60;
-    const uint64_t framesDue = LinesRun * HEADLESS_SOUND_RATE / linesPerSecond;
+    const uint64_t framesDue = LinesRun * Rate / linesPerSecond;
     uint8_t block[BLOCK_VALUES * 2];
     while (FramesMixed + BLOCK_VALUES / 2 <= framesDue) {
         KorFillSoundBuffer(block, BLOCK_VALUES, 0);
@@ -48,23 +49,24 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
 
 } // namespace
 
-void StartHeadlessAudio(const std::string& wavPath)
+void StartHeadlessAudio(const std::string& wavPath, uint32_t rate)
 {
+    Rate = rate ? rate : HEADLESS_SOUND_RATE;
     WavPath = wavPath;
     Keep = !wavPath.empty();
     Samples.clear();
     LinesRun = FramesMixed = 0;
     EmuSettings.SixteenBitSound = 1;
-    Platform.AudioOpen = OpenAt32000;
+    Platform.AudioOpen = OpenAtRate;
     Platform.AudioPump = PumpByEmulatedTime;
-    KorSoundInit(5, 1); // index 5 of the rate table: 32000 Hz
+    KorSoundInit(5, 1); // the rate itself comes from OpenAtRate
     KorSetMute(0);
 }
 
 bool FinishHeadlessAudio(FILE* err)
 {
     if (WavPath.empty()) return true;
-    const std::vector<uint8_t> wav = BuildWav(Samples, HEADLESS_SOUND_RATE);
+    const std::vector<uint8_t> wav = BuildWav(Samples, Rate);
     if (ReplaceFileWhole(WavPath.c_str(), wav.data(), wav.size())) return true;
     std::fprintf(err, "wrenplayer: cannot write %s\n", WavPath.c_str());
     return false;

@@ -1,6 +1,6 @@
 // The headless platform's sound output: there is no device, so the mixed sound is pulled at the pace
-// of emulated time, 32000 Hz, 16-bit stereo, in the audio pump's 1024-byte blocks, and kept for a
-// WAV file when one is asked for.
+// of emulated time, 16-bit stereo, in the audio pump's 1024-byte blocks, and kept for a WAV file when
+// one is asked for. WAV files are mixed at the sound chip's own 32000 Hz.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 constexpr int HEADLESS_SOUND_RATE = 32000;
 
-// Opens the sound output the way play starts with "Sound Emulation" on (KorSoundInit at 32000 Hz,
+// Opens the sound output the way play starts with "Sound Emulation" on (KorSoundInit at `rate`,
 // stereo, un-muted) and hooks the audio pump; `wavPath` empty: the sound is mixed and dropped.
-void StartHeadlessAudio(const std::string& wavPath);
+void StartHeadlessAudio(const std::string& wavPath, uint32_t rate = HEADLESS_SOUND_RATE);
 // Writes the WAV file when one was asked for; false (with a message on `err`) when it cannot be.
 bool FinishHeadlessAudio(FILE* err);
 // The interleaved left/right samples mixed since StartHeadlessAudio.

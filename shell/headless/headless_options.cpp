@@ -7,8 +7,12 @@
 const char* const HeadlessUsage =
     "usage: wrenplayer --headless [options] ROM\n"
     "  --frames N          frames to run (default 600)\n"
-    "  --sound             emulate sound\n"
-    "  --wav PATH          write the mixed sound as a WAV file (implies --sound)\n"
+    "  --sound             emulate sound with the window's first-run sound settings (48000 Hz,\n"
+    "                      echo, interpolation, fixed frequency)\n"
+    "  --echo, --no-echo   sound echo on or off whatever the default\n"
+    "  --handheld-defaults the handheld's sound settings (8000 Hz, no echo, no interpolation)\n"
+    "  --wav PATH          write the mixed sound as a WAV file at the sound chip's own 32000 Hz with\n"
+    "                      the core's start-up sound settings, so files compare (implies --sound)\n"
     "  --screenshot PATH   write the last drawn frame as a PNG\n"
     "  --press SCRIPT      controller 1 script: FRAME[-FRAME]:BUTTON[+BUTTON],...\n"
     "  --dump-vram PATH, --dump-wram PATH, --dump-sram PATH   raw memory after the last frame\n"
@@ -60,6 +64,7 @@ const FlagOption FlagOptions[] = {
     {"--info", &HeadlessOptions::Info},
     {"--bench", &HeadlessOptions::Bench},
     {"--verbose", &HeadlessOptions::Verbose},
+    {"--handheld-defaults", &HeadlessOptions::HandheldDefaults},
 };
 
 } // namespace
@@ -84,6 +89,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
                 return false;
             }
             options.FramesGiven = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--echo") == 0 || std::strcmp(arg, "--no-echo") == 0) {
+            options.Echo = arg[2] == 'e' ? 1 : 0;
             continue;
         }
         bool known = false;

@@ -6,7 +6,9 @@
 struct HeadlessOptions {
     int32_t Frames = 600;       // frames to run
     bool FramesGiven = false;   // --frames appeared
-    bool Sound = false;         // emulate sound ("Sound Emulation" on)
+    bool Sound = false;         // emulate sound ("Sound Emulation" on) with the window's sound settings
+    int Echo = -1;              // --echo 1, --no-echo 0, else the settings' default
+    bool HandheldDefaults = false; // the handheld's sound settings instead of this platform's
     std::string WavPath;        // mixed sound as a WAV file (implies Sound)
     std::string ScreenshotPath; // last drawn frame as a PNG
     std::string PressScript;    // controller 1 script: FRAME[-FRAME]:BUTTON[+BUTTON],...

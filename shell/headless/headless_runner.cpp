@@ -16,9 +16,14 @@
 #include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
+#include "core/settings.h"
+#include "shell/audio_output.h"
+#include "shell/core_binding.h"
 #include "shell/headless/headless_audio.h"
-#include "shell/headless/png_writer.h"
+#include "shell/png_writer.h"
 #include "shell/headless/press_script.h"
+#include "shell/settings_store.h"
+#include "shell/shell_hooks.h"
 
 namespace {
 
@@ -52,14 +57,19 @@ private:
     bool Owned;
 };
 
-// Keeps the platform hooks as they were before the run.
+// Keeps the platform hooks and the shell's core binding as they were before the run.
 class HookScope {
 public:
-    HookScope() : Saved(Platform) {}
-    ~HookScope() { Platform = Saved; }
+    HookScope() : Saved(Platform), SavedCore(ShellCore) {}
+    ~HookScope()
+    {
+        Platform = Saved;
+        ShellCore = SavedCore;
+    }
 
 private:
     CoreHooks Saved;
+    ShellCoreCalls SavedCore;
 };
 
 // Controller 1 follows the press script; the frame being run picks its buttons.
@@ -112,12 +122,29 @@ bool WriteScreenshot(const HeadlessOptions& options, FILE* err)
     return false;
 }
 
+// --sound plays what the window plays on a first run; a WAV file keeps the chip's own rate and the
+// core's start-up settings so that files compare between runs.
+void StartSound(const HeadlessOptions& options)
+{
+    uint32_t rate = HEADLESS_SOUND_RATE;
+    if (options.WavPath.empty()) {
+        UseHandheldDefaults = options.HandheldDefaults;
+        rate = SoundRates[SettingDefault("SoundQuality") & 7];
+        EmuSettings.DisableSoundEcho = SettingDefault("DisableSoundEcho");
+        EmuSettings.InterpolatedSound = SettingDefault("InterpolatedSound");
+        EmuSettings.FixFrequency = SettingDefault("FixFrequency");
+        UseHandheldDefaults = false;
+    }
+    if (options.Echo >= 0) EmuSettings.DisableSoundEcho = options.Echo ? 0 : 1;
+    StartHeadlessAudio(options.WavPath, rate ? rate : HEADLESS_SOUND_RATE);
+}
+
 void RunFrames(const HeadlessOptions& options, FILE* out)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int32_t frame = 0; frame < options.Frames; frame++) {
         FrameRunning = frame;
-        KorEmulateFrame();
+        ShellCore.EmulateFrame();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (options.Bench) {
@@ -132,6 +159,7 @@ void RunFrames(const HeadlessOptions& options, FILE* out)
 int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 {
     HookScope hooks;
+    BindShellToCore();
     CoreSession core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");
@@ -156,7 +184,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     // a cartridge stays untouched.
     LoadBatteryRam(MemoryMap, BuildSiblingPath(".srm").c_str());
     if (options.Info) std::fprintf(out, "%s\n", CartridgeInfoLine.c_str());
-    if (options.Sound) StartHeadlessAudio(options.WavPath);
+    if (options.Sound) StartSound(options);
     // A position that cannot be loaded is treated like a cartridge that cannot be loaded.
     if (!options.LoadStatePath.empty() && !KorLoadPosition(options.LoadStatePath.c_str())) {
         std::fprintf(err, "wrenplayer: cannot load the freeze file %s\n", options.LoadStatePath.c_str());

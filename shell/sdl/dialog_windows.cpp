@@ -94,6 +94,7 @@ int DrawDisplay()
     ImGui::TextUnformatted("Frame Skip:");
     ImGui::SameLine();
     NumberEdit("frameskip", model.FrameSkipText, 0, FRAME_SKIP_ARROW_LIMIT);
+    ImGui::Checkbox("Pixel aspect 8:7", &model.PixelAspect);
     return OkCancel(true);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/sdl/sdl_screen.h"
 
 #include <imgui.h>
+#include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/picture_fit.h"
 #include "shell/run_state.h"
+#include "shell/screen_output.h"
+#include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 
 extern const unsigned char SplashBmp[];
@@ -26,6 +30,12 @@ bool PictureShown;
 SDL_Texture* SplashTexture;
 int SplashWidth, SplashHeight;
 SDL_Texture* PauseTexture;
+// The paused picture is shown at this brightness (of 255) under the menu and the pause text.
+constexpr Uint8 PausedBrightness = 110;
+// A note over the picture: its text and the tick it goes away at.
+std::string NoteText;
+Uint64 NoteUntil;
+constexpr Uint64 NoteMillis = 2000;
 
 // The start and pause screens' fonts: 12 and 10 point at 96 pixels per inch, with integer arithmetic.
 struct CanvasFonts {
@@ -80,6 +90,39 @@ SDL_Rect CanvasRect(int x, int y, int width, int height)
                     static_cast<int>(std::lround(height * View.Scale))};
 }
 
+// The window's drawing area in pixels.
+void OutputSize(int* width, int* height)
+{
+    if (SDL_GetRendererOutputSize(Renderer, width, height) != 0) SDL_GetWindowSize(Window, width, height);
+}
+
+// The picture of `width` x `height` pixels where the scaling rule puts it, on black.
+void DrawPicture(SDL_Texture* texture, const SDL_Rect* source, int width, int height)
+{
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    int outWidth = 0, outHeight = 0;
+    OutputSize(&outWidth, &outHeight);
+    const PictureRect fit = FitPicture(outWidth, outHeight, width, height, ShellSettings.PixelAspect != 0);
+    const SDL_Rect target{fit.X, fit.Y, fit.Width, fit.Height};
+    SDL_RenderCopy(Renderer, texture, source, &target);
+}
+
+bool NoteShown() { return !NoteText.empty() && SDL_GetTicks64() < NoteUntil; }
+
+// The note in the picture's top left corner, on a dark box, inside an ImGui frame.
+void AddNote()
+{
+    if (!NoteShown()) return;
+    ImFont* font = Fonts.LargeBold;
+    const ImVec2 extent = font->CalcTextSizeA(font->FontSize, 1e9f, 0, NoteText.c_str());
+    const float pad = font->FontSize / 2;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(ImVec2(pad, pad), ImVec2(3 * pad + extent.x, 3 * pad + extent.y), IM_COL32(0, 0, 0, 170),
+                        pad / 2);
+    list->AddText(font, font->FontSize, ImVec2(2 * pad, 2 * pad), IM_COL32(255, 255, 255, 255), NoteText.c_str());
+}
+
 void DrawCanvasWhite()
 {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
@@ -130,7 +173,7 @@ bool ScreenInit(SDL_Window* window, SDL_Renderer* renderer)
     Window = window;
     Renderer = renderer;
     PauseTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                     PAUSE_SNAPSHOT_WIDTH, PAUSE_SNAPSHOT_HEIGHT);
+                                     PAUSE_SNAPSHOT_WIDTH, PAUSE_SNAPSHOT_MAX_LINES);
     if (SDL_RWops* stream = SDL_RWFromConstMem(SplashBmp, static_cast<int>(SplashBmpBytes))) {
         if (SDL_Surface* splash = SDL_LoadBMP_RW(stream, 1)) {
             SplashWidth = splash->w;
@@ -154,7 +197,7 @@ void ScreenShutdown()
 void UpdateCanvasView()
 {
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(Renderer, &width, &height) != 0) SDL_GetWindowSize(Window, &width, &height);
+    OutputSize(&width, &height);
     View = CanvasViewFor(width, height);
     // The canvas texts are rasterised at their shown size rather than stretched.
     if (View.Scale != FontScale) BuildFonts(View.Scale);
@@ -182,24 +225,49 @@ void ScreenBlit(const uint16_t* pixels, int width, int height, int pitchBytes, i
     PictureX = x;
     PictureY = y;
     if (RunState != STATE_RUNNING) return; // the pause screen is drawn next
-    DrawCanvasWhite();
-    if (PictureShown) {
-        const SDL_Rect target = CanvasRect(x, y, width, height);
-        SDL_RenderCopy(Renderer, PictureTexture, nullptr, &target);
+    // The picture fills the window by the scaling rule rather than sitting at (x, y) of the canvas.
+    DrawPicture(PictureShown ? PictureTexture : nullptr, nullptr, width, height);
+    if (NoteShown()) {
+        UpdateCanvasView();
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        AddNote();
+        ImGui::Render();
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     }
     SDL_RenderPresent(Renderer);
 }
 
+void ShowNote(const char* text)
+{
+    NoteText = text ? text : "";
+    NoteUntil = SDL_GetTicks64() + NoteMillis;
+}
+
+Uint64 NoteMillisLeft()
+{
+    const Uint64 now = SDL_GetTicks64();
+    return !NoteText.empty() && now < NoteUntil ? NoteUntil - now : 0;
+}
+
 void DrawScreenBackground()
 {
-    DrawCanvasWhite();
     if (RunState == STATE_PAUSED) {
+        // The last game picture, dimmed, where play showed it.
+        const int lines = PauseSnapshot ? PauseSnapshotLines : SHOWN_LINES_NORMAL;
         if (PauseSnapshot && PauseTexture) {
-            SDL_UpdateTexture(PauseTexture, nullptr, PauseSnapshot, PAUSE_SNAPSHOT_WIDTH * 2);
-            const SDL_Rect target = CanvasRect(0, 0, PAUSE_SNAPSHOT_WIDTH, PAUSE_SNAPSHOT_HEIGHT);
-            SDL_RenderCopy(Renderer, PauseTexture, nullptr, &target);
+            const SDL_Rect rows{0, 0, PAUSE_SNAPSHOT_WIDTH, lines};
+            SDL_UpdateTexture(PauseTexture, &rows, PauseSnapshot, PAUSE_SNAPSHOT_WIDTH * 2);
+            SDL_SetTextureColorMod(PauseTexture, PausedBrightness, PausedBrightness, PausedBrightness);
+            DrawPicture(PauseTexture, &rows, PAUSE_SNAPSHOT_WIDTH, lines);
+        } else {
+            DrawPicture(nullptr, nullptr, PAUSE_SNAPSHOT_WIDTH, lines);
         }
-    } else if (SplashTexture) {
+        return;
+    }
+    DrawCanvasWhite();
+    if (SplashTexture) {
         const StartScreenLayout layout = LayOutStartScreen(CANVAS_WIDTH, CANVAS_HEIGHT);
         const SDL_Rect target = CanvasRect(layout.SplashX, layout.SplashY, SplashWidth, SplashHeight);
         SDL_RenderCopy(Renderer, SplashTexture, nullptr, &target);
@@ -208,6 +276,7 @@ void DrawScreenBackground()
 
 void DrawScreenTexts()
 {
+    AddNote();
     const ImU32 blue = IM_COL32(0, 0, 255, 255);
     if (RunState == STATE_PAUSED) {
         ImFont* font = Fonts.SmallBold;

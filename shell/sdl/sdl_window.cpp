@@ -1,7 +1,8 @@
 // The SDL2 + Dear ImGui window standing in for the handheld's window, command bar and message loop.
-// Each pass of the loop takes at most one event, turns it into the shell's message and, while a game
-// runs, emulates one frame, paced to the console's frame time (Tab held: unpaced). Idle or paused,
-// the loop sleeps until the next event instead of spinning.
+// Each pass of the loop handles every pending event (one per pass, as on the handheld, would let a
+// burst of mouse or stick motion delay key presses by frames), turns each into the shell's message
+// and, while a game runs, emulates one frame, paced to the console's frame time (Tab held: unpaced).
+// Idle or paused, the loop sleeps until the next event instead of spinning.
 #include "shell/sdl/window_main.h"
 
 #include <SDL.h>
@@ -9,8 +10,10 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,14 +22,16 @@
 #include <vector>
 
 #include "core/core.h"
-#include "core/emulation.h"
+#include "core/picture/frame_buffer.h"
 #include "shell/commands.h"
+#include "shell/core_binding.h"
 #include "shell/dialog_models.h"
 #include "shell/frame_pacer.h"
+#include "shell/hotkeys.h"
 #include "shell/key_map.h"
+#include "shell/picture_fit.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
-#include "shell/sdl/core_binding.h"
 #include "shell/sdl/dialog_windows.h"
 #include "shell/sdl/file_browser.h"
 #include "shell/sdl/sdl_audio.h"
@@ -59,6 +64,13 @@ struct PendingFile {
 };
 std::vector<PendingFile> PendingFiles;
 std::vector<pid_t> BrowserStarters;
+// Events of a pass that came after a release following its own press in that pass: they wait for
+// the next pass, so the game and ImGui (1.86 reads key and button states, not a queue) see the press.
+std::vector<SDL_Event> HeldEvents;
+// Events handled in one pass at most; the rest wait for the next pass.
+constexpr size_t EventsPerPassLimit = 512;
+// A recent game chosen from the menu (index), opened after the ImGui frame.
+int PendingRecentGame = -1;
 
 void ShowMessage(const char* text)
 {
@@ -106,6 +118,54 @@ void CloseWindow()
     SDL_PushEvent(&event);
 }
 
+void GameChanged()
+{
+    const std::string name = GameName();
+    SDL_SetWindowTitle(Window, name.empty() ? WindowTitle : (name + " - " + WindowTitle).c_str());
+}
+
+// Fullscreen: the window, without its border, covers the screen it is on (window managers take such a
+// window as fullscreen, and a bare X server without one shows it too, which SDL's own desktop
+// fullscreen does not); leaving it gives the window its old place back.
+SDL_Rect WindowedPlace;
+bool CoveringScreen;
+
+void ApplyFullscreen()
+{
+    RedrawPasses = 2;
+    if (ShellSettings.Fullscreen && !CoveringScreen) {
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window)), &screen) != 0) return;
+        SDL_GetWindowPosition(Window, &WindowedPlace.x, &WindowedPlace.y);
+        SDL_GetWindowSize(Window, &WindowedPlace.w, &WindowedPlace.h);
+        SDL_SetWindowBordered(Window, SDL_FALSE);
+        SDL_SetWindowPosition(Window, screen.x, screen.y);
+        SDL_SetWindowSize(Window, screen.w, screen.h);
+        CoveringScreen = true;
+    } else if (!ShellSettings.Fullscreen && CoveringScreen) {
+        SDL_SetWindowBordered(Window, SDL_TRUE);
+        SDL_SetWindowSize(Window, WindowedPlace.w, WindowedPlace.h);
+        SDL_SetWindowPosition(Window, WindowedPlace.x, WindowedPlace.y);
+        CoveringScreen = false;
+    }
+}
+
+// Milliseconds an idle loop may sleep before a note on the screen runs out; 0: sleep until an event.
+Uint64 MillisUntilWake() { return NoteMillisLeft(); }
+
+void ToggleFullscreen()
+{
+    ShellSettings.Fullscreen = ShellSettings.Fullscreen ? 0 : 1;
+    StoreValue("Fullscreen"); // kept at once: a Load ROM reads the settings file again
+    ApplyFullscreen();
+}
+
+void ShowNoteAndRedraw(const char* text)
+{
+    ShowNote(text);
+    RedrawPasses = 2;
+}
+
 void RaiseFromListener()
 {
     SDL_Event event{};
@@ -142,6 +202,26 @@ void DrawMenu(const MenuItem*& item, const MenuItem* end)
         return;
     }
     ImGui::PushID(item - MenuItems);
+    // Recent Games lists the last cartridges opened in place of its blank entry.
+    if (std::strcmp(entry.Text, "Recent Games") == 0 && !RecentGames.empty()) {
+        if (ImGui::BeginMenu(entry.Text, entry.Enabled)) {
+            for (size_t i = 0; i < RecentGames.size(); ++i) {
+                const std::string& path = RecentGames[i];
+                const size_t slash = path.find_last_of('/');
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::MenuItem(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1))
+                    PendingRecentGame = static_cast<int>(i);
+                if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path.c_str());
+                ImGui::PopID();
+            }
+            ImGui::EndMenu();
+        }
+        while (item < end && item->ItemKind != MenuItem::POPUP_END)
+            ++item;
+        if (item < end) ++item;
+        ImGui::PopID();
+        return;
+    }
     if (ImGui::BeginMenu(entry.Text, entry.Enabled)) {
         DrawMenuLevel(item, end);
         ImGui::EndMenu();
@@ -194,6 +274,11 @@ void DrawUi()
         }
     }
     PendingFiles.clear();
+    if (PendingRecentGame >= 0) {
+        const int chosen = PendingRecentGame;
+        PendingRecentGame = -1;
+        OpenRecentGame(static_cast<size_t>(chosen));
+    }
 }
 
 bool ImGuiHasTheMouse()
@@ -232,7 +317,18 @@ void HandleEvent(const SDL_Event& event)
             if (code >= 0 && !event.key.repeat) DialogKeyDown(code);
             break;
         }
-        if (code >= 0 && !event.key.repeat && !ImGuiHasTheKeyboard()) OnKeyDown(code);
+        if (event.key.repeat || ImGuiHasTheKeyboard()) break;
+        // Alt+Enter, and F11 unless a game button has it, switch fullscreen.
+        const bool altReturn = key == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT);
+        if (altReturn || (key == SDLK_F11 && code >= 0 && (*CurrentKeyMap)[code] == 0)) {
+            ToggleFullscreen();
+            break;
+        }
+        if (code >= 0 && OnHotkey(code, (event.key.keysym.mod & KMOD_CTRL) != 0)) {
+            RedrawPasses = 2;
+            break;
+        }
+        if (code >= 0) OnKeyDown(code);
         break;
     }
     case SDL_KEYUP: {
@@ -255,6 +351,13 @@ void HandleEvent(const SDL_Event& event)
             OnLeftButtonUp(x, y);
         break;
     }
+    case SDL_DROPFILE:
+        // As Load ROM: the running game's battery RAM is saved before the new image loads.
+        if (event.drop.file) {
+            if (!DialogIsOpen()) OpenDroppedFile(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        break;
     case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which))
@@ -285,27 +388,74 @@ void Sleep(uint64_t ticks)
     FrameTiming.WaitedCounts += SDL_GetPerformanceCounter() - start;
 }
 
+// What identifies a press and its release: the key, the mouse button or the controller button.
+int PressIdentity(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return 1 << 20 | event.key.keysym.scancode;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return 2 << 20 | event.button.button;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: return 3 << 20 | event.cbutton.button;
+    default: return 0;
+    }
+}
+bool IsRelease(const SDL_Event& event)
+{
+    return event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_CONTROLLERBUTTONUP;
+}
+
+// Every pending event of this pass, in order; `mayWait`: sleep until the first one comes (or until
+// a note on the screen runs out).
+void HandlePendingEvents(bool mayWait)
+{
+    std::vector<SDL_Event> pass = std::move(HeldEvents);
+    HeldEvents.clear();
+    SDL_Event event;
+    if (pass.empty() && mayWait) {
+        const uint64_t start = SDL_GetPerformanceCounter();
+        const Uint64 wake = MillisUntilWake();
+        const bool taken = wake ? SDL_WaitEventTimeout(&event, static_cast<int>(wake) + 1) != 0
+                                : SDL_WaitEvent(&event) != 0;
+        FrameTiming.WaitedCounts += SDL_GetPerformanceCounter() - start;
+        if (taken) pass.push_back(event);
+        if (wake) RedrawPasses = std::max(RedrawPasses, 1); // the note may just have gone
+    }
+    while (pass.size() < EventsPerPassLimit && SDL_PollEvent(&event))
+        pass.push_back(event);
+    std::vector<int> pressed;
+    for (const SDL_Event& next : pass) {
+        const int identity = PressIdentity(next);
+        const bool releasesAPress =
+            IsRelease(next) && std::find(pressed.begin(), pressed.end(), identity) != pressed.end();
+        if (!HeldEvents.empty() || releasesAPress) {
+            HeldEvents.push_back(next);
+            continue;
+        }
+        if (identity && !IsRelease(next)) pressed.push_back(identity);
+        if (AliveFlag) {
+            HandleEvent(next);
+        } else if (next.type == SDL_DROPFILE) {
+            SDL_free(next.drop.file);
+        }
+    }
+}
+
 void MessageLoop()
 {
     while (AliveFlag) {
-        SDL_Event event;
-        bool taken;
-        if ((RunState == STATE_RUNNING && !DialogIsOpen()) || RedrawPasses > 0) {
-            taken = SDL_PollEvent(&event) != 0;
-        } else {
-            const uint64_t start = SDL_GetPerformanceCounter();
-            taken = SDL_WaitEvent(&event) != 0;
-            FrameTiming.WaitedCounts += SDL_GetPerformanceCounter() - start;
-        }
-        if (taken) HandleEvent(event);
+        const bool playing = RunState == STATE_RUNNING && !DialogIsOpen();
+        HandlePendingEvents(!playing && RedrawPasses == 0 && HeldEvents.empty());
         if (!AliveFlag) break;
         if (RunState == STATE_RUNNING && !DialogIsOpen()) {
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
             if (wait) Sleep(wait);
-            KorEmulateFrame();
+            ShellCore.EmulateFrame();
         } else {
             Pacer.NextDeadline = 0;
+            QuietSdlAudio(); // a queue that drains now is not an underrun
             if (RedrawPasses > 0) {
                 --RedrawPasses;
                 DrawUi();
@@ -314,10 +464,19 @@ void MessageLoop()
     }
 }
 
+// 3x the picture when the screen has room for it.
+WindowSize OpeningSize()
+{
+    SDL_Rect usable{0, 0, OPENING_SCALE * FRAME_WIDTH, OPENING_SCALE * SHOWN_LINES_NORMAL};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    return OpeningWindowSize(usable.w, usable.h, FRAME_WIDTH, SHOWN_LINES_NORMAL, ShellSettings.PixelAspect != 0);
+}
+
 bool CreateWindow()
 {
-    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, CANVAS_WIDTH,
-                              CANVAS_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    const WindowSize size = OpeningSize();
+    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width, size.Height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!Window) return false;
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
@@ -361,16 +520,20 @@ void InstallPlatform()
     ShellPlatform.OpenFileDialog = OpenFileDialog;
     ShellPlatform.OpenOptionsDialog = OpenOptionsDialog;
     ShellPlatform.CloseWindow = CloseWindow;
+    ShellPlatform.ShowNote = ShowNoteAndRedraw;
+    ShellPlatform.GameChanged = GameChanged;
     BindShellToCore();
     InstallCoreHooks();
     UseSdlWaveDevice();
 }
 } // namespace
 
-int RunWindow(const char* romPath)
+int RunWindow(const WindowOptions& options)
 {
+    UseHandheldDefaults = options.HandheldDefaults;
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
+    LoadSettings(); // the window's opening size follows the pixel-aspect choice
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || !CreateWindow()) {
         ShowMessage("Wrenplayer failed to initialize");
         DestroyWindow();
@@ -379,7 +542,6 @@ int RunWindow(const char* romPath)
     }
     RaiseEventType = SDL_RegisterEvents(1);
     StartRaiseListener(RaiseFromListener);
-    LoadSettings();
     InstallPlatform();
     if (!InitCore(EmuSettings.Transparency, EmuSettings.SoundEmulation, EmuSettings.SixteenBitSound)) {
         ShowMessage("Wrenplayer needs more memory");
@@ -393,11 +555,17 @@ int RunWindow(const char* romPath)
     ChooseKeyMap(ShellSettings.Landscape != 0, ShellSettings.LandscapeLeft != 0);
     LoadSkinList();
     LoadSkinBitmap(SkinList.Skins[SkinList.CurrentSkin]);
+    if (options.Fullscreen) {
+        ShellSettings.Fullscreen = 1; // the core's start-up read the file again
+        StoreValue("Fullscreen");
+    }
     SDL_ShowWindow(Window);
-    if (romPath) CompleteLoadRom(romPath);
+    if (ShellSettings.Fullscreen) ApplyFullscreen();
+    if (!options.RomPath.empty()) CompleteLoadRom(options.RomPath);
 
     MessageLoop();
 
+    if (options.Verbose) PrintSdlAudioReport(stderr);
     StoreSettings();
     StopRaiseListener();
     KorStopCore();

@@ -1,5 +1,13 @@
-// The window program: wrenplayer [ROM].
+// The window program: wrenplayer [options] [ROM].
 #pragma once
+#include <string>
 
-// Runs the window until it is closed. `romPath` (or null) is loaded at start as "Load ROM" would.
-int RunWindow(const char* romPath);
+struct WindowOptions {
+    std::string RomPath;           // loaded at start as "Load ROM" would; empty: the start screen
+    bool Fullscreen = false;       // --fullscreen (kept in the settings file)
+    bool HandheldDefaults = false; // --handheld-defaults: missing settings take the handheld's values
+    bool Verbose = false;          // --verbose: the sound output's underruns and queue depth at exit
+};
+
+// Runs the window until it is closed.
+int RunWindow(const WindowOptions& options);

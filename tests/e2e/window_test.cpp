@@ -1,6 +1,7 @@
-// The real program in a virtual X server: started with the pad-colour test cartridge, driven with
-// xdotool (keys, clicks, the menu), checked by screenshots and by the files it writes. Skips when
-// Xvfb, xdotool or ImageMagick's import is missing.
+// The real program in a virtual X server: started with the pad-colour test cartridge (or the demo for
+// its music), driven with xdotool (keys, clicks, the menu), checked by screenshots and by the files it
+// writes. Every step waits for what it should bring about rather than for a time. Skips when Xvfb,
+// xdotool or ImageMagick's import is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,13 +22,20 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "xdnd_drop.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int WindowWidth = 640;
-constexpr int WindowHeight = 480;
+// The screen of the virtual X server: room for the window's opening size, 3x the 256 x 224 picture.
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 1024;
+constexpr int WindowWidth = 768;
+constexpr int WindowHeight = 672;
+// The 640 x 480 canvas of the menu's dialogs and the start screen, centred in the window at 1x.
+constexpr int CanvasX = (WindowWidth - 640) / 2;
+constexpr int CanvasY = (WindowHeight - 480) / 2;
 
 bool OnPath(const char* program)
 {
@@ -71,8 +80,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
     return pid;
 }
 
-// Waits for `done` to hold, checking every 50 ms, for at most `limit`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+// Waits for `done` to hold, checking every 50 ms, for at most `limit` (generous: a loaded machine
+// running the sanitizer build is slow, and only a failure waits that long).
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -108,6 +118,7 @@ class WindowTest : public ::testing::Test {
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_PICTURES_DIR", (folder_ + "/pictures").c_str(), 1);
         // In the sanitizer build the program's memory errors are caught, but not leaks: the system
         // libraries SDL starts (D-Bus) keep allocations to the end. Our own code's leaks are the unit
         // tests' business.
@@ -144,7 +155,8 @@ class WindowTest : public ::testing::Test {
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            const std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -163,7 +175,7 @@ class WindowTest : public ::testing::Test {
         std::vector<std::string> arguments{ProgramPath()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         program_ = Spawn(arguments, 1);
-        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); })) << "no window appeared";
+        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); }, 60s)) << "no window appeared";
         window_ = WindowIds().front();
         Shell("xdotool windowfocus --sync " + window_);
     }
@@ -171,7 +183,8 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> WindowIds()
     {
         std::vector<std::string> ids;
-        const std::string text = Capture("xdotool search --onlyvisible --name '^Wrenplayer$' 2>/dev/null");
+        // The title is "Wrenplayer", or the game's name before it.
+        const std::string text = Capture("xdotool search --onlyvisible --name 'Wrenplayer$' 2>/dev/null");
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
@@ -182,7 +195,20 @@ class WindowTest : public ::testing::Test {
         return ids;
     }
 
-    // The window's picture as raw RGB.
+    // The window's size now.
+    std::pair<int, int> WindowSize()
+    {
+        const std::string text = Capture("xdotool getwindowgeometry --shell " + window_ + " 2>/dev/null");
+        const auto value = [&](const char* name) {
+            const size_t at = text.find(name);
+            return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + std::strlen(name));
+        };
+        return {value("WIDTH="), value("HEIGHT=")};
+    }
+
+    std::string Title() { return Capture("xdotool getwindowname " + window_ + " 2>/dev/null"); }
+
+    // The window's picture as raw RGB (WindowWidth x WindowHeight).
     std::vector<uint8_t> Screenshot()
     {
         const std::string path = folder_ + "/shot.rgb";
@@ -215,18 +241,26 @@ class WindowTest : public ::testing::Test {
         std::this_thread::sleep_for(150ms);
     }
 
+    // A point of the 640 x 480 canvas (dialogs, start screen).
+    void CanvasClick(int x, int y) { Click(CanvasX + x, CanvasY + y); }
+
     void Hover(int x, int y)
     {
         Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(300ms);
     }
 
-    // Tools > a submenu entry > an item of its list (row 0 = the first slot).
+    // Tools > a submenu entry > an item of its list (row 0 = the first slot). Each step waits until
+    // the menu it opens is drawn (light over the dark paused picture).
     void MenuSlot(int submenuRow, int slotRow)
     {
-        Click(28, 10);                   // "Tools"
+        const auto isMenu = [](Rgb p) { return p.R > 200 && p.G > 200 && p.B > 200; };
+        Click(28, 10); // "Tools"
+        ASSERT_TRUE(PixelBecomes(100, 36, isMenu)) << "the Tools menu";
         Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
-        Click(175, 36 + 19 * submenuRow + 19 * slotRow);
+        const int y = 36 + 19 * submenuRow + 19 * slotRow;
+        ASSERT_TRUE(PixelBecomes(210, y, isMenu)) << "the slot list";
+        Click(175, y);
     }
 
     uint16_t BatteryCounter()
@@ -250,8 +284,8 @@ class WindowTest : public ::testing::Test {
     pid_t program_ = 0;
 };
 
-// Canvas points: the middle of the game picture, a corner of the canvas, the pause text's row.
-constexpr int PictureX = 320, PictureY = 200;
+// The middle of the game picture.
+constexpr int PictureX = WindowWidth / 2, PictureY = WindowHeight / 2;
 const auto IsDarkGrey = [](Rgb p) { return p.R >= 0 && p.R < 60 && p.G < 60 && p.B < 60; };
 const auto IsWhite = [](Rgb p) { return p.R > 240 && p.G > 240 && p.B > 240; };
 const auto IsRed = [](Rgb p) { return p.R > 200 && p.G < 40 && p.B < 40; };
@@ -262,13 +296,16 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
 {
     StartProgram({rom_});
 
-    // The cartridge runs: its backdrop fills the centred picture on the white canvas.
+    // The cartridge runs: its backdrop fills the window at 3x, no menu bar over it, no white around.
     ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
     // Waiting rather than one look: a screenshot taken mid-redraw (slow under the sanitizer) or a
     // failed capture must not decide.
-    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite)) << "no menu bar while running";
-    EXPECT_TRUE(PixelBecomes(192, 120, IsDarkGrey)) << "the picture's top left corner";
-    EXPECT_TRUE(PixelBecomes(191, 120, IsWhite));
+    EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey)) << "no menu bar while running";
+    for (const auto& [x, y] : {std::pair{0, 0}, {WindowWidth - 1, 0}, {0, WindowHeight - 1},
+                               {WindowWidth - 1, WindowHeight - 1}}) {
+        EXPECT_TRUE(PixelBecomes(x, y, IsDarkGrey)) << "the picture reaches the corner " << x << "," << y;
+    }
+    EXPECT_NE(Title().find("Wrenplayer"), std::string::npos);
 
     // Keys reach controller 1: Z is B (red), X is A (green).
     Shell("xdotool keydown z");
@@ -285,8 +322,8 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     EXPECT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<uint8_t> shot = Screenshot();
-        for (int x = 250; x < 390 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
-            for (int y = 230; y < 250; ++y) {
+        for (int x = CanvasX + 250; x < CanvasX + 390 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+            for (int y = CanvasY + 230; y < CanvasY + 250; ++y) {
                 const size_t at = (static_cast<size_t>(y) * WindowWidth + x) * 3;
                 if (IsRed({shot[at], shot[at + 1], shot[at + 2]})) return true;
             }
@@ -299,7 +336,7 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
 
     // A click resumes.
     Click(320, 400);
-    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite));
+    EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
     EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
 
     // Slot 1: save, play on, load, and the battery RAM counter is back near the saved value.
@@ -311,7 +348,7 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); }, 3s))
         << "slot 1 was not written";
     Click(320, 400); // resume and play a while
-    ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
     std::this_thread::sleep_for(1500ms);
     Click(320, 400);
     ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
@@ -321,7 +358,7 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "stays paused: the resume option is off";
     Click(320, 400);
-    ASSERT_TRUE(PixelBecomes(5, 5, IsWhite));
+    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
     Click(320, 400);
     ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     EXPECT_LT(BatteryCounter(), laterAt) << "the loaded position counts from the saved one";
@@ -385,14 +422,17 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
 // close it nor resume play. Positions are canvas pixels of the dialogs as drawn with DejaVu Sans.
 TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
 {
-    StartProgram({rom_});
+    // The handheld's first-run values, which the dialog steps below start from.
+    StartProgram({"--handheld-defaults", rom_});
     ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
     Click(320, 400);
     ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     const std::string settingsPath = folder_ + "/config/wrenplayer/settings.ini";
     const auto settings = [&] {
         const std::vector<uint8_t> bytes = ReadWholeFile(settingsPath);
-        return "\n" + std::string(bytes.begin(), bytes.end());
+        std::string text = "\n";
+        text.append(bytes.begin(), bytes.end());
+        return text;
     };
     const auto stored = [&](const std::string& line) {
         return WaitFor([&] { return settings().find("\n" + line + "\n") != std::string::npos; }, 3s);
@@ -406,45 +446,45 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
 
     // Display: portrait is checked; Landscape Left, the frame-skip arrow up, OK.
     option(0);
-    EXPECT_TRUE(PixelBecomes(230, 110, IsChecked)) << "\"Portrait\" checked";
-    Click(230, 135);
-    Click(409, 339);
-    Click(258, 368);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 230, CanvasY + 98, IsChecked)) << "\"Portrait\" checked";
+    CanvasClick(230, 123);
+    CanvasClick(409, 327);
+    CanvasClick(258, 381);
     EXPECT_TRUE(stored("Landscape=1"));
     EXPECT_TRUE(stored("LandscapeLeft=1"));
     EXPECT_TRUE(stored("FrameSkip=6"));
 
     // Sound: Stereo on, OK.
     option(1);
-    Click(207, 246);
-    Click(236, 400);
+    CanvasClick(207, 246);
+    CanvasClick(236, 400);
     EXPECT_TRUE(stored("Stereo=1"));
 
     // System: Show FrameRate ticked, then Cancel: the old value is stored again.
     std::remove(settingsPath.c_str());
     option(2);
-    Click(210, 234);
-    Click(327, 363);
+    CanvasClick(210, 234);
+    CanvasClick(327, 363);
     EXPECT_TRUE(stored("DisplayFrameRate=0"));
 
     // Buttons: Up takes the I key; the binding reaches the file only at the next store.
     option(3);
-    Click(212, 190);
+    CanvasClick(212, 190);
     Shell("xdotool key i");
     std::this_thread::sleep_for(200ms);
-    Click(219, 343);
+    CanvasClick(219, 343);
     EXPECT_TRUE(stored("SNES up=38"));
 
     // Credits: a click beside the dialog neither closes it nor resumes play.
     Click(263, 10); // "Help"
     Click(290, 36);
     std::this_thread::sleep_for(200ms);
-    Click(600, 450);
+    CanvasClick(600, 450);
     std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(IsWhite(Pixel(5, 5))) << "still paused under the dialog";
-    Click(239, 388);
+    EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "still paused under the dialog";
+    CanvasClick(239, 388);
     Click(320, 400);
-    EXPECT_TRUE(PixelBecomes(5, 5, IsWhite)) << "the dialog closed and a click resumes play";
+    EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey)) << "the dialog closed and a click resumes play";
 
     Shell("xdotool key ctrl+q");
     EXPECT_EQ(ProgramExit(10s), 0);
@@ -459,17 +499,103 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
     // The version line in blue below the middle of the canvas.
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<uint8_t> shot = Screenshot();
-        for (int x = 200; x < 440 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
-            const size_t at = (static_cast<size_t>(248) * WindowWidth + x) * 3;
+        for (int x = CanvasX + 200; x < CanvasX + 440 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+            const size_t at = (static_cast<size_t>(CanvasY + 248) * WindowWidth + x) * 3;
             if (shot[at] < 60 && shot[at + 1] < 60 && shot[at + 2] > 200) return true;
         }
         return false;
     }));
     // A click outside the link band does nothing; Tools > Exit ends the program.
-    Click(320, 150);
+    CanvasClick(320, 150);
     Click(28, 10);
     Click(30, 131);
     EXPECT_EQ(ProgramExit(10s), 0);
     EXPECT_TRUE(FileExists(folder_ + "/config/wrenplayer/settings.ini"));
 }
 } // namespace
+
+namespace {
+bool IsNotBlackOrWhite(Rgb p) { return p.R >= 0 && p.R + p.G + p.B > 30 && !(p.R > 240 && p.G > 240 && p.B > 240); }
+
+// Any sample of 16-bit audio that is not silence.
+bool HasSound(const std::vector<uint8_t>& raw)
+{
+    for (size_t at = 0; at + 1 < raw.size(); at += 2) {
+        const int sample = static_cast<int16_t>(raw[at] | raw[at + 1] << 8);
+        if (sample > 64 || sample < -64) return true;
+    }
+    return false;
+}
+} // namespace
+
+// A first run, as a new player has it: no settings file, the demo cartridge. Its music is played (the
+// disk audio driver writes what a device would play), the picture fills the window, the game's name is
+// in the title, and the keys players expect work.
+TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
+{
+    const std::string demo = std::string(WRENPLAYER_ROM_DIR) + "/../../demo/demo.sfc";
+    if (!FileExists(demo)) GTEST_SKIP() << "the demo cartridge is not built";
+    const std::string audio = folder_ + "/audio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    fs::copy_file(demo, folder_ + "/demo.sfc");
+    StartProgram({folder_ + "/demo.sfc"});
+
+    EXPECT_TRUE(WaitFor([&] { return HasSound(ReadWholeFile(audio)); }, 20s)) << "the music is not silent";
+    EXPECT_TRUE(WaitFor([&] { return Title() == "WRENPLAYER DEMO - Wrenplayer\n"; })) << Title();
+    // 3x fills the window exactly: the picture's top and bottom rows, and no white or black around.
+    const auto size = WindowSize();
+    EXPECT_EQ(size.first, WindowWidth);
+    EXPECT_EQ(size.second, WindowHeight);
+    for (const auto& [x, y] : {std::pair{2, 2}, {WindowWidth - 3, 2}, {2, WindowHeight - 3},
+                               {WindowWidth - 3, WindowHeight - 3}}) {
+        EXPECT_TRUE(PixelBecomes(x, y, IsNotBlackOrWhite)) << x << "," << y;
+    }
+
+    // F11: the window takes the screen's size, the picture stays within one scale step of its height;
+    // F11 again: back to the window.
+    Shell("xdotool key F11");
+    EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::pair{ScreenWidth, ScreenHeight}; }))
+        << WindowSize().first << "x" << WindowSize().second;
+    Shell("xdotool key F11");
+    EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::pair{WindowWidth, WindowHeight}; }));
+
+    // F8: a PNG of the game picture in the pictures folder.
+    Shell("xdotool key F8");
+    EXPECT_TRUE(WaitFor([&] {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder_ + "/pictures/wrenplayer", ignored)) {
+            const std::vector<uint8_t> png = ReadWholeFile(entry.path().string());
+            if (png.size() > 24 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G') return true;
+        }
+        return false;
+    })) << "no screenshot";
+
+    // P pauses: the menu bar shows over the game's own picture, dimmed, not a black box.
+    Shell("xdotool key p");
+    EXPECT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    EXPECT_TRUE(PixelBecomes(WindowWidth / 2, WindowHeight - 40, [](Rgb p) {
+        return p.R >= 0 && p.G > p.R + 8 && p.G > p.B; // the demo's green hills, darker
+    })) << "the paused picture";
+    Shell("xdotool key p");
+    EXPECT_TRUE(PixelBecomes(5, 5, IsNotBlackOrWhite)) << "resumed";
+
+    // A cartridge dropped on the window loads, after the demo's battery RAM was written.
+    std::remove((folder_ + "/demo.srm").c_str());
+    const std::string geometry = Capture("xdotool getwindowgeometry --shell " + window_);
+    const int left = std::atoi(geometry.c_str() + geometry.find("X=") + 2);
+    const int top = std::atoi(geometry.c_str() + geometry.find("Y=") + 2);
+    EXPECT_TRUE(DropFileOnWindow(window_, left + 100, top + 100, rom_)) << "the drop was not taken";
+    EXPECT_TRUE(WaitFor([&] { return Title() == "PAD COLOUR TEST - Wrenplayer\n"; })) << Title();
+    EXPECT_TRUE(FileExists(folder_ + "/demo.srm")) << "the old game's battery RAM, saved first";
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey)) << "the dropped cartridge runs";
+
+    Shell("xdotool key ctrl+q");
+    EXPECT_EQ(ProgramExit(10s), 0);
+    const std::vector<uint8_t> settings = ReadWholeFile(folder_ + "/config/wrenplayer/settings.ini");
+    const std::string text(settings.begin(), settings.end());
+    for (const char* line : {"SoundEmulation=1\n", "SoundQuality=7\n", "Fullscreen=0\n", "FrameSkip=0\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_NE(text.find("Recent Game 1=" + rom_ + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Recent Game 2=" + folder_ + "/demo.sfc\n"), std::string::npos);
+}

@@ -73,7 +73,7 @@ class AudioOutputTest : public ::testing::Test {
     {
         InstallRecorders();
         Device = &device;
-        WaveDevice = {Open, Prepare, Write, Reset, Unprepare, Close};
+        WaveDevice = {Open, Prepare, Write, Reset, Unprepare, Close, nullptr};
     }
     void TearDown() override
     {
@@ -113,6 +113,23 @@ TEST_F(AudioOutputTest, OpensWithTheFormatOfTheSettings)
         AudioClose();
     }
     EXPECT_EQ(SoundRates[0], 0u);
+}
+
+// A platform whose device asks for longer blocks keeps the same queue of blocks, each longer.
+uint32_t LongerBlocks(const WaveFormatRecord&) { return 1536; }
+
+TEST_F(AudioOutputTest, DeviceMayAskForAnotherBlockSize)
+{
+    WaveDevice.BlockBytes = LongerBlocks;
+    EmuSettings.SixteenBitSound = 1;
+    ASSERT_EQ(AudioOpen(7, 1), 1);
+    EXPECT_EQ(AudioOutput.BlockBytes, 1536u);
+    EXPECT_EQ(AudioOutput.Headers[63].Data, AudioOutput.Ring + 63 * 1536);
+    EXPECT_EQ(AudioOutput.Headers[63].LengthBytes, 1536u);
+    Calls.clear();
+    AudioPump();
+    EXPECT_EQ(device.Queue.size(), 8u);
+    EXPECT_EQ(Calls[0], "fill 768") << "16-bit values that fill 1536 bytes";
 }
 
 TEST_F(AudioOutputTest, QueueHoldsFourBlocksOfEightBitAndEightOfSixteenBitSound)

@@ -11,11 +11,16 @@ TEST(FileDialogs, TitlesFiltersAndLimits)
 {
     const FileDialogModel& rom = FileDialogFor(DIALOG_OPEN_ROM);
     EXPECT_STREQ(rom.Title, "Open ROM");
-    ASSERT_EQ(rom.FilterCount, 3);
-    EXPECT_STREQ(rom.Filters[0].Description, "smc (*.smc)");
-    EXPECT_STREQ(rom.Filters[0].Pattern, "*.smc");
-    EXPECT_STREQ(rom.Filters[1].Description, "zip (*.zip)");
-    EXPECT_STREQ(rom.Filters[2].Description, "all (*.*)");
+    // Every image the loader reads first, then the handheld's own list.
+    ASSERT_EQ(rom.FilterCount, 4);
+    for (const char* name : {"a.sfc", "B.SMC", "c.swc", "d.fig", "e.zip", "f.sfc.gz", "g.1", "h.5"})
+        EXPECT_TRUE(MatchesPattern(name, rom.Filters[0].Pattern)) << name;
+    for (const char* name : {"a.srm", "b.000", "c.pss", "sfc", "d.10"})
+        EXPECT_FALSE(MatchesPattern(name, rom.Filters[0].Pattern)) << name;
+    EXPECT_STREQ(rom.Filters[1].Description, "smc (*.smc)");
+    EXPECT_STREQ(rom.Filters[1].Pattern, "*.smc");
+    EXPECT_STREQ(rom.Filters[2].Description, "zip (*.zip)");
+    EXPECT_STREQ(rom.Filters[3].Description, "all (*.*)");
     EXPECT_EQ(rom.PathBytes, 256);
     for (FileDialogKind kind : {DIALOG_LOAD_STATE, DIALOG_SAVE_STATE}) {
         const FileDialogModel& state = FileDialogFor(kind);

@@ -48,8 +48,8 @@ TEST_F(RunStateTest, LoadRomFromIdleStopsLoadsAndStartsInOrder)
     Calls.clear();
 
     CompleteLoadRom("/games/Game One.smc");
-    EXPECT_EQ(Calls, (Steps{"load /games/Game One.smc", "load srm /games/Game One.srm", "menu 0", "front",
-                            "init graphics", "mute 1", "repaint"}));
+    EXPECT_EQ(Calls, (Steps{"load /games/Game One.smc", "load srm /games/Game One.srm", "title", "menu 0",
+                            "front", "init graphics", "mute 1", "repaint"}));
     EXPECT_EQ(RunState, STATE_RUNNING);
     ASSERT_NE(ScreenSurface.Pixels, nullptr);
     EXPECT_EQ(DrawContext.MainPixels, ScreenSurface.Pixels) << "the plain mode draws into the surface";
@@ -108,14 +108,19 @@ TEST_F(RunStateTest, LoadingAnotherGameSavesTheOldBatteryRamFirst)
 TEST_F(RunStateTest, TapPausesAndTapResumes)
 {
     StartGame();
+    // The last picture the renderer drew into the surface (the plain mode).
+    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * SHOWN_LINES_NORMAL; ++i)
+        ScreenSurface.Pixels[i] = static_cast<uint16_t>(i * 7 + 3);
     OnLeftButtonDown(320, 400);
     EXPECT_EQ(RunState, STATE_PAUSED);
-    EXPECT_EQ(Calls, (Steps{"blit 256x239 at 192,120", "menu 1", "save srm /games/Game One.srm", "mute 1",
+    // 224 lines shown, centred on the canvas.
+    EXPECT_EQ(Calls, (Steps{"blit 256x224 at 192,128", "menu 1", "save srm /games/Game One.srm", "mute 1",
                             "repaint"}));
     EXPECT_EQ(ScreenSurface.Pixels, nullptr);
     ASSERT_NE(PauseSnapshot, nullptr);
-    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * PAUSE_SNAPSHOT_HEIGHT; ++i)
-        ASSERT_EQ(PauseSnapshot[i], 0);
+    ASSERT_EQ(PauseSnapshotLines, SHOWN_LINES_NORMAL);
+    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * SHOWN_LINES_NORMAL; ++i)
+        ASSERT_EQ(PauseSnapshot[i], static_cast<uint16_t>(i * 7 + 3)) << "the pause screen keeps the game";
     Calls.clear();
 
     OnLeftButtonDown(0, 0);

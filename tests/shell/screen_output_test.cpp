@@ -42,10 +42,11 @@ TEST_F(ScreenOutputTest, SurfaceShapeFollowsTheMode)
         const char* Blit;
     };
     const Case cases[] = {
-        {0, 0, 256, -239, "blit 256x239 at 192,120"},
-        {0, 1, 256, -239, "blit 256x239 at 192,120"},
-        {1, 0, 512, -1024, "blit 512x478 at 64,1"},
-        {1, 1, 512, -1024, "blit 512x478 at 64,1"},
+        // The 224 lines the game displays (doubled in 2x), centred on the 640 x 480 canvas.
+        {0, 0, 256, -239, "blit 256x224 at 192,128"},
+        {0, 1, 256, -239, "blit 256x224 at 192,128"},
+        {1, 0, 512, -1024, "blit 512x448 at 64,16"},
+        {1, 1, 512, -1024, "blit 512x448 at 64,16"},
     };
     for (const Case& c : cases) {
         EmuSettings.Display2xMode = c.Twice;
@@ -130,7 +131,7 @@ TEST_F(ScreenOutputTest, SingleSizeScanlinesRenewHalfTheRowsAlternately)
 TEST_F(ScreenOutputTest, MissingPixelsStillBlit)
 {
     PresentFrame();
-    EXPECT_EQ(Calls, std::vector<std::string>{"blit 256x239 at 192,120 empty"});
+    EXPECT_EQ(Calls, std::vector<std::string>{"blit 256x224 at 192,128 empty"});
 }
 
 // Drawn frames of a run of 20 with automatic skipping off: 'x' drawn, '.' skipped.

@@ -70,7 +70,9 @@ const char* const ExpectedDefaultFile = "Transparency=1\n"
                                         "InterpolatedSound=0\n"
                                         "SoundEnvelopeHeightReading=0\n"
                                         "AltSampleDecode=0\n"
-                                        "FixFrequency=0\n";
+                                        "FixFrequency=0\n"
+                                        "Fullscreen=0\n"
+                                        "PixelAspect=0\n";
 
 TEST_F(SettingsTest, NoFileGivesTheDefaultsAndStoringWritesEveryValueInOrder)
 {

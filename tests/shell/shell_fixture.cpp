@@ -8,6 +8,7 @@
 
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
+#include "core/picture/render_target.h"
 #include "core/picture/renderer_context.h"
 #include "core/settings.h"
 #include "shell/key_map.h"
@@ -87,15 +88,19 @@ int InitGraphics()
 }
 void Fill(uint8_t*, int count, int) { Record("fill " + std::to_string(count)); }
 void Rate(uint32_t rate) { Record("rate " + std::to_string(rate)); }
+void Frame() { Record("frame"); }
+void Note(const char* text) { Record(std::string("note ") + text); }
+void GameChanged() { Record("title"); }
 } // namespace
 
 void InstallRecorders()
 {
     ResetShellHooks();
-    ShellPlatform = {MenuBar,   Front,   Blit,       Repaint,       Counter,
-                     Frequency, WebPage, FileDialog, OptionsDialog, Close};
-    ShellCore = {LoadCartridge, Reset,     LoadBattery,  SaveBattery, SavePosition, LoadPosition,
-                 Mute,          SoundInit, InitGraphics, Fill,        Rate};
+    ShellPlatform = {MenuBar, Front,      Blit,          Repaint, Counter, Frequency,
+                     WebPage, FileDialog, OptionsDialog, Close,   Note,    GameChanged};
+    // The render target is the real core's: the tests look at where the renderer would draw.
+    ShellCore = {LoadCartridge, Reset, LoadBattery, SaveBattery, SavePosition,       LoadPosition, Mute,
+                 SoundInit,     InitGraphics, Fill, Rate,        KorSetRenderTarget, Frame};
     Calls.clear();
     Answers = {};
     FakeCounter = 0;
@@ -103,6 +108,9 @@ void InstallRecorders()
     FreeScreenSurface();
     RunState = STATE_IDLE;
     AliveFlag = 1;
+    // The shell's steps are checked against the handheld's defaults; this platform's own first-run
+    // values have tests of their own.
+    UseHandheldDefaults = true;
     ShellSettings = {};
     ShellSettings.AutoSkip = 1;
     ShellSettings.FrameSkip = 5;

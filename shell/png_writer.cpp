@@ -1,4 +1,4 @@
-#include "shell/headless/png_writer.h"
+#include "shell/png_writer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO

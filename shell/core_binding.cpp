@@ -1,10 +1,11 @@
-#include "shell/sdl/core_binding.h"
+#include "shell/core_binding.h"
 
 #include "core/emulation.h"
 #include "core/memory/battery_ram.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze.h"
+#include "core/picture/render_target.h"
 #include "core/picture/renderer.h"
 #include "core/sound/mixer.h"
 #include "shell/shell_hooks.h"
@@ -32,4 +33,6 @@ void BindShellToCore()
     ShellCore.InitGraphics = KorInitGraphics;
     ShellCore.FillSoundBuffer = KorFillSoundBuffer;
     ShellCore.SetPlaybackRate = SetPlaybackRate;
+    ShellCore.SetRenderTarget = KorSetRenderTarget;
+    ShellCore.EmulateFrame = KorEmulateFrame;
 }
