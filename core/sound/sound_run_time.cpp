@@ -13,7 +13,8 @@ constexpr int VOICE_WORDS = 7;
 constexpr int MIXER_WORDS = 5;
 constexpr int SPC_WORDS = 4;
 constexpr int TIMER_WORDS = 3;
-constexpr size_t WORD_COUNT = 8 * VOICE_WORDS + MIXER_WORDS + 16 + ECHO_RING_ENTRIES + SPC_WORDS + TIMER_WORDS;
+constexpr size_t WORD_COUNT =
+    8 * VOICE_WORDS + MIXER_WORDS + 16 + ECHO_RING_ENTRIES + SPC_WORDS + TIMER_WORDS;
 // The mixer holds values fed back into the echo ring within this bound.
 constexpr int32_t ECHO_VALUE_LIMIT = 1 << 20;
 constexpr int32_t INTERP_STEP_LIMIT = 1 << 22;

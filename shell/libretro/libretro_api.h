@@ -142,7 +142,8 @@ RETRO_API bool retro_unserialize(const void* data, size_t size);
 RETRO_API void retro_cheat_reset(void);
 RETRO_API void retro_cheat_set(unsigned index, bool enabled, const char* code);
 RETRO_API bool retro_load_game(const struct retro_game_info* game);
-RETRO_API bool retro_load_game_special(unsigned game_type, const struct retro_game_info* info, size_t num_info);
+RETRO_API bool retro_load_game_special(unsigned game_type, const struct retro_game_info* info,
+                                       size_t num_info);
 RETRO_API void retro_unload_game(void);
 RETRO_API unsigned retro_get_region(void);
 RETRO_API void* retro_get_memory_data(unsigned id);

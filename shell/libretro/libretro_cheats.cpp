@@ -33,7 +33,8 @@ int GenieDigit(char c)
 
 // The Game Genie scrambles the 24 address bits: code bit 23 - k holds address bit GENIE_BIT[k].
 // The code's bits read ijklqrst opabcduv wxefghmn for the address abcdefgh ijklmnop qrstuvwx.
-constexpr int GENIE_BIT[24] = {15, 14, 13, 12, 7, 6, 5, 4, 9, 8, 23, 22, 21, 20, 3, 2, 1, 0, 19, 18, 17, 16, 11, 10};
+constexpr int GENIE_BIT[24] = {15, 14, 13, 12, 7, 6, 5,  4,  9,  8,  23, 22,
+                               21, 20, 3,  2,  1, 0, 19, 18, 17, 16, 11, 10};
 
 bool DecodeDigits(const std::string& text, int (*digit)(char), uint32_t& number)
 {
@@ -78,7 +79,8 @@ void AddLibretroCheats(const char* code)
         if (end == std::string::npos) end = codes.size();
         uint32_t address = 0;
         uint8_t value = 0;
-        if (CheatList.Count < CHEAT_CAPACITY && DecodeCheatCode(codes.substr(start, end - start).c_str(), address, value)) {
+        if (CheatList.Count < CHEAT_CAPACITY &&
+            DecodeCheatCode(codes.substr(start, end - start).c_str(), address, value)) {
             CheatEntry& entry = CheatList.Entries[CheatList.Count++];
             entry = CheatEntry{};
             entry.Address = address;

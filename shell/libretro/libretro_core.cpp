@@ -10,13 +10,13 @@
 
 #include "core/core.h"
 #include "core/emulation.h"
+#include "core/io/controllers.h"
 #include "core/memory/battery_ram.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "shell/libretro/libretro_core.h"
-#include "core/io/controllers.h"
 #include "shell/version.h"
 
 FrontEndCallbacks FrontEnd;
@@ -45,7 +45,8 @@ uint32_t ReadRetroPad(unsigned port)
     if (!FrontEnd.InputState || PortDevice[port] == RETRO_DEVICE_NONE) return 0;
     uint32_t pressed = 0;
     if (InputBitmasks) {
-        pressed = static_cast<uint16_t>(FrontEnd.InputState(port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+        pressed = static_cast<uint16_t>(
+            FrontEnd.InputState(port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
     } else {
         for (unsigned id = 0; id < PAD_BUTTONS; id++)
             if (FrontEnd.InputState(port, RETRO_DEVICE_JOYPAD, 0, id)) pressed |= 1u << id;
@@ -93,7 +94,9 @@ void HookPlatform()
 
 int FrameLines()
 {
-    return Render.OutputHeight >= 1 && Render.OutputHeight <= FRAME_MAX_LINES ? static_cast<int>(Render.OutputHeight) : 224;
+    return Render.OutputHeight >= 1 && Render.OutputHeight <= FRAME_MAX_LINES
+               ? static_cast<int>(Render.OutputHeight)
+               : 224;
 }
 
 // A game given only as bytes goes through a temporary file, as the loader reads files (ZIP archives
@@ -102,8 +105,9 @@ std::string WriteTemporaryImage(const void* data, size_t size)
 {
     const char* folder = std::getenv("TMPDIR");
     const bool zip = size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
-    const int fd = mkstemps(path.data(), zip ? 4 : 4);
+    std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
+    const int fd = mkstemps(path.data(), 4); // the ending stays
     if (fd < 0) return "";
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
@@ -207,7 +211,9 @@ RETRO_API void retro_run(void)
 {
     if (!GameLoaded) return;
     bool changed = false;
-    if (FrontEnd.Environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) ApplyOptions();
+    if (FrontEnd.Environment && FrontEnd.Environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) &&
+        changed)
+        ApplyOptions();
     if (FrontEnd.InputPoll) FrontEnd.InputPoll();
     PadWords[0] = ReadRetroPad(0);
     PadWords[1] = ReadRetroPad(1);
@@ -217,14 +223,15 @@ RETRO_API void retro_run(void)
     ClockAfterFrame();
     if (FrontEnd.Video) {
         const bool show = FrameDrawn || !CanDupe;
-        FrontEnd.Video(show ? FrameBuffer : nullptr, FRAME_WIDTH, FrameLines(), FRAME_WIDTH * sizeof(uint16_t));
+        FrontEnd.Video(show ? FrameBuffer : nullptr, FRAME_WIDTH, FrameLines(),
+                       FRAME_WIDTH * sizeof(uint16_t));
     }
     DeliverFrameSound();
 }
 
 RETRO_API bool retro_load_game(const retro_game_info* game)
 {
-    if (!CoreStarted || !game) return false;
+    if (!CoreStarted || !game || !FrontEnd.Environment) return false;
     retro_unload_game();
     retro_pixel_format format = RETRO_PIXEL_FORMAT_RGB565;
     if (!FrontEnd.Environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
@@ -236,16 +243,20 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
     InputBitmasks = FrontEnd.Environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
     static const retro_input_descriptor descriptors[] = {
 #define PAD_BUTTON(port, id, text) {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_##id, text}
-#define PAD(port)                                                                                             \
-    PAD_BUTTON(port, LEFT, "D-Pad Left"), PAD_BUTTON(port, UP, "D-Pad Up"), PAD_BUTTON(port, DOWN, "D-Pad Down"), \
-        PAD_BUTTON(port, RIGHT, "D-Pad Right"), PAD_BUTTON(port, B, "B"), PAD_BUTTON(port, A, "A"),               \
-        PAD_BUTTON(port, X, "X"), PAD_BUTTON(port, Y, "Y"), PAD_BUTTON(port, L, "L"), PAD_BUTTON(port, R, "R"),   \
+#define PAD(port)                                                                                            \
+    PAD_BUTTON(port, LEFT, "D-Pad Left"), PAD_BUTTON(port, UP, "D-Pad Up"),                                  \
+        PAD_BUTTON(port, DOWN, "D-Pad Down"), PAD_BUTTON(port, RIGHT, "D-Pad Right"),                        \
+        PAD_BUTTON(port, B, "B"), PAD_BUTTON(port, A, "A"), PAD_BUTTON(port, X, "X"),                        \
+        PAD_BUTTON(port, Y, "Y"), PAD_BUTTON(port, L, "L"), PAD_BUTTON(port, R, "R"),                        \
         PAD_BUTTON(port, SELECT, "Select"), PAD_BUTTON(port, START, "Start")
-        PAD(0), PAD(1), {0, 0, 0, 0, nullptr},
+        PAD(0),
+        PAD(1),
+        {0, 0, 0, 0, nullptr},
 #undef PAD
 #undef PAD_BUTTON
     };
-    FrontEnd.Environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
+    FrontEnd.Environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS,
+                         const_cast<retro_input_descriptor*>(descriptors));
 
     HookPlatform();
     ApplyOptions();
@@ -281,14 +292,10 @@ RETRO_API void* retro_get_memory_data(unsigned id)
     switch (id) {
     case RETRO_MEMORY_SAVE_RAM:
         return BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode) ? MemoryMap.BatteryRam : nullptr;
-    case RETRO_MEMORY_RTC:
-        return ClockImage();
-    case RETRO_MEMORY_SYSTEM_RAM:
-        return MemoryMap.WorkRam;
-    case RETRO_MEMORY_VIDEO_RAM:
-        return MemoryMap.VideoRam;
-    default:
-        return nullptr;
+    case RETRO_MEMORY_RTC: return ClockImage();
+    case RETRO_MEMORY_SYSTEM_RAM: return MemoryMap.WorkRam;
+    case RETRO_MEMORY_VIDEO_RAM: return MemoryMap.VideoRam;
+    default: return nullptr;
     }
 }
 
@@ -296,22 +303,23 @@ RETRO_API size_t retro_get_memory_size(unsigned id)
 {
     if (!GameLoaded) return 0;
     switch (id) {
-    case RETRO_MEMORY_SAVE_RAM:
-        return BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode);
-    case RETRO_MEMORY_RTC:
-        return ClockImage() ? SRTC_STATE_BYTES : 0;
-    case RETRO_MEMORY_SYSTEM_RAM:
-        return WORK_RAM_BYTES;
-    case RETRO_MEMORY_VIDEO_RAM:
-        return VIDEO_RAM_BYTES;
-    default:
-        return 0;
+    case RETRO_MEMORY_SAVE_RAM: return BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode);
+    case RETRO_MEMORY_RTC: return ClockImage() ? SRTC_STATE_BYTES : 0;
+    case RETRO_MEMORY_SYSTEM_RAM: return WORK_RAM_BYTES;
+    case RETRO_MEMORY_VIDEO_RAM: return VIDEO_RAM_BYTES;
+    default: return 0;
     }
 }
 
 RETRO_API size_t retro_serialize_size(void) { return GameLoaded ? StateImageBytes() : 0; }
-RETRO_API bool retro_serialize(void* data, size_t size) { return GameLoaded && data && WriteStateImage(static_cast<uint8_t*>(data), size); }
-RETRO_API bool retro_unserialize(const void* data, size_t size) { return GameLoaded && data && ReadStateImage(static_cast<const uint8_t*>(data), size); }
+RETRO_API bool retro_serialize(void* data, size_t size)
+{
+    return GameLoaded && data && WriteStateImage(static_cast<uint8_t*>(data), size);
+}
+RETRO_API bool retro_unserialize(const void* data, size_t size)
+{
+    return GameLoaded && data && ReadStateImage(static_cast<const uint8_t*>(data), size);
+}
 
 RETRO_API void retro_cheat_reset(void) { ClearLibretroCheats(); }
 

@@ -28,7 +28,8 @@ const retro_variable OPTIONS[] = {
 const char* Value(const char* key)
 {
     retro_variable variable = {key, nullptr};
-    if (!FrontEnd.Environment || !FrontEnd.Environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable)) return nullptr;
+    if (!FrontEnd.Environment || !FrontEnd.Environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable))
+        return nullptr;
     return variable.value;
 }
 
@@ -52,7 +53,8 @@ void SetNumber(const char* key, int32_t low, int32_t high, int32_t& field)
 
 void OfferOptions()
 {
-    if (FrontEnd.Environment) FrontEnd.Environment(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(OPTIONS));
+    if (FrontEnd.Environment)
+        FrontEnd.Environment(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(OPTIONS));
 }
 
 void ApplyOptions()

@@ -8,7 +8,8 @@
 #include "core/sound/mixer.h"
 #include "shell/libretro/libretro_core.h"
 
-static_assert(std::endian::native == std::endian::little, "the mixer's 16-bit samples are little-endian bytes");
+static_assert(std::endian::native == std::endian::little,
+              "the mixer's 16-bit samples are little-endian bytes");
 
 SoundPaceRecord SoundPace;
 
@@ -48,7 +49,8 @@ void PumpLine()
 double ConsoleFramesPerSecond(bool pal)
 {
     const ConsoleClock& clock = pal ? PAL_CLOCK : NTSC_CLOCK;
-    return static_cast<double>(clock.MasterNumerator) / static_cast<double>(clock.MasterDenominator * clock.FrameCycles);
+    return static_cast<double>(clock.MasterNumerator) /
+           static_cast<double>(clock.MasterDenominator * clock.FrameCycles);
 }
 
 void StartLibretroSound()
@@ -75,7 +77,8 @@ void DeliverFrameSound()
         // The front end may take fewer samples than offered; it is offered the rest.
         size_t given = 0;
         while (given < pace.FrameCount) {
-            const size_t taken = FrontEnd.AudioBatch(pace.FrameSamples.data() + given * 2, pace.FrameCount - given);
+            const size_t taken =
+                FrontEnd.AudioBatch(pace.FrameSamples.data() + given * 2, pace.FrameCount - given);
             if (taken == 0) break;
             given += taken;
         }

@@ -88,7 +88,8 @@ TEST_F(LibretroCoreTest, SystemInfoNamesTheCoreAndItsImages)
     EXPECT_NE(info.library_version, nullptr);
     const std::string extensions = info.valid_extensions;
     for (const char* extension : {"sfc", "smc", "zip", "gz"})
-        EXPECT_NE(("|" + extensions + "|").find(std::string("|") + extension + "|"), std::string::npos) << extension;
+        EXPECT_NE(("|" + extensions + "|").find(std::string("|") + extension + "|"), std::string::npos)
+            << extension;
     EXPECT_FALSE(info.need_fullpath);
     // The options the program's dialogs offer.
     for (const char* key : {"wrenplayer_interpolation", "wrenplayer_echo", "wrenplayer_pitch_correction",
@@ -223,7 +224,8 @@ TEST_P(LibretroStateTest, UnserializeThenTheSameInputGivesTheSameFramesAndSample
     size_t firstDifference = Seen.Samples.size();
     for (size_t i = 0; i < Seen.Samples.size() && firstDifference == Seen.Samples.size(); i++)
         if (Seen.Samples[i] != firstSamples[i]) firstDifference = i;
-    EXPECT_EQ(firstDifference, Seen.Samples.size()) << "samples differ from stereo sample " << firstDifference / 2;
+    EXPECT_EQ(firstDifference, Seen.Samples.size())
+        << "samples differ from stereo sample " << firstDifference / 2;
     // The walk and the chirps did make the frames and the sound change.
     EXPECT_NE(first.front(), first.back());
 }
@@ -231,7 +233,8 @@ TEST_P(LibretroStateTest, UnserializeThenTheSameInputGivesTheSameFramesAndSample
 INSTANTIATE_TEST_SUITE_P(Options, LibretroStateTest,
                          ::testing::Values(DeterminismCase{"Defaults", nullptr, nullptr},
                                            DeterminismCase{"Echo", "wrenplayer_echo", "enabled"},
-                                           DeterminismCase{"Interpolation", "wrenplayer_interpolation", "enabled"}),
+                                           DeterminismCase{"Interpolation", "wrenplayer_interpolation",
+                                                           "enabled"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(LibretroCoreTest, StateImagesThatAreNotOursAreRefusedAndPlayGoesOn)
@@ -317,7 +320,8 @@ TEST_F(LibretroCoreTest, GzipAndZipImagesLoadFromThePathOrTheBytes)
     const std::string gzipped = folder_ + "/demo.sfc.gz";
     gzFile out = gzopen(gzipped.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    ASSERT_EQ(gzwrite(out, plain.data(), static_cast<unsigned>(plain.size())), static_cast<int>(plain.size()));
+    ASSERT_EQ(gzwrite(out, plain.data(), static_cast<unsigned>(plain.size())),
+              static_cast<int>(plain.size()));
     ASSERT_EQ(gzclose(out), Z_OK);
 
     ASSERT_TRUE(LoadGamePath(rom_));

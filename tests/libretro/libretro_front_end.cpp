@@ -34,10 +34,8 @@ bool Environment(unsigned command, void* data)
         *static_cast<bool*>(data) = Seen.OptionsChanged;
         Seen.OptionsChanged = false;
         return true;
-    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
-        return true;
-    default:
-        return false;
+    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: return true;
+    default: return false;
     }
 }
 

@@ -105,8 +105,8 @@ class RetroArchTest : public ::testing::Test {
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -130,11 +130,20 @@ class RetroArchTest : public ::testing::Test {
                                  "video_fullscreen = \"false\"\n"
                                  "video_smooth = \"false\"\n"
                                  "history_list_enable = \"false\"\n"
-                                 "savefile_directory = \"" + folder_ + "/saves\"\n"
-                                 "savestate_directory = \"" + folder_ + "/states\"\n"
-                                 "system_directory = \"" + folder_ + "/system\"\n"
-                                 "libretro_info_path = \"" + folder_ + "/info\"\n"
-                                 "core_options_path = \"" + folder_ + "/options.opt\"\n";
+                                 "savefile_directory = \"" +
+                                     folder_ +
+                                     "/saves\"\n"
+                                     "savestate_directory = \"" +
+                                     folder_ +
+                                     "/states\"\n"
+                                     "system_directory = \"" +
+                                     folder_ +
+                                     "/system\"\n"
+                                     "libretro_info_path = \"" +
+                                     folder_ +
+                                     "/info\"\n"
+                                     "core_options_path = \"" +
+                                     folder_ + "/options.opt\"\n";
         const std::string logPath = folder_ + "/retroarch.log";
         const std::string preload = SanitizerRuntimes();
         const pid_t pid = fork();
@@ -153,9 +162,9 @@ class RetroArchTest : public ::testing::Test {
             dup2(null, 0);
             dup2(log, 1);
             dup2(log, 2);
-            execlp("retroarch", "retroarch", "--verbose", "-c", config.c_str(), "-L", WRENPLAYER_LIBRETRO_CORE,
-                   "--max-frames=600", "--max-frames-ss", ("--max-frames-ss-path=" + screenshot).c_str(),
-                   rom_.c_str(), static_cast<char*>(nullptr));
+            execlp("retroarch", "retroarch", "--verbose", "-c", config.c_str(), "-L",
+                   WRENPLAYER_LIBRETRO_CORE, "--max-frames=600", "--max-frames-ss",
+                   ("--max-frames-ss-path=" + screenshot).c_str(), rom_.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const int status = WaitOrKill(pid, 180s);
@@ -179,7 +188,18 @@ TEST_F(RetroArchTest, PlaysTheDemoAndShowsItsFrame600)
     EXPECT_NE(log_.find("SET_PIXEL_FORMAT: RGB565"), std::string::npos) << log_;
     EXPECT_NE(log_.find("Version of libretro API: 1"), std::string::npos);
     EXPECT_NE(log_.find("SET_VARIABLES"), std::string::npos);
+    EXPECT_NE(log_.find("GET_CAN_DUPE"), std::string::npos);
+    EXPECT_NE(log_.find("SET_INPUT_DESCRIPTORS"), std::string::npos);
     EXPECT_NE(log_.find("[Wrenplayer]"), std::string::npos) << "the log interface gave no messages";
+    // The options file RetroArch wrote from our SET_VARIABLES list holds their defaults.
+    const std::string savedOptions = "Saved core options file to \"";
+    const size_t optionsLine = log_.find(savedOptions);
+    ASSERT_NE(optionsLine, std::string::npos) << log_;
+    const size_t start = optionsLine + savedOptions.size();
+    std::stringstream optionText;
+    optionText << std::ifstream(log_.substr(start, log_.find('"', start) - start)).rdbuf();
+    EXPECT_NE(optionText.str().find("wrenplayer_echo = \"disabled\""), std::string::npos) << optionText.str();
+    EXPECT_NE(optionText.str().find("wrenplayer_cycles = \"100\""), std::string::npos) << optionText.str();
     const size_t rate = log_.find("Set audio input rate to: ");
     ASSERT_NE(rate, std::string::npos);
     EXPECT_NEAR(std::atof(log_.c_str() + rate + 25), 32000.0, 32000.0 * 0.01);
