@@ -79,7 +79,11 @@ void SkipFrames()
 
 void Notify(int kind, int, const char* text)
 {
-    if (text && *text) Log(kind >= 4 ? RETRO_LOG_WARN : RETRO_LOG_INFO, text);
+    if (!text || !*text) return;
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    Log(kind >= 4 ? RETRO_LOG_WARN : RETRO_LOG_INFO, line.c_str());
 }
 
 void HookPlatform()

@@ -347,6 +347,45 @@ TEST_F(LibretroCoreTest, GzipAndZipImagesLoadFromThePathOrTheBytes)
     EXPECT_EQ(Seen.Picture, fromBytes);
 }
 
+// The pad test cartridge paints the backdrop by the buttons the game reads; the backdrop colours
+// as RGB565 pixels (red 15-11, green 10-6, blue 4-0): $001F red -> F800, $03E0 green -> 07C0,
+// $7C00 blue -> 001F, $7FFF white -> FFDF, $0C63 grey (3, 3, 3) -> 18C3.
+struct PadCase {
+    unsigned RetroPadId;
+    uint16_t Backdrop;
+};
+
+TEST_F(LibretroCoreTest, RetroPadButtonsAreThePadsButtons)
+{
+    const std::string rom = TestRomPath("pad_colour");
+    if (!FileExists(rom)) GTEST_SKIP() << "the test cartridge pad_colour is not built";
+    const PadCase cases[] = {
+        {RETRO_DEVICE_ID_JOYPAD_B, 0xF800}, {RETRO_DEVICE_ID_JOYPAD_A, 0x07C0},
+        {RETRO_DEVICE_ID_JOYPAD_Y, 0x001F}, {RETRO_DEVICE_ID_JOYPAD_START, 0xFFDF},
+        {RETRO_DEVICE_ID_JOYPAD_X, 0x18C3}, {RETRO_DEVICE_ID_JOYPAD_SELECT, 0x18C3},
+    };
+    for (bool bitmasks : {false, true}) {
+        Seen.OfferBitmasks = bitmasks;
+        ASSERT_TRUE(LoadGamePath(rom));
+        for (const PadCase& pad : cases) {
+            Seen.Buttons = 1u << pad.RetroPadId;
+            for (int frame = 0; frame < 3; frame++)
+                RunFrame();
+            EXPECT_EQ(Seen.Picture.at(100 * 256 + 100), pad.Backdrop)
+                << "button " << pad.RetroPadId << (bitmasks ? " (bit mask)" : "");
+        }
+        // A disconnected port reads no buttons.
+        Core.SetControllerPortDevice(0, RETRO_DEVICE_NONE);
+        Seen.Buttons = 1u << RETRO_DEVICE_ID_JOYPAD_B;
+        for (int frame = 0; frame < 3; frame++)
+            RunFrame();
+        EXPECT_EQ(Seen.Picture.at(100 * 256 + 100), 0x18C3);
+        Core.SetControllerPortDevice(0, RETRO_DEVICE_JOYPAD);
+        Core.UnloadGame();
+    }
+    Seen.OfferBitmasks = false;
+}
+
 TEST_F(LibretroCoreTest, FrameSkipSendsDuplicatesOnlyWhenTheFrontEndCanShowThem)
 {
     Seen.OptionValues["wrenplayer_frameskip"] = "2";

@@ -70,8 +70,9 @@ void InputPoll() {}
 
 int16_t InputState(unsigned port, unsigned device, unsigned, unsigned id)
 {
-    if (port != 0 || device != RETRO_DEVICE_JOYPAD || id >= 16) return 0;
-    return (Seen.Buttons >> id) & 1;
+    if (port != 0 || device != RETRO_DEVICE_JOYPAD) return 0;
+    if (id == RETRO_DEVICE_ID_JOYPAD_MASK && Seen.OfferBitmasks) return static_cast<int16_t>(Seen.Buttons);
+    return id < 16 ? (Seen.Buttons >> id) & 1 : 0;
 }
 
 template <typename Function> bool Bind(Function& function, const char* name, std::string& error)

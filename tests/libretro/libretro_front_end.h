@@ -49,8 +49,10 @@ struct FrontEndLog {
     // Interleaved samples of every frame since the last clear, and the stereo samples per frame.
     std::vector<int16_t> Samples;
     std::vector<size_t> SamplesPerFrame;
-    // Pad 1's buttons (RetroPad ids as bits) for the next frames.
+    // Pad 1's buttons (RetroPad ids as bits) for the next frames, and whether the front end
+    // answers with all of them at once (GET_INPUT_BITMASKS).
     uint32_t Buttons = 0;
+    bool OfferBitmasks = false;
 };
 
 extern LibretroCore Core;

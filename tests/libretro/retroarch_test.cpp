@@ -22,6 +22,7 @@
 #include "shell/headless/headless_runner.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -80,43 +81,16 @@ class RetroArchTest : public ::testing::Test {
         fs::copy_file(WRENPLAYER_DEMO_ROM, rom_);
         fs::copy_file(fs::path(WRENPLAYER_LIBRETRO_CORE).parent_path() / "wrenplayer_libretro.info",
                       folder_ + "/info/wrenplayer_libretro.info");
-        StartServer();
+        display_ = StartVirtualDisplay("1024x768x24");
+        ASSERT_FALSE(display_.Name.empty()) << "Xvfb did not start";
     }
     void TearDown() override
     {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            WaitOrKill(server_, 5s);
-        }
+        StopVirtualDisplay(display_);
         if (!folder_.empty()) {
             std::error_code ignored;
             fs::remove_all(folder_, ignored);
         }
-    }
-
-    void StartServer()
-    {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
     }
 
     // Runs RetroArch with a configuration of the test's own; its exit status, log in `log_`.
@@ -151,7 +125,7 @@ class RetroArchTest : public ::testing::Test {
             setenv("HOME", (folder_ + "/home").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
-            setenv("DISPLAY", display_.c_str(), 1);
+            setenv("DISPLAY", display_.Name.c_str(), 1);
             if (!preload.empty()) {
                 setenv("LD_PRELOAD", preload.c_str(), 1);
                 // RetroArch's and its libraries' own allocations are not ours to judge.
@@ -174,8 +148,8 @@ class RetroArchTest : public ::testing::Test {
         return status;
     }
 
-    std::string folder_, rom_, display_, log_;
-    pid_t server_ = -1;
+    std::string folder_, rom_, log_;
+    VirtualDisplay display_;
 };
 
 TEST_F(RetroArchTest, PlaysTheDemoAndShowsItsFrame600)
