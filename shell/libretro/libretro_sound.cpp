@@ -1,6 +1,6 @@
-// Sound for the front end: the mixer runs at 32 kHz and is pulled at every line end for exactly the
-// samples that line's share of emulated time holds, so a frame hands over 32000 / fps stereo samples
-// on average (532 or 533 for NTSC) and the sound follows the picture without drift.
+// Sound for the front end: the mixer runs at 32 kHz and owes, at every line end, exactly the samples
+// that line's share of emulated time holds, so a frame hands over 32000 / fps stereo samples on
+// average (532 or 533 for NTSC) and the sound follows the picture without drift.
 #include <bit>
 
 #include "core/platform.h"
@@ -30,18 +30,30 @@ int OpenAt32000(int, int)
     return 1;
 }
 
+// The mixer is pulled in pieces of this many stereo samples (2 ms) and at the frame's end: the same
+// sound as pulling it at every line, at a fraction of the calls.
+constexpr size_t MIX_PIECE_SAMPLES = 64;
+
+void MixOwedSamples()
+{
+    SoundPaceRecord& pace = SoundPace;
+    if (pace.Owed == 0) return;
+    const size_t values = (pace.FrameCount + pace.Owed) * 2;
+    if (pace.FrameSamples.size() < values) pace.FrameSamples.resize(values * 2);
+    KorFillSoundBuffer(reinterpret_cast<uint8_t*>(pace.FrameSamples.data() + pace.FrameCount * 2),
+                       static_cast<int>(pace.Owed * 2), 0);
+    pace.FrameCount += pace.Owed;
+    pace.Owed = 0;
+}
+
 void PumpLine()
 {
     SoundPaceRecord& pace = SoundPace;
     pace.Remainder += pace.Numerator;
     const uint64_t due = pace.Remainder / pace.Denominator;
-    if (due == 0) return;
     pace.Remainder -= due * pace.Denominator;
-    const size_t values = (pace.FrameCount + due) * 2;
-    if (pace.FrameSamples.size() < values) pace.FrameSamples.resize(values * 2);
-    KorFillSoundBuffer(reinterpret_cast<uint8_t*>(pace.FrameSamples.data() + pace.FrameCount * 2),
-                       static_cast<int>(due * 2), 0);
-    pace.FrameCount += due;
+    pace.Owed += due;
+    if (pace.Owed >= MIX_PIECE_SAMPLES) MixOwedSamples();
 }
 
 } // namespace
@@ -62,6 +74,7 @@ void StartLibretroSound()
     pace.Numerator = LIBRETRO_SAMPLE_RATE * clock.FrameCycles * clock.MasterDenominator;
     pace.Denominator = clock.MasterNumerator * clock.Lines;
     pace.Remainder = 0;
+    pace.Owed = 0;
     pace.FrameCount = 0;
     EmuSettings.SixteenBitSound = 1;
     Platform.AudioOpen = OpenAt32000;
@@ -72,6 +85,7 @@ void StartLibretroSound()
 
 void DeliverFrameSound()
 {
+    MixOwedSamples();
     SoundPaceRecord& pace = SoundPace;
     if (FrontEnd.AudioBatch && pace.FrameCount) {
         // The front end may take fewer samples than offered; it is offered the rest.

@@ -78,6 +78,7 @@ bool ReadStateImage(const uint8_t* data, size_t size)
     if (!KorLoadPositionFromMemory(data + offset, freezeBytes)) return false;
     KorLoadSoundRunTime(data + IMAGE_HEADER_BYTES);
     SoundPace.Remainder = remainder;
+    SoundPace.Owed = 0;
     SoundPace.FrameCount = 0;
     ClockAfterFrame();
     return true;
