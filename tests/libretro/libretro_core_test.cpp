@@ -374,6 +374,7 @@ TEST_F(LibretroCoreTest, RetroPadButtonsAreThePadsButtons)
             EXPECT_EQ(Seen.Picture.at(100 * 256 + 100), pad.Backdrop)
                 << "button " << pad.RetroPadId << (bitmasks ? " (bit mask)" : "");
         }
+        EXPECT_TRUE(Seen.BitmasksAsked);
         // A disconnected port reads no buttons.
         Core.SetControllerPortDevice(0, RETRO_DEVICE_NONE);
         Seen.Buttons = 1u << RETRO_DEVICE_ID_JOYPAD_B;
@@ -388,15 +389,23 @@ TEST_F(LibretroCoreTest, RetroPadButtonsAreThePadsButtons)
 
 TEST_F(LibretroCoreTest, FrameSkipSendsDuplicatesOnlyWhenTheFrontEndCanShowThem)
 {
+    // Frame skip 2: one drawn frame, then two skipped (frames 0, 3, 6 ... are drawn).
     Seen.OptionValues["wrenplayer_frameskip"] = "2";
-    ASSERT_TRUE(LoadGamePath(rom_));
-    Clear();
-    RunScripted(0, 30);
-    // Our front end cannot repeat a frame (GET_CAN_DUPE unanswered): every frame brings a picture.
-    EXPECT_EQ(Seen.PicturesNull, 0);
+    for (bool canDupe : {false, true}) {
+        Seen.CanDupe = canDupe;
+        ASSERT_TRUE(LoadGamePath(rom_));
+        Clear();
+        RunScripted(0, 30);
+        EXPECT_EQ(Seen.PicturesNull, canDupe ? 20 : 0);
+    }
+    // Changed while running: every frame is drawn again.
     Seen.OptionValues["wrenplayer_frameskip"] = "0";
     Seen.OptionsChanged = true;
-    RunScripted(30, 40);
+    RunFrame();
+    Clear();
+    RunScripted(31, 40);
+    EXPECT_EQ(Seen.PicturesNull, 0);
+    Seen.CanDupe = false;
 }
 
 } // namespace

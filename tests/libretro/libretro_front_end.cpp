@@ -35,6 +35,8 @@ bool Environment(unsigned command, void* data)
         Seen.OptionsChanged = false;
         return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: return true;
+    case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = Seen.CanDupe; return true;
+    case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: Seen.BitmasksAsked = true; return Seen.OfferBitmasks;
     default: return false;
     }
 }

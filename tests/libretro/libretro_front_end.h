@@ -53,6 +53,9 @@ struct FrontEndLog {
     // answers with all of them at once (GET_INPUT_BITMASKS).
     uint32_t Buttons = 0;
     bool OfferBitmasks = false;
+    bool BitmasksAsked = false;
+    // Whether the front end can show the previous picture again (GET_CAN_DUPE).
+    bool CanDupe = false;
 };
 
 extern LibretroCore Core;
