@@ -47,22 +47,22 @@ int WaitOrKill(pid_t pid, std::chrono::seconds limit)
     return -1;
 }
 
-// In the sanitizer build the core needs the sanitizer runtimes loaded first: the ones this test
-// program runs with, found in its own memory map.
+// In the sanitizer build the core needs the sanitizer runtimes loaded first (AddressSanitizer's
+// before all): the ones this test program runs with, found in its own memory map.
 std::string SanitizerRuntimes()
 {
     std::ifstream maps("/proc/self/maps");
-    std::string line, preload;
+    std::string line, address, undefined;
     while (std::getline(maps, line)) {
         const size_t slash = line.find('/');
         if (slash == std::string::npos) continue;
         const std::string path = line.substr(slash);
         const std::string name = fs::path(path).filename();
-        if ((name.rfind("libasan.so", 0) == 0 || name.rfind("libubsan.so", 0) == 0) &&
-            preload.find(path) == std::string::npos)
-            preload += (preload.empty() ? "" : ":") + path;
+        if (name.rfind("libasan.so", 0) == 0) address = path;
+        if (name.rfind("libubsan.so", 0) == 0) undefined = path;
     }
-    return preload;
+    if (address.empty()) return "";
+    return undefined.empty() ? address : address + ":" + undefined;
 }
 
 class RetroArchTest : public ::testing::Test {
