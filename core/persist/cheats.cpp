@@ -51,16 +51,36 @@ int ReadCheatFile(const char* path)
     return 1;
 }
 
+namespace {
+// Cheat writes are not part of the running machine: the bus reads and writes they make leave the
+// CPU's cycle count and idle-loop address as they were.
+class CpuTimingKept {
+  public:
+    CpuTimingKept() : CycleCount(CPU.CycleCount), IdleLoopAddress(CPU.IdleLoopAddress) {}
+    ~CpuTimingKept()
+    {
+        CPU.CycleCount = CycleCount;
+        CPU.IdleLoopAddress = IdleLoopAddress;
+    }
+
+  private:
+    int32_t CycleCount;
+    uint8_t* IdleLoopAddress;
+};
+} // namespace
+
 void WriteAllCheats()
 {
     if (!EmuSettings.CheatsEnabled) return;
-    CpuState& cpu = CPU;
-    const int32_t cycleCount = cpu.CycleCount;
-    uint8_t* const idleLoopAddress = cpu.IdleLoopAddress;
+    CpuTimingKept kept;
     for (int i = 0; i < CheatList.Count && i < CHEAT_CAPACITY; i++)
         if (CheatList.Entries[i].Enabled) WriteCheat(i);
-    cpu.CycleCount = cycleCount;
-    cpu.IdleLoopAddress = idleLoopAddress;
+}
+
+void WriteCheatBetweenFrames(int index)
+{
+    CpuTimingKept kept;
+    WriteCheat(index);
 }
 
 void WriteCheat(int index)

@@ -39,3 +39,6 @@ int ReadCheatFile(const char* path);
 void WriteAllCheats();
 // Writes one entry of the list (an index outside the list does nothing).
 void WriteCheat(int index);
+// WriteCheat between frames (a front end adding a cheat while a game runs), with the CPU's timing
+// left as it was, as at a load.
+void WriteCheatBetweenFrames(int index);

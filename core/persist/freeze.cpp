@@ -65,7 +65,7 @@ std::vector<MemoryBlock> MachineMemoryBlocks()
             {"FIL", MemoryMap.RegisterShadow, REGISTER_SHADOW_BYTES}};
 }
 
-bool KorWriteState(gzFile out)
+bool KorWriteState(FreezeOutput& out)
 {
     KorSetMute(1);
     if (EmuSettings.SRtc) KorSrtcSaveState();
@@ -73,7 +73,7 @@ bool KorWriteState(gzFile out)
 
     char header[HEADER_LINE_BYTES + 1];
     std::snprintf(header, sizeof header, "%s:%04d\n", FREEZE_MAGIC, FREEZE_VERSION);
-    bool ok = gzwrite(out, header, HEADER_LINE_BYTES) == static_cast<int>(HEADER_LINE_BYTES);
+    bool ok = out.Write(header, HEADER_LINE_BYTES);
 
     const std::string& name = MemoryMap.RomFileName;
     ok = ok && KorWriteBlock(out, "NAM", reinterpret_cast<const uint8_t*>(name.c_str()),
@@ -229,6 +229,22 @@ void ApplyStagedState(const StagedState& staged)
     }
 }
 
+// A current-format file: read and checked whole, then applied; 1 on success.
+int KorReadAndApplyState(FreezeInput& input)
+{
+    StagedState staged;
+    const int result = KorReadState(input, staged);
+    if (result == 1) {
+        ApplyStagedState(staged);
+        return 1;
+    }
+    if (result == STATE_NEWER_VERSION)
+        KorNotify(4, 14, "Incompatable Korvin freeze file format version");
+    else
+        KorNotify(4, 13, "File not in Korvin freeze format");
+    return 0;
+}
+
 bool IsRegularFile(const char* path)
 {
     struct stat st;
@@ -250,7 +266,8 @@ int KorSavePosition(const char* path)
     const int streamFd = dup(fd);
     gzFile out = streamFd >= 0 ? gzdopen(streamFd, "wb") : nullptr;
     if (!out && streamFd >= 0) close(streamFd);
-    bool ok = out != nullptr && KorWriteState(out);
+    FreezeOutput output(out);
+    bool ok = out != nullptr && KorWriteState(output);
     if (out) ok = gzclose(out) == Z_OK && ok;
     ok = fsync(fd) == 0 && ok;
     if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), path) != 0) {
@@ -271,16 +288,22 @@ int KorLoadPosition(const char* path)
     gzFile stream = gzopen(path, "rb");
     if (!stream) return 0;
     FreezeInput input(stream);
-    StagedState staged;
-    const int result = KorReadState(input, staged);
+    const int result = KorReadAndApplyState(input);
     gzclose(stream);
-    if (result == 1) {
-        ApplyStagedState(staged);
-        return 1;
-    }
-    if (result == STATE_NEWER_VERSION)
-        KorNotify(4, 14, "Incompatable Korvin freeze file format version");
-    else
-        KorNotify(4, 13, "File not in Korvin freeze format");
-    return 0;
+    return result;
+}
+
+size_t KorSavePositionToMemory(uint8_t* memory, size_t capacity)
+{
+    if (!MemoryMap.WorkRam) return 0;
+    FreezeOutput output(memory, memory ? capacity : 0);
+    const bool ok = KorWriteState(output);
+    return ok || !memory ? output.BytesWritten() : 0;
+}
+
+int KorLoadPositionFromMemory(const uint8_t* memory, size_t bytes)
+{
+    if (!memory || !MemoryMap.WorkRam) return 0;
+    FreezeInput input(memory, bytes);
+    return KorReadAndApplyState(input);
 }

@@ -4,20 +4,31 @@
 #include <cstdio>
 #include <cstring>
 
-bool KorWriteBlock(gzFile stream, const char* tag, const uint8_t* bytes, uint32_t length)
+bool FreezeOutput::Write(const void* bytes, uint32_t length)
+{
+    if (Stream) {
+        if (length > 0 && gzwrite(Stream, bytes, length) != static_cast<int>(length)) return false;
+    } else if (Memory) {
+        if (length > Capacity - Written) return false;
+        std::memcpy(Memory + Written, bytes, length);
+    }
+    Written += length;
+    return true;
+}
+
+bool KorWriteBlock(FreezeOutput& out, const char* tag, const uint8_t* bytes, uint32_t length)
 {
     char header[BLOCK_HEADER_BYTES + 1];
     std::snprintf(header, sizeof header, "%.3s:%06u:", tag,
                   static_cast<unsigned>(length % (BLOCK_MAX_LENGTH + 1)));
-    if (gzwrite(stream, header, BLOCK_HEADER_BYTES) != BLOCK_HEADER_BYTES) return false;
-    return length == 0 || gzwrite(stream, bytes, length) == static_cast<int>(length);
+    return out.Write(header, BLOCK_HEADER_BYTES) && out.Write(bytes, length);
 }
 
-bool KorWriteFields(gzFile stream, const void* record, const FieldTable& table)
+bool KorWriteFields(FreezeOutput& out, const void* record, const FieldTable& table)
 {
     std::vector<uint8_t> buffer(std::max(table.DeclaredBytes, KorPackedBytes(table)), 0);
     KorPackFields(record, table, buffer.data());
-    return KorWriteBlock(stream, table.Tag, buffer.data(), table.DeclaredBytes);
+    return KorWriteBlock(out, table.Tag, buffer.data(), table.DeclaredBytes);
 }
 
 uint32_t FreezeInput::Read(uint8_t* into, uint32_t bytes)
@@ -25,6 +36,12 @@ uint32_t FreezeInput::Read(uint8_t* into, uint32_t bytes)
     uint32_t done = 0;
     while (done < bytes && PeekedTaken < PeekedBytes)
         into[done++] = Peeked[PeekedTaken++];
+    if (!Stream) {
+        const size_t taken = std::min<size_t>(bytes - done, MemoryBytes - MemoryTaken);
+        if (taken) std::memcpy(into + done, Memory + MemoryTaken, taken);
+        MemoryTaken += taken;
+        return done + static_cast<uint32_t>(taken);
+    }
     while (done < bytes) {
         const int got = gzread(Stream, into + done, bytes - done);
         if (got <= 0) break;

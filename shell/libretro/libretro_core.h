@@ -1,0 +1,61 @@
+// The libretro core's own state shared by its pieces: the front end's callbacks, the sound it owes
+// the front end for the frame being run, and the options it offers.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "shell/libretro/libretro_api.h"
+
+struct FrontEndCallbacks {
+    retro_environment_t Environment;
+    retro_video_refresh_t Video;
+    retro_audio_sample_t AudioSample;
+    retro_audio_sample_batch_t AudioBatch;
+    retro_input_poll_t InputPoll;
+    retro_input_state_t InputState;
+    retro_log_printf_t Log;
+};
+extern FrontEndCallbacks FrontEnd;
+
+// The mixer's output rate: the DSP's own 32 kHz.
+constexpr int LIBRETRO_SAMPLE_RATE = 32000;
+// The console's frame rate from its master clock and the cycles of a frame.
+double ConsoleFramesPerSecond(bool pal);
+
+// Sound: owed at every line end in the exact share of emulated time the line stands for, mixed in
+// short pieces and handed over at the end of the frame.
+struct SoundPaceRecord {
+    uint64_t Remainder; // fraction of a stereo sample owed, in units of 1 / Denominator
+    uint64_t Numerator, Denominator;
+    uint64_t Owed;                     // stereo samples due but not mixed yet; 0 between frames
+    std::vector<int16_t> FrameSamples; // interleaved left/right
+    size_t FrameCount;                 // stereo samples mixed in the frame being run
+};
+extern SoundPaceRecord SoundPace;
+// Opens the sound output for the loaded cartridge's region and hooks the line-end pump.
+void StartLibretroSound();
+// Gives the frame's samples to the front end and starts the next frame's.
+void DeliverFrameSound();
+
+// Core options: offered once (SET_VARIABLES) and read at load and whenever the front end says they
+// changed.
+void OfferOptions();
+void ApplyOptions();
+extern uint32_t FrameSkipOption;
+
+// State for the front end (save states, rewind, run-ahead, netplay): fixed-size images.
+size_t StateImageBytes();
+bool WriteStateImage(uint8_t* data, size_t size);
+bool ReadStateImage(const uint8_t* data, size_t size);
+// Measures the image of the loaded game; its size stays fixed until the next load.
+void FixStateImageSize();
+
+// Cheat codes: raw "7E0010:FF" / "7E0010FF" or Game Genie "DD62-6DAD"; several joined by "+".
+bool DecodeCheatCode(const char* code, uint32_t& address, uint8_t& value);
+void ClearLibretroCheats();
+void AddLibretroCheats(const char* code);
+
+// The S-RTC clock image the front end keeps beside the battery RAM (RETRO_MEMORY_RTC).
+uint8_t* ClockImage();
+void ClockBeforeFrame();
+void ClockAfterFrame();
