@@ -39,19 +39,20 @@ void KorSpcFree()
 uint8_t KorSpcPackPsw()
 {
     int32_t psw = SpcRegisters.RegPsw & ~(PSW_N | PSW_V | PSW_Z | PSW_C);
-    psw |= SpcCore.FlagC | (SpcCore.ResultZN == 0 ? PSW_Z : 0) | (SpcCore.ResultZN & PSW_N) |
+    psw |= SpcCore.FlagC | (SpcZeroFlag() ? PSW_Z : 0) | (SpcNegativeFlag() ? PSW_N : 0) |
            (SpcCore.FlagV << 6);
     SpcRegisters.RegPsw = psw & 0xFF;
     return uint8_t(SpcRegisters.RegPsw);
 }
 
-// N wins over Z: a word with both set unpacks to N set, Z clear.
 void KorSpcUnpackPsw(uint8_t psw)
 {
     SpcRegisters.RegPsw = psw;
     SpcCore.FlagC = psw & PSW_C;
     SpcCore.FlagV = (psw >> 6) & 1;
-    SpcCore.ResultZN = (psw & PSW_N) | ((psw & PSW_Z) ? 0 : 1);
+    // N and Z together (no result has both) are kept as SPC_ZN_BOTH.
+    const int32_t n = psw & PSW_N;
+    SpcCore.ResultZN = (psw & PSW_Z) ? n << 1 : n | 1;
     SpcCore.PageBase = SpcRam + ((psw & PSW_P) ? 0x100 : 0);
 }
 

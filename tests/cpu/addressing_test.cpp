@@ -1,6 +1,6 @@
 // Effective addresses and cycle charges of every addressing mode, with their wrap rules: direct page
 // and stack wrap at 16 bits in bank 0, absolute indexing carries into the next bank, long indexing
-// wraps at 24 bits, and the bank byte of a [dp] pointer is read unwrapped.
+// wraps at 24 bits, and the bytes of a [dp] pointer follow one another within bank 0.
 #include <cctype>
 #include <string>
 #include <utility>
@@ -33,8 +33,8 @@ const AddressCase AddressCases[] = {
      {{0x0008, 0x00}, {0x0009, 0x40}}, 0x7E4000, 46},
     {"(dp),Y carries into the next bank", 0, 0, 0x20, 0x1FF, 0x12, {0xB1, 0x30},
      {{0x0030, 0xF0}, {0x0031, 0xFF}}, 0x130010, 40},
-    {"[dp] at $FFFF takes its bank byte from $01:0001", 0xFF00, 0, 0, 0x1FF, 0, {0xA7, 0xFF},
-     {{0x00FFFF, 0x34}, {0x000000, 0x12}, {0x010001, 0x7E}}, 0x7E1234, 48},
+    {"[dp] at $FFFF takes its bank byte from $00:0001", 0xFF00, 0, 0, 0x1FF, 0, {0xA7, 0xFF},
+     {{0x00FFFF, 0x34}, {0x000000, 0x12}, {0x000001, 0x7E}, {0x010001, 0x11}}, 0x7E1234, 48},
     {"[dp],Y wraps at 24 bits", 0, 0, 0x02, 0x1FF, 0, {0xB7, 0x40},
      {{0x0040, 0xFF}, {0x0041, 0xFF}, {0x0042, 0xFF}}, 0x000001, 48},
     {"sr,S", 0, 0, 0, 0x01F0, 0, {0xA3, 0x05}, {}, 0x0001F5, 30},

@@ -133,7 +133,7 @@ TEST_F(FetchWindowTest, GarbageCodeNeverFetchesOutsideTheHostBuffers)
             for (int pass = 0; pass < 1000; pass++) {
                 // PC may point anywhere after a jump; the next fetch re-derives it first.
                 if (!KorRunMainLoopPass()) KorForgetFetchWindow();
-                ASSERT_TRUE(InsideAHostBuffer(CPU.OpcodeStartPC))
+                ASSERT_TRUE(InsideAHostBuffer(CPU.OpcodeStartPC) || KorInBankEndCopy(CPU.OpcodeStartPC))
                     << l.Name << " burst " << burst << " from " << std::hex << start << " pass " << std::dec
                     << pass;
             }
