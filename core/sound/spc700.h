@@ -94,11 +94,10 @@ enum : int32_t {
     PSW_N = 0x80,
 };
 
-// H lives in RegPsw; `carry` is the carry out of bit 3 (or 11) shifted anywhere non-zero.
-inline void SpcSetHalfCarry(uint32_t carry)
-{
-    SpcRegisters.RegPsw = (SpcRegisters.RegPsw & ~PSW_H) | (carry ? PSW_H : 0);
-}
+// H is bit 4 of HalfCarryBits, kept as the XOR of the operands and the sum (whose bit 4 is the
+// carry into bit 4); SBC and SUBW flip it, as H means "no borrow" there.
+constexpr int32_t SPC_HALF_CARRY_BIT = 0x10;
+inline bool SpcHalfCarry() { return SpcCore.HalfCarryBits & SPC_HALF_CARRY_BIT; }
 
 inline void SpcSetDirectPage(bool pageOne)
 {

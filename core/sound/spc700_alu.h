@@ -47,7 +47,7 @@ struct AluAdc {
         uint32_t result = a + b + uint32_t(SpcCore.FlagC);
         SpcCore.FlagC = result >= 0x100;
         SpcCore.FlagV = ((~(a ^ b) & (a ^ result)) >> 7) & 1;
-        SpcSetHalfCarry((a ^ b ^ result) & 0x10);
+        SpcCore.HalfCarryBits = int32_t(a ^ b ^ result);
         SpcSetZN(result);
         return uint8_t(result);
     }
@@ -59,7 +59,7 @@ struct AluSbc {
         int32_t result = int32_t(a) - int32_t(b) - (1 - SpcCore.FlagC);
         SpcCore.FlagC = result >= 0;
         SpcCore.FlagV = (((a ^ b) & (a ^ uint32_t(result))) >> 7) & 1;
-        SpcSetHalfCarry(~(a ^ b ^ uint32_t(result)) & 0x10);
+        SpcCore.HalfCarryBits = int32_t(a ^ b ^ uint32_t(result)) ^ SPC_HALF_CARRY_BIT;
         SpcSetZN(uint32_t(result));
         return uint8_t(result);
     }

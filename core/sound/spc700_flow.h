@@ -161,7 +161,7 @@ template <int Carry> void OpCarry()
 inline void OpClrv()
 {
     SpcCore.FlagV = 0;
-    SpcRegisters.RegPsw &= ~PSW_H;
+    SpcCore.HalfCarryBits = 0;
     SpcJump(SpcPc() + 1);
 }
 

@@ -29,7 +29,7 @@ inline void OpAddw()
     uint32_t result = ya + word;
     SpcCore.FlagC = result > 0xFFFF;
     SpcCore.FlagV = ((~(ya ^ word) & (word ^ result)) >> 15) & 1;
-    SpcSetHalfCarry((ya ^ word ^ result) & 0x1000);
+    SpcCore.HalfCarryBits = int32_t((ya ^ word ^ result) >> 8);
     SpcSetYA(result);
     SpcSetZN16(result);
     SpcJump(pc + 2);
@@ -44,7 +44,7 @@ inline void OpSubw()
     uint32_t bits = uint32_t(result);
     SpcCore.FlagC = result >= 0;
     SpcCore.FlagV = (((word ^ ya) & (ya ^ bits)) >> 15) & 1;
-    SpcSetHalfCarry(~(ya ^ word ^ bits) & 0x1000); // no borrow out of bit 11
+    SpcCore.HalfCarryBits = int32_t((ya ^ word ^ bits) >> 8) ^ SPC_HALF_CARRY_BIT; // no borrow out of bit 11
     SpcSetYA(bits);
     SpcSetZN16(bits);
     SpcJump(pc + 2);
@@ -89,7 +89,7 @@ inline void OpDiv()
     uint32_t x = uint32_t(SpcRegisters.RegX);
     uint32_t y = uint32_t(SpcRegisters.RegY);
     uint32_t ya = SpcYA();
-    SpcSetHalfCarry((x & 15) <= (y & 15));
+    SpcCore.HalfCarryBits = (x & 15) <= (y & 15) ? SPC_HALF_CARRY_BIT : 0;
     SpcCore.FlagV = y >= x;
     if (y < (x << 1)) {
         SpcRegisters.RegA = int32_t((ya / x) & 0xFF);
@@ -109,7 +109,7 @@ inline void OpDiv()
 template <bool Add> void OpDecimalAdjust()
 {
     uint32_t a = uint32_t(SpcRegisters.RegA);
-    const bool half = SpcRegisters.RegPsw & PSW_H;
+    const bool half = SpcHalfCarry();
     if (Add) {
         if (SpcCore.FlagC || a > 0x99) {
             a += 0x60;
