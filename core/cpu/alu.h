@@ -33,7 +33,8 @@ template <bool Wide> inline uint32_t SubtractBinary(Dispatch& d, uint32_t a, uin
 // SBC adds the operand's complement: a digit sum without a carry out loses 6. V comes from the
 // top digit's sum before its correction. Decimal mode is rare: kept out of line so the binary
 // path stays small in every handler.
-template <bool Wide, bool Subtract> [[gnu::noinline]] uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
+template <bool Wide, bool Subtract>
+[[gnu::noinline]] uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
 {
     constexpr int DIGITS = Wide ? 4 : 2;
     if (Subtract) op = ~op & WidthMask<Wide>;
@@ -110,7 +111,8 @@ struct OpAdc {
     template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
     {
         const uint32_t a = r.A & WidthMask<Wide>;
-        const uint32_t result = (r.P & STATUS_DECIMAL) ? AddDecimal<Wide, false>(d, a, v) : AddBinary<Wide>(d, a, v);
+        const uint32_t result =
+            (r.P & STATUS_DECIMAL) ? AddDecimal<Wide, false>(d, a, v) : AddBinary<Wide>(d, a, v);
         SetRegister<Wide>(r.A, result);
         SetZN<Wide>(d, result);
     }

@@ -108,7 +108,10 @@ void FetchFromBankEndCopy(CpuState& cpu, uint32_t bank, uint32_t offset)
 
 } // namespace
 
-bool KorInBankEndCopy(const uint8_t* p) { return p >= BankEndBytes && p < BankEndBytes + sizeof BankEndBytes; }
+bool KorInBankEndCopy(const uint8_t* p)
+{
+    return p >= BankEndBytes && p < BankEndBytes + sizeof BankEndBytes;
+}
 
 void KorRepairFetchPointer(CpuState& cpu, const CpuDispatchRecord& dispatch)
 {

@@ -30,8 +30,8 @@ constexpr auto S = &CpuRegsRecord::S;
 constexpr auto D = &CpuRegsRecord::D;
 
 template <bool M8, bool X8, class Cpu = CpuState> struct OpcodeMap {
-    static constexpr bool M16 = !M8; // accumulator and memory operands are 16-bit
-    static constexpr bool X16 = !X8; // index registers are 16-bit
+    static constexpr bool M16 = !M8;      // accumulator and memory operands are 16-bit
+    static constexpr bool X16 = !X8;      // index registers are 16-bit
     static constexpr bool Emu = M8 && X8; // the table emulation mode runs on
 
     using DpX = DirectX<Emu>;

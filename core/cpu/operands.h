@@ -41,7 +41,8 @@ template <WordWrap Wrap, class Cpu> [[gnu::noinline]] uint16_t ReadSplitWord(uin
     return static_cast<uint16_t>(low | (KorReadByte(SecondByteAddress<Wrap>(address), cpu) << 8));
 }
 
-template <WordWrap Wrap, class Cpu> [[gnu::noinline]] void WriteSplitWord(uint16_t value, uint32_t address, Cpu& cpu)
+template <WordWrap Wrap, class Cpu>
+[[gnu::noinline]] void WriteSplitWord(uint16_t value, uint32_t address, Cpu& cpu)
 {
     KorWriteByte(static_cast<uint8_t>(value), address, cpu);
     KorWriteByte(static_cast<uint8_t>(value >> 8), SecondByteAddress<Wrap>(address), cpu);
@@ -164,7 +165,6 @@ template <bool Wide> inline void SetRegister(uint16_t& reg, uint32_t value)
         reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
 }
 
-
 // ---- data accesses of a given width; `Wrap` comes from the addressing mode ----
 
 template <bool Wide, WordWrap Wrap, class Cpu> inline uint32_t ReadData(uint32_t address, Cpu& cpu)
@@ -175,7 +175,8 @@ template <bool Wide, WordWrap Wrap, class Cpu> inline uint32_t ReadData(uint32_t
         return KorReadByte(address, cpu);
 }
 
-template <bool Wide, WordWrap Wrap, class Cpu> inline void WriteData(uint32_t value, uint32_t address, Cpu& cpu)
+template <bool Wide, WordWrap Wrap, class Cpu>
+inline void WriteData(uint32_t value, uint32_t address, Cpu& cpu)
 {
     if constexpr (Wide)
         WriteWordAt<Wrap>(static_cast<uint16_t>(value), address, cpu);
@@ -279,7 +280,10 @@ struct Immediate {
 
 // Emulation mode with a direct page on a page boundary (DL = 0): indexing and pointer bytes wrap
 // within the page.
-template <bool Emu> inline bool DirectPageWraps(const Regs& r) { return InEmulation<Emu>(r) && (r.D & 0xFF) == 0; }
+template <bool Emu> inline bool DirectPageWraps(const Regs& r)
+{
+    return InEmulation<Emu>(r) && (r.D & 0xFF) == 0;
+}
 
 // D plus an 8-bit offset (with any index added), in bank 0.
 template <bool Emu> inline uint32_t DirectAddress(const Regs& r, uint32_t offset)

@@ -109,7 +109,8 @@ TEST(SpcRoms, GilyonSpcTest)
                                      << " (see spctest-tests.txt)";
     EXPECT_TRUE(result.Succeeded) << "spctest came to no verdict";
     EXPECT_EQ(result.LastTest, lastTest) << "spctest did not reach its last test";
-    std::printf("spctest: tests 0000-%04X, %s\n", result.LastTest, result.Succeeded ? "all passed" : "failed");
+    std::printf("spctest: tests 0000-%04X, %s\n", result.LastTest,
+                result.Succeeded ? "all passed" : "failed");
 }
 
 KromVerdict RunKromTest(const std::string& path)
