@@ -1,9 +1,6 @@
 // The arithmetic and logic of the 65c816 in 8- and 16-bit widths: loads, logic, compare, BIT, the
 // shifts and increments, TSB/TRB, and ADC/SBC in binary and decimal mode.
-//
-// Decimal mode is computed digit by digit on 4-bit digits, also for digits above 9; V in decimal
-// mode is derived from the operands and the decimal result. Both differ from the chip for operands
-// that are not valid BCD (and V in general), where the chip's adder gives other values.
+
 #pragma once
 #include <cstdint>
 
@@ -31,48 +28,34 @@ template <bool Wide> inline uint32_t SubtractBinary(Dispatch& d, uint32_t a, uin
     return result;
 }
 
-// Decimal addition: each digit over 9 loses 10 and carries into the next; the top digit decides C.
-// Decimal mode is rare: kept out of line so the binary path stays small in every handler.
-template <bool Wide> [[gnu::noinline]] uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
+// Decimal mode runs the binary adder digit by digit and corrects each digit on the way, as the chip
+// does, so digits above 9 give the chip's results too. ADC: a digit sum above 9 gains 6 and carries.
+// SBC adds the operand's complement: a digit sum without a carry out loses 6. V comes from the
+// top digit's sum before its correction. Decimal mode is rare: kept out of line so the binary
+// path stays small in every handler.
+template <bool Wide, bool Subtract>
+[[gnu::noinline]] uint32_t AddDecimal(Dispatch& d, uint32_t a, uint32_t op)
 {
     constexpr int DIGITS = Wide ? 4 : 2;
+    if (Subtract) op = ~op & WidthMask<Wide>;
     uint32_t carry = d.CarryFlag;
     uint32_t result = 0;
+    uint32_t uncorrected = 0; // the top digit's sum before its correction, in place
     for (int i = 0; i < DIGITS; i++) {
-        uint32_t digit = ((a >> (4 * i)) & 0xF) + ((op >> (4 * i)) & 0xF) + carry;
-        carry = digit > 9;
-        if (carry) digit -= 10;
-        result |= digit << (4 * i);
-    }
-    result &= WidthMask<Wide>;
-    d.CarryFlag = carry;
-    d.OverflowFlag = (~(a ^ op) & (op ^ result) & SignBit<Wide>) != 0;
-    return result;
-}
-
-// Decimal subtraction: the digit differences (the lowest less the inverted carry) are formed as
-// bytes, then each digit above 9 gains 10 and borrows from the next; the top digit decides C.
-template <bool Wide> [[gnu::noinline]] uint32_t SubtractDecimal(Dispatch& d, uint32_t a, uint32_t op)
-{
-    constexpr int DIGITS = Wide ? 4 : 2;
-    uint8_t digit[DIGITS];
-    for (int i = 0; i < DIGITS; i++)
-        digit[i] = static_cast<uint8_t>(((a >> (4 * i)) & 0xF) - ((op >> (4 * i)) & 0xF));
-    digit[0] = static_cast<uint8_t>(digit[0] - (1 - d.CarryFlag));
-    for (int i = 0; i < DIGITS - 1; i++) {
-        if (digit[i] > 9) {
-            digit[i] = static_cast<uint8_t>(digit[i] + 10);
-            digit[i + 1] = static_cast<uint8_t>(digit[i + 1] - 1);
+        const int shift = 4 * i;
+        int32_t digit = static_cast<int32_t>(((a >> shift) & 0xF) + ((op >> shift) & 0xF) + carry);
+        uncorrected = result | (static_cast<uint32_t>(digit) << shift);
+        if (Subtract) {
+            carry = digit > 0xF;
+            if (!carry) digit -= 6;
+        } else {
+            carry = digit > 9;
+            if (carry) digit += 6;
         }
+        result |= (static_cast<uint32_t>(digit) & 0xF) << shift;
     }
-    uint8_t& top = digit[DIGITS - 1];
-    d.CarryFlag = top < 10;
-    if (!d.CarryFlag) top = static_cast<uint8_t>(top + 10);
-    uint32_t result = (top & 0xF) << (4 * (DIGITS - 1));
-    for (int i = 0; i < DIGITS - 1; i++)
-        result |= static_cast<uint32_t>(digit[i]) << (4 * i);
-    result &= WidthMask<Wide>;
-    d.OverflowFlag = ((a ^ op) & (a ^ result) & SignBit<Wide>) != 0;
+    d.CarryFlag = carry;
+    d.OverflowFlag = (~(a ^ op) & (a ^ uncorrected) & SignBit<Wide>) != 0;
     return result;
 }
 
@@ -128,7 +111,8 @@ struct OpAdc {
     template <bool Wide> static void Apply(Regs& r, Dispatch& d, uint32_t v)
     {
         const uint32_t a = r.A & WidthMask<Wide>;
-        const uint32_t result = (r.P & STATUS_DECIMAL) ? AddDecimal<Wide>(d, a, v) : AddBinary<Wide>(d, a, v);
+        const uint32_t result =
+            (r.P & STATUS_DECIMAL) ? AddDecimal<Wide, false>(d, a, v) : AddBinary<Wide>(d, a, v);
         SetRegister<Wide>(r.A, result);
         SetZN<Wide>(d, result);
     }
@@ -139,7 +123,7 @@ struct OpSbc {
     {
         const uint32_t a = r.A & WidthMask<Wide>;
         const uint32_t result =
-            (r.P & STATUS_DECIMAL) ? SubtractDecimal<Wide>(d, a, v) : SubtractBinary<Wide>(d, a, v);
+            (r.P & STATUS_DECIMAL) ? AddDecimal<Wide, true>(d, a, v) : SubtractBinary<Wide>(d, a, v);
         SetRegister<Wide>(r.A, result);
         SetZN<Wide>(d, result);
     }

@@ -3,8 +3,8 @@
 //
 // Hardware facts: 8/16-bit accumulator (M) and index registers (X), emulation mode E (a 6502 with
 // M = X = 1 and the stack in page 1), 24-bit addresses as bank:offset.
-// Simplifications: the four tables cover E by running emulation mode on the M = X = 1 table; the
-// emulation-mode stack and direct page are not confined to one page; WDM is one byte long.
+// Emulation mode runs on the M = X = 1 table, whose handlers alone test E where it matters (the
+// stack kept in page 1, the direct page wrapping within its page).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -90,6 +90,9 @@ extern FetchWindowRecord CpuFetchWindow;
 void KorSetFetchPointer(uint32_t address, CpuState& cpu);
 // PC left its window: re-derive it at the 16-bit offset it reached in the program bank.
 void KorRepairFetchPointer(CpuState& cpu, const CpuDispatchRecord& dispatch);
+// An instruction starting in the last three bytes of a bank runs from a copy of its bytes (its
+// operands wrap to $0000); true for a pointer into that copy.
+bool KorInBankEndCopy(const uint8_t* p);
 // The block maps or the fetch pointer were changed from outside the CPU.
 inline void KorForgetFetchWindow() { CpuFetchWindow.Bytes = 0; }
 

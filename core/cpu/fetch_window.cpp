@@ -2,7 +2,9 @@
 // memory (the layouts guarantee it, and every buffer has a few spare bytes behind it for operand
 // bytes read past a window's end), so the window is the run of blocks of the program bank sharing
 // the pointer's entry and access cost. Map types use a bank base of their own whose host span is
-// checked against the buffer it lies in.
+// checked against the buffer it lies in. A window that reaches the end of the bank stops 3 bytes
+// short of it: an instruction starting there has operand bytes that wrap to $0000, which the
+// instruction is given from a small copy of the bytes it reads.
 #include "core/cpu/cpu.h"
 
 #include "core/memory/memory_map.h"
@@ -12,6 +14,12 @@ FetchWindowRecord CpuFetchWindow;
 namespace {
 
 constexpr uint32_t BLOCK_BYTES = 0x1000;
+// The longest operand: three bytes.
+constexpr uint32_t OPERAND_BYTES_MAX = 3;
+
+// The bytes of an instruction that starts in the last three bytes of a bank, as the chip fetches
+// them (wrapping to $0000 of the same bank).
+uint8_t BankEndBytes[1 + OPERAND_BYTES_MAX];
 
 // The host buffer a map type's bank base points into.
 void BufferOfMapType(BlockEntry type, uintptr_t& low, uintptr_t& high)
@@ -71,12 +79,45 @@ void KorSetFetchPointer(uint32_t address, CpuState& cpu)
             high = low + BLOCK_BYTES;
         }
     }
+    if ((last & 0xF) == 0xF && high == base + 0x10000) high -= OPERAND_BYTES_MAX;
     CpuFetchWindow.Low = low;
     CpuFetchWindow.Bytes = high - low;
+}
+
+namespace {
+
+// The byte at a 24-bit address as an opcode fetch sees it, without charging for it.
+uint8_t PeekCodeByte(uint32_t address, const CpuState& cpu)
+{
+    const BlockEntry entry = MemoryMap.ReadMap[BlockOf(address)];
+    if (entry >= MAP_TYPE_COUNT) return *HostByte(entry, address);
+    return cpu.PcBankBase[address & 0xFFFF];
+}
+
+// Runs the next instruction from a copy of its bytes; the bank base is moved along so that the
+// 16-bit PC, jumps and branches keep their meaning, and the empty window sends the instruction
+// after it back through the memory map.
+void FetchFromBankEndCopy(CpuState& cpu, uint32_t bank, uint32_t offset)
+{
+    for (uint32_t i = 0; i < sizeof BankEndBytes; i++)
+        BankEndBytes[i] = PeekCodeByte(bank | ((offset + i) & 0xFFFF), cpu);
+    cpu.PC = BankEndBytes;
+    cpu.PcBankBase = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(BankEndBytes) - offset);
+    CpuFetchWindow.Bytes = 0;
+}
+
+} // namespace
+
+bool KorInBankEndCopy(const uint8_t* p)
+{
+    return p >= BankEndBytes && p < BankEndBytes + sizeof BankEndBytes;
 }
 
 void KorRepairFetchPointer(CpuState& cpu, const CpuDispatchRecord& dispatch)
 {
     // The 16-bit offset wraps a run past $FFFF (or a branch below $0000) back into the bank.
-    KorSetFetchPointer(dispatch.BankPB | KorPcOffset(cpu), cpu);
+    const uint32_t offset = KorPcOffset(cpu);
+    KorSetFetchPointer(dispatch.BankPB | offset, cpu);
+    if (offset > 0xFFFF - OPERAND_BYTES_MAX && !KorPcInFetchWindow(cpu))
+        FetchFromBankEndCopy(cpu, dispatch.BankPB, offset);
 }

@@ -96,16 +96,21 @@ template <class Cpu = CpuState> void JmpIndirect(Regs&, Dispatch&, CpuState& bas
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t pointer = FetchWord(cpu);
-    JumpWithinBank(cpu, KorReadWord(pointer, cpu));
+    JumpWithinBank(cpu, ReadBank0Word(pointer, cpu));
 }
 
 // JMP (abs,X): the pointer is in the program bank.
+template <class Cpu> inline uint16_t ProgramBankPointer(Regs& r, Dispatch& d, Cpu& cpu, uint16_t operand)
+{
+    return ReadWordAt<WordWrap::SameBank>(d.BankPB | ((operand + r.X) & 0xFFFF), cpu);
+}
+
 template <class Cpu = CpuState> void JmpIndexedIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
-    JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
+    JumpWithinBank(cpu, ProgramBankPointer(r, d, cpu, operand));
 }
 
 // JML [abs]: a 24-bit pointer in bank 0.
@@ -117,47 +122,51 @@ template <class Cpu = CpuState> void JmlIndirect(Regs& r, Dispatch& d, CpuState&
     JumpLong(d, r, cpu, LongPointerAt(pointer, cpu));
 }
 
-// Calls push the address of their own last byte.
-template <class Cpu = CpuState> void JsrAbsolute(Regs& r, Dispatch&, CpuState& base)
+// Calls push the address of their own last byte. JSR abs and RTS keep the stack in page 1 in
+// emulation mode; JSR (abs,X), JSL and RTL use the 16-bit S and put it back into page 1.
+template <bool Emu, class Cpu = CpuState> void JsrAbsolute(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t target = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
-    PushWord(r, cpu, KorPcOffset(cpu) - 1);
+    PushReturnWord<Emu>(r, cpu, KorPcOffset(cpu) - 1);
     JumpWithinBank(cpu, target);
 }
 
-template <class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispatch& d, CpuState& base)
+template <bool Emu, class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
-    JumpWithinBank(cpu, KorReadWord(d.BankPB | ((operand + r.X) & 0xFFFF), cpu));
+    KeepStackInPage1<Emu>(r);
+    JumpWithinBank(cpu, ProgramBankPointer(r, d, cpu, operand));
 }
 
-template <class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuState& base)
+template <bool Emu, class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t target = FetchLong(cpu);
     PushByte(r, cpu, r.PB);
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
+    KeepStackInPage1<Emu>(r);
     JumpLong(d, r, cpu, target);
 }
 
-template <class Cpu = CpuState> void Rts(Regs& r, Dispatch&, CpuState& base)
+template <bool Emu, class Cpu = CpuState> void Rts(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += 3 * INTERNAL_CYCLES;
-    JumpWithinBank(cpu, PullWord(r, cpu) + 1);
+    JumpWithinBank(cpu, PullReturnWord<Emu>(r, cpu) + 1);
 }
 
-template <class Cpu = CpuState> void Rtl(Regs& r, Dispatch& d, CpuState& base)
+template <bool Emu, class Cpu = CpuState> void Rtl(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += 2 * INTERNAL_CYCLES;
     const uint16_t offset = static_cast<uint16_t>(PullWord(r, cpu) + 1);
     const uint32_t bank = PullByte(r, cpu);
+    KeepStackInPage1<Emu>(r);
     JumpLong(d, r, cpu, (bank << 16) | offset);
 }
 

@@ -24,7 +24,7 @@ void ReadOp(Regs& r, Dispatch& d, CpuState& base)
         else
             value = FetchImmediate<Wide>(cpu);
     } else {
-        value = ReadData<Wide>(Mode::Address(r, d, cpu), cpu);
+        value = ReadData<Wide, Mode::Wrap>(Mode::Address(r, d, cpu), cpu);
     }
     Op::template Apply<Wide>(r, d, value);
 }
@@ -34,7 +34,7 @@ void WriteOp(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t address = Mode::Address(r, d, cpu);
-    WriteData<Wide>(Op::Value(r), address, cpu);
+    WriteData<Wide, Mode::Wrap>(Op::Value(r), address, cpu);
 }
 
 template <class Mode, class Op, bool Wide, class Cpu = CpuState>
@@ -42,9 +42,9 @@ void ModifyOp(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t address = Mode::Address(r, d, cpu);
-    const uint32_t value = ReadData<Wide>(address, cpu);
+    const uint32_t value = ReadData<Wide, Mode::Wrap>(address, cpu);
     cpu.CycleCount += INTERNAL_CYCLES;
-    WriteData<Wide>(Op::template Apply<Wide>(r, d, cpu, value), address, cpu);
+    WriteData<Wide, Mode::Wrap>(Op::template Apply<Wide>(r, d, cpu, value), address, cpu);
 }
 
 // ASL A, INC A and the like.

@@ -121,8 +121,8 @@ template <int Step, bool IndexWide, class Cpu = CpuState> void BlockMove(Regs& r
 
 inline void Nop(Regs&, Dispatch&, CpuState& cpu) { cpu.CycleCount += INTERNAL_CYCLES; }
 
-// WDM is one byte long here and costs only its opcode fetch.
-inline void Wdm(Regs&, Dispatch&, CpuState&) {}
+// WDM does nothing but skip its signature byte.
+inline void Wdm(Regs&, Dispatch&, CpuState& cpu) { FetchByte(cpu); }
 
 // WAI repeats itself until an interrupt steps PC past it; with idle-loop skipping the wait jumps
 // straight to the next scan-line event. A second CPU specialises it for its own interrupt logic.

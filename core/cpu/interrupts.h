@@ -1,7 +1,7 @@
 // The interrupt sequence shared by NMI, IRQ, BRK and COP, and RTI. Native mode pushes PB, the
 // return PC and P (S drops by 4), emulation mode the PC and P only (S drops by 3); then D is
 // cleared, I set, PB = 0 and the vector is taken. Emulation mode pushes P with bits 4 and 5 set, so
-// hardware and software interrupts look alike.
+// hardware and software interrupts look alike, and keeps its pushes and RTI's pulls in page 1.
 //
 // Templates on the CPU state type (see operands.h): a second CPU brings its own overload of
 // InterruptVector.
@@ -26,9 +26,9 @@ void EnterInterruptAt(Regs& r, Dispatch& d, Cpu& cpu, uint16_t returnPc, Vector 
 {
     const bool emulation = r.P & STATUS_EMULATION;
     if (!emulation) PushByte(r, cpu, r.PB);
-    PushWord(r, cpu, returnPc);
+    PushReturnWord<true>(r, cpu, returnPc);
     KorPackStatus(r, d);
-    PushByte(r, cpu, r.P & 0xFF);
+    PushByte<true>(r, cpu, r.P & 0xFF);
     r.P = static_cast<uint16_t>((r.P & ~STATUS_DECIMAL) | STATUS_IRQ_DISABLE);
     r.PB = 0;
     d.BankPB = 0;
@@ -61,9 +61,9 @@ template <class Cpu = CpuState> void Rti(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     cpu.CycleCount += 2 * INTERNAL_CYCLES;
-    r.P = static_cast<uint16_t>((r.P & 0xFF00) | PullByte(r, cpu));
+    r.P = static_cast<uint16_t>((r.P & 0xFF00) | PullByte<true>(r, cpu));
     KorUnpackStatus(r, d);
-    const uint16_t offset = PullWord(r, cpu);
+    const uint16_t offset = PullReturnWord<true>(r, cpu);
     if (!(r.P & STATUS_EMULATION)) {
         r.PB = PullByte(r, cpu);
         d.BankPB = r.PB << 16;

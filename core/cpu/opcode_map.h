@@ -13,11 +13,6 @@ namespace cpu65816 {
 // Addressing modes by their datasheet names.
 using Imm = Immediate;
 using Dp = Direct;
-using DpX = DirectX;
-using DpY = DirectY;
-using DpInd = DirectIndirect;          // (dp)
-using DpXInd = DirectXIndirect;        // (dp,X)
-using DpIndY = DirectIndirectY;        // (dp),Y
 using DpLong = DirectIndirectLong;     // [dp]
 using DpLongY = DirectIndirectLongY;   // [dp],Y
 using Sr = StackRelative;              // sr,S
@@ -35,8 +30,15 @@ constexpr auto S = &CpuRegsRecord::S;
 constexpr auto D = &CpuRegsRecord::D;
 
 template <bool M8, bool X8, class Cpu = CpuState> struct OpcodeMap {
-    static constexpr bool M16 = !M8; // accumulator and memory operands are 16-bit
-    static constexpr bool X16 = !X8; // index registers are 16-bit
+    static constexpr bool M16 = !M8;      // accumulator and memory operands are 16-bit
+    static constexpr bool X16 = !X8;      // index registers are 16-bit
+    static constexpr bool Emu = M8 && X8; // the table emulation mode runs on
+
+    using DpX = DirectX<Emu>;
+    using DpY = DirectY<Emu>;
+    using DpInd = DirectIndirect<Emu>;   // (dp)
+    using DpXInd = DirectXIndirect<Emu>; // (dp,X)
+    using DpIndY = DirectIndirectY<Emu>; // (dp),Y
 
     template <class Mode> static constexpr OpcodeHandler Ora = &ReadOp<Mode, OpOra, M16, Cpu>;
     template <class Mode> static constexpr OpcodeHandler And = &ReadOp<Mode, OpAnd, M16, Cpu>;
@@ -90,14 +92,14 @@ template <bool M8, bool X8, class Cpu = CpuState> struct OpcodeMap {
     static constexpr OpcodeHandler Tcs = &TransferToStack<A>;
     static constexpr OpcodeHandler Txs = &TransferToStack<X>;
 
-    static constexpr OpcodeHandler Pha = &PushRegister<A, M16, Cpu>;
-    static constexpr OpcodeHandler Phx = &PushRegister<X, X16, Cpu>;
-    static constexpr OpcodeHandler Phy = &PushRegister<Y, X16, Cpu>;
-    static constexpr OpcodeHandler Phd = &PushRegister<D, true, Cpu>;
-    static constexpr OpcodeHandler Pla = &PullRegister<A, M16, Cpu>;
-    static constexpr OpcodeHandler Plx = &PullRegister<X, X16, Cpu>;
-    static constexpr OpcodeHandler Ply = &PullRegister<Y, X16, Cpu>;
-    static constexpr OpcodeHandler Pld = &PullRegister<D, true, Cpu>;
+    static constexpr OpcodeHandler Pha = &PushRegister<A, M16, Emu, Cpu>;
+    static constexpr OpcodeHandler Phx = &PushRegister<X, X16, Emu, Cpu>;
+    static constexpr OpcodeHandler Phy = &PushRegister<Y, X16, Emu, Cpu>;
+    static constexpr OpcodeHandler Phd = &PushRegister<D, true, Emu, Cpu>;
+    static constexpr OpcodeHandler Pla = &PullRegister<A, M16, Emu, Cpu>;
+    static constexpr OpcodeHandler Plx = &PullRegister<X, X16, Emu, Cpu>;
+    static constexpr OpcodeHandler Ply = &PullRegister<Y, X16, Emu, Cpu>;
+    static constexpr OpcodeHandler Pld = &PullRegister<D, true, Emu, Cpu>;
 
     static constexpr OpcodeHandler Bpl = &Branch<IfPlus, Cpu>;
     static constexpr OpcodeHandler Bmi = &Branch<IfMinus, Cpu>;
@@ -126,24 +128,24 @@ template <bool M8, bool X8, class Cpu = CpuState> struct OpcodeMap {
     static constexpr OpcodeHandler JmpXInd = &JmpIndexedIndirect<Cpu>;
     static constexpr OpcodeHandler Jml = &JmpLong<Cpu>;
     static constexpr OpcodeHandler JmlInd = &JmlIndirect<Cpu>;
-    static constexpr OpcodeHandler Jsr = &JsrAbsolute<Cpu>;
-    static constexpr OpcodeHandler JsrXInd = &JsrIndexedIndirect<Cpu>;
+    static constexpr OpcodeHandler Jsr = &JsrAbsolute<Emu, Cpu>;
+    static constexpr OpcodeHandler JsrXInd = &JsrIndexedIndirect<Emu, Cpu>;
 
     static constexpr OpcodeHandler Brk = &cpu65816::Brk<Cpu>;
     static constexpr OpcodeHandler Cop = &cpu65816::Cop<Cpu>;
     static constexpr OpcodeHandler Rti = &cpu65816::Rti<Cpu>;
-    static constexpr OpcodeHandler Php = &cpu65816::Php<Cpu>;
-    static constexpr OpcodeHandler Plp = &cpu65816::Plp<Cpu>;
-    static constexpr OpcodeHandler Phb = &cpu65816::Phb<Cpu>;
-    static constexpr OpcodeHandler Phk = &cpu65816::Phk<Cpu>;
-    static constexpr OpcodeHandler Plb = &cpu65816::Plb<Cpu>;
-    static constexpr OpcodeHandler Pea = &cpu65816::Pea<Cpu>;
-    static constexpr OpcodeHandler Pei = &cpu65816::Pei<Cpu>;
-    static constexpr OpcodeHandler Per = &cpu65816::Per<Cpu>;
+    static constexpr OpcodeHandler Php = &cpu65816::Php<Emu, Cpu>;
+    static constexpr OpcodeHandler Plp = &cpu65816::Plp<Emu, Cpu>;
+    static constexpr OpcodeHandler Phb = &cpu65816::Phb<Emu, Cpu>;
+    static constexpr OpcodeHandler Phk = &cpu65816::Phk<Emu, Cpu>;
+    static constexpr OpcodeHandler Plb = &cpu65816::Plb<Emu, Cpu>;
+    static constexpr OpcodeHandler Pea = &cpu65816::Pea<Emu, Cpu>;
+    static constexpr OpcodeHandler Pei = &cpu65816::Pei<Emu, Cpu>;
+    static constexpr OpcodeHandler Per = &cpu65816::Per<Emu, Cpu>;
     static constexpr OpcodeHandler Bra = &cpu65816::Bra<Cpu>;
-    static constexpr OpcodeHandler Jsl = &cpu65816::Jsl<Cpu>;
-    static constexpr OpcodeHandler Rts = &cpu65816::Rts<Cpu>;
-    static constexpr OpcodeHandler Rtl = &cpu65816::Rtl<Cpu>;
+    static constexpr OpcodeHandler Jsl = &cpu65816::Jsl<Emu, Cpu>;
+    static constexpr OpcodeHandler Rts = &cpu65816::Rts<Emu, Cpu>;
+    static constexpr OpcodeHandler Rtl = &cpu65816::Rtl<Emu, Cpu>;
     static constexpr OpcodeHandler Xce = &cpu65816::Xce<Cpu>;
     static constexpr OpcodeHandler Wai = &cpu65816::Wai<Cpu>;
 

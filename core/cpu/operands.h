@@ -2,9 +2,11 @@
 // from. Each addressing mode charges its operand fetch and internal cycles and returns a 24-bit
 // address; the data access itself is charged by the bus.
 //
-// Wrap rules: direct-page and stack-relative addresses wrap at 16 bits in bank 0 (also in emulation
-// mode); absolute and long indexed addresses carry into the bank; the bank byte of a [dp] pointer is
-// read from the unwrapped address after the word.
+// Wrap rules: direct-page and stack-relative addresses wrap at 16 bits in bank 0; absolute and long
+// indexed addresses carry into the bank. A word at the last byte of a bank takes its second byte
+// from the next bank when it is data addressed with 24 bits, and from the start of the same bank
+// for direct-page, stack and pointer accesses. In emulation mode a direct page at a page boundary
+// keeps indexed addresses and (dp) pointers within its page.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +20,54 @@ using Dispatch = CpuDispatchRecord;
 
 // One internal (bus-idle) cycle.
 constexpr int32_t INTERNAL_CYCLES = 6;
+
+// ---- words at the end of a bank ----
+
+// How the second byte of a word at $xx:FFFF is found: in the next bank (data with a 24-bit address)
+// or at $xx:0000 (direct page, stack, pointers).
+enum class WordWrap { NextBank, SameBank };
+
+template <WordWrap Wrap> constexpr uint32_t SecondByteAddress(uint32_t address)
+{
+    if constexpr (Wrap == WordWrap::NextBank)
+        return (address + 1) & 0xFFFFFF;
+    else
+        return (address & 0xFF0000) | ((address + 1) & 0xFFFF);
+}
+
+template <WordWrap Wrap, class Cpu> [[gnu::noinline]] uint16_t ReadSplitWord(uint32_t address, Cpu& cpu)
+{
+    const uint8_t low = KorReadByte(address, cpu);
+    return static_cast<uint16_t>(low | (KorReadByte(SecondByteAddress<Wrap>(address), cpu) << 8));
+}
+
+template <WordWrap Wrap, class Cpu>
+[[gnu::noinline]] void WriteSplitWord(uint16_t value, uint32_t address, Cpu& cpu)
+{
+    KorWriteByte(static_cast<uint8_t>(value), address, cpu);
+    KorWriteByte(static_cast<uint8_t>(value >> 8), SecondByteAddress<Wrap>(address), cpu);
+}
+
+template <WordWrap Wrap, class Cpu> inline uint16_t ReadWordAt(uint32_t address, Cpu& cpu)
+{
+    if ((address & 0xFFFF) == 0xFFFF) [[unlikely]]
+        return ReadSplitWord<Wrap>(address, cpu);
+    return KorReadWord(address, cpu);
+}
+
+template <WordWrap Wrap, class Cpu> inline void WriteWordAt(uint16_t value, uint32_t address, Cpu& cpu)
+{
+    if ((address & 0xFFFF) == 0xFFFF) [[unlikely]]
+        WriteSplitWord<Wrap>(value, address, cpu);
+    else
+        KorWriteWord(value, address, cpu);
+}
+
+// A word in bank 0 (direct page, stack, bank-0 pointers): $FFFF is followed by $0000.
+template <class Cpu> inline uint16_t ReadBank0Word(uint32_t address, Cpu& cpu)
+{
+    return ReadWordAt<WordWrap::SameBank>(address, cpu);
+}
 
 // ---- the instruction stream ----
 
@@ -57,7 +107,7 @@ template <bool Wide, class Cpu> inline uint32_t FetchImmediateThroughBus(const D
     const uint32_t address = d.BankPB | KorPcOffset(cpu);
     if constexpr (Wide) {
         cpu.PC += 2;
-        return KorReadWord(address, cpu);
+        return ReadWordAt<WordWrap::SameBank>(address, cpu);
     } else {
         cpu.PC += 1;
         return KorReadByte(address, cpu);
@@ -115,137 +165,210 @@ template <bool Wide> inline void SetRegister(uint16_t& reg, uint32_t value)
         reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
 }
 
-// ---- data accesses of a given width ----
+// ---- data accesses of a given width; `Wrap` comes from the addressing mode ----
 
-template <bool Wide, class Cpu> inline uint32_t ReadData(uint32_t address, Cpu& cpu)
+template <bool Wide, WordWrap Wrap, class Cpu> inline uint32_t ReadData(uint32_t address, Cpu& cpu)
 {
     if constexpr (Wide)
-        return KorReadWord(address, cpu);
+        return ReadWordAt<Wrap>(address, cpu);
     else
         return KorReadByte(address, cpu);
 }
 
-template <bool Wide, class Cpu> inline void WriteData(uint32_t value, uint32_t address, Cpu& cpu)
+template <bool Wide, WordWrap Wrap, class Cpu>
+inline void WriteData(uint32_t value, uint32_t address, Cpu& cpu)
 {
     if constexpr (Wide)
-        KorWriteWord(static_cast<uint16_t>(value), address, cpu);
+        WriteWordAt<Wrap>(static_cast<uint16_t>(value), address, cpu);
     else
         KorWriteByte(static_cast<uint8_t>(value), address, cpu);
 }
 
-// ---- the stack: S is always a 16-bit pointer in bank 0 ----
+// ---- the stack: S is a 16-bit pointer in bank 0; emulation mode keeps it in page 1 ----
 
-template <class Cpu> inline void PushByte(Regs& r, Cpu& cpu, uint32_t value)
+// `Emu` is set only for handlers of the table emulation mode runs on (M = X = 1); handlers of the
+// other tables never see E set and carry no test for it.
+template <bool Emu> inline bool InEmulation(const Regs& r) { return Emu && (r.P & STATUS_EMULATION); }
+
+// The instructions the 65c816 added (PEA, PEI, PER, PHD, PLD, PLB, JSL, RTL, JSR (abs,X)) run with
+// the whole 16-bit S even in emulation mode and put S back into page 1 when they end.
+template <bool Emu> inline void KeepStackInPage1(Regs& r)
+{
+    if (InEmulation<Emu>(r)) r.S = static_cast<uint16_t>(0x100 | (r.S & 0xFF));
+}
+
+// The byte pushes and pulls of the 6502's own instructions wrap within page 1 in emulation mode.
+template <bool Emu = false, class Cpu> inline void PushByte(Regs& r, Cpu& cpu, uint32_t value)
 {
     KorWriteByte(static_cast<uint8_t>(value), r.S, cpu);
     r.S = static_cast<uint16_t>(r.S - 1);
+    KeepStackInPage1<Emu>(r);
 }
 
-// The word goes to S - 1 (low) and S (high).
-template <class Cpu> inline void PushWord(Regs& r, Cpu& cpu, uint32_t value)
-{
-    KorWriteWord(static_cast<uint16_t>(value), static_cast<uint16_t>(r.S - 1), cpu);
-    r.S = static_cast<uint16_t>(r.S - 2);
-}
-
-template <class Cpu> inline uint8_t PullByte(Regs& r, Cpu& cpu)
+template <bool Emu = false, class Cpu> inline uint8_t PullByte(Regs& r, Cpu& cpu)
 {
     r.S = static_cast<uint16_t>(r.S + 1);
+    KeepStackInPage1<Emu>(r);
     return KorReadByte(r.S, cpu);
+}
+
+// The word goes to S - 1 (low) and S (high), with the 16-bit S.
+template <class Cpu> inline void PushWord(Regs& r, Cpu& cpu, uint32_t value)
+{
+    WriteWordAt<WordWrap::SameBank>(static_cast<uint16_t>(value), static_cast<uint16_t>(r.S - 1), cpu);
+    r.S = static_cast<uint16_t>(r.S - 2);
 }
 
 template <class Cpu> inline uint16_t PullWord(Regs& r, Cpu& cpu)
 {
-    const uint16_t value = KorReadWord(static_cast<uint16_t>(r.S + 1), cpu);
+    const uint16_t value = ReadBank0Word(static_cast<uint16_t>(r.S + 1), cpu);
     r.S = static_cast<uint16_t>(r.S + 2);
     return value;
 }
 
-template <bool Wide, class Cpu> inline void PushData(Regs& r, Cpu& cpu, uint32_t value)
+// JSR abs, RTS and RTI move their words a byte at a time in emulation mode, within page 1.
+template <bool Emu, class Cpu> inline void PushReturnWord(Regs& r, Cpu& cpu, uint32_t value)
 {
-    if constexpr (Wide)
+    if (InEmulation<Emu>(r)) {
+        PushByte<true>(r, cpu, value >> 8);
+        PushByte<true>(r, cpu, value);
+    } else {
         PushWord(r, cpu, value);
-    else
-        PushByte(r, cpu, value);
+    }
 }
 
-template <bool Wide, class Cpu> inline uint32_t PullData(Regs& r, Cpu& cpu)
+template <bool Emu, class Cpu> inline uint16_t PullReturnWord(Regs& r, Cpu& cpu)
 {
-    if constexpr (Wide)
-        return PullWord(r, cpu);
-    else
-        return PullByte(r, cpu);
+    if (InEmulation<Emu>(r)) {
+        const uint8_t low = PullByte<true>(r, cpu);
+        return static_cast<uint16_t>(low | (PullByte<true>(r, cpu) << 8));
+    }
+    return PullWord(r, cpu);
+}
+
+// PHA/PLA-style pushes and pulls: a byte as the 6502 moves it, a word with the 16-bit S (only PHD
+// and PLD move words in emulation mode).
+template <bool Wide, bool Emu = false, class Cpu> inline void PushData(Regs& r, Cpu& cpu, uint32_t value)
+{
+    if constexpr (Wide) {
+        PushWord(r, cpu, value);
+        KeepStackInPage1<Emu>(r);
+    } else {
+        PushByte<Emu>(r, cpu, value);
+    }
+}
+
+template <bool Wide, bool Emu = false, class Cpu> inline uint32_t PullData(Regs& r, Cpu& cpu)
+{
+    if constexpr (Wide) {
+        const uint32_t value = PullWord(r, cpu);
+        KeepStackInPage1<Emu>(r);
+        return value;
+    } else {
+        return PullByte<Emu>(r, cpu);
+    }
 }
 
 // ---- addressing modes ----
+//
+// `Wrap` tells how a word operand at $xx:FFFF continues. Modes taking `Emu` follow emulation mode's
+// page wrap (only the M = X = 1 table instantiates them with Emu set).
 
 struct Immediate {
     static constexpr bool IsImmediate = true;
 };
 
+// Emulation mode with a direct page on a page boundary (DL = 0): indexing and pointer bytes wrap
+// within the page.
+template <bool Emu> inline bool DirectPageWraps(const Regs& r)
+{
+    return InEmulation<Emu>(r) && (r.D & 0xFF) == 0;
+}
+
+// D plus an 8-bit offset (with any index added), in bank 0.
+template <bool Emu> inline uint32_t DirectAddress(const Regs& r, uint32_t offset)
+{
+    if (DirectPageWraps<Emu>(r)) return r.D | (offset & 0xFF);
+    return (r.D + offset) & 0xFFFF;
+}
+
+// A pointer at a direct-page address in bank 0 whose second byte, in emulation mode, stays in the
+// page of the first: for (dp) and (dp),Y when the direct page wraps, and for (dp,X) always.
+template <class Cpu> inline uint16_t PagePointer(uint32_t address, Cpu& cpu)
+{
+    const uint8_t low = KorReadByte(address, cpu);
+    return static_cast<uint16_t>(low | (KorReadByte((address & 0xFF00) | ((address + 1) & 0xFF), cpu) << 8));
+}
+
+template <bool Emu, class Cpu> inline uint16_t DirectPointer(const Regs& r, uint32_t offset, Cpu& cpu)
+{
+    if (DirectPageWraps<Emu>(r)) return PagePointer(r.D | (offset & 0xFF), cpu);
+    return ReadBank0Word((r.D + offset) & 0xFFFF, cpu);
+}
+
 struct Direct {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return (r.D + FetchByte(cpu)) & 0xFFFF;
     }
 };
 
-struct DirectX {
+template <uint16_t CpuRegsRecord::*Index, bool Emu> struct DirectIndexed { // dp,X and dp,Y
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
-        return (r.D + FetchByte(cpu) + r.X) & 0xFFFF;
+        return DirectAddress<Emu>(r, FetchByte(cpu) + r.*Index);
     }
 };
+template <bool Emu> using DirectX = DirectIndexed<&CpuRegsRecord::X, Emu>;
+template <bool Emu> using DirectY = DirectIndexed<&CpuRegsRecord::Y, Emu>;
 
-struct DirectY {
+template <bool Emu> struct DirectIndirect { // (dp)
     static constexpr bool IsImmediate = false;
-    template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
-    {
-        cpu.CycleCount += INTERNAL_CYCLES;
-        return (r.D + FetchByte(cpu) + r.Y) & 0xFFFF;
-    }
-};
-
-struct DirectIndirect { // (dp)
-    static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        const uint32_t pointer = (r.D + FetchByte(cpu)) & 0xFFFF;
-        return d.BankDB + KorReadWord(pointer, cpu);
+        return d.BankDB + DirectPointer<Emu>(r, FetchByte(cpu), cpu);
     }
 };
 
-struct DirectXIndirect { // (dp,X)
+// (dp,X) in emulation mode reads the pointer's second byte within the page of its first, whatever
+// the low byte of D.
+template <bool Emu> struct DirectXIndirect { // (dp,X)
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
-        const uint32_t pointer = (r.D + FetchByte(cpu) + r.X) & 0xFFFF;
-        return d.BankDB + KorReadWord(pointer, cpu);
+        const uint32_t offset = FetchByte(cpu) + r.X;
+        if (InEmulation<Emu>(r)) return d.BankDB + PagePointer(DirectAddress<Emu>(r, offset), cpu);
+        return d.BankDB + ReadBank0Word((r.D + offset) & 0xFFFF, cpu);
     }
 };
 
-struct DirectIndirectY { // (dp),Y
+template <bool Emu> struct DirectIndirectY { // (dp),Y
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        const uint32_t pointer = (r.D + FetchByte(cpu)) & 0xFFFF;
-        return (d.BankDB + KorReadWord(pointer, cpu) + r.Y) & 0xFFFFFF;
+        return (d.BankDB + DirectPointer<Emu>(r, FetchByte(cpu), cpu) + r.Y) & 0xFFFFFF;
     }
 };
 
-// [dp]: a 24-bit pointer; its bank byte sits at pointer + 2, not wrapped into bank 0.
+// A 24-bit pointer in bank 0: its bytes follow one another within the bank.
 template <class Cpu> inline uint32_t LongPointerAt(uint32_t pointer, Cpu& cpu)
 {
-    const uint32_t low = KorReadWord(pointer, cpu);
-    return low | (KorReadByte(pointer + 2, cpu) << 16);
+    const uint32_t low = ReadBank0Word(pointer, cpu);
+    return low | (KorReadByte((pointer + 2) & 0xFFFF, cpu) << 16);
 }
 
 struct DirectIndirectLong { // [dp]
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return LongPointerAt((r.D + FetchByte(cpu)) & 0xFFFF, cpu);
@@ -254,6 +377,7 @@ struct DirectIndirectLong { // [dp]
 
 struct DirectIndirectLongY { // [dp],Y
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return (LongPointerAt((r.D + FetchByte(cpu)) & 0xFFFF, cpu) + r.Y) & 0xFFFFFF;
@@ -262,6 +386,7 @@ struct DirectIndirectLongY { // [dp],Y
 
 struct StackRelative { // sr,S
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         cpu.CycleCount += INTERNAL_CYCLES;
@@ -271,16 +396,18 @@ struct StackRelative { // sr,S
 
 struct StackRelativeIndirectY { // (sr,S),Y
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         cpu.CycleCount += 2 * INTERNAL_CYCLES;
         const uint32_t pointer = (r.S + FetchByte(cpu)) & 0xFFFF;
-        return (d.BankDB + KorReadWord(pointer, cpu) + r.Y) & 0xFFFFFF;
+        return (d.BankDB + ReadBank0Word(pointer, cpu) + r.Y) & 0xFFFFFF;
     }
 };
 
 struct Absolute {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs&, Dispatch& d, Cpu& cpu)
     {
         return d.BankDB + FetchWord(cpu);
@@ -289,6 +416,7 @@ struct Absolute {
 
 struct AbsoluteX {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         return d.BankDB + FetchWord(cpu) + r.X;
@@ -297,6 +425,7 @@ struct AbsoluteX {
 
 struct AbsoluteY {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
         return d.BankDB + FetchWord(cpu) + r.Y;
@@ -305,11 +434,13 @@ struct AbsoluteY {
 
 struct AbsoluteLong {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs&, Dispatch&, Cpu& cpu) { return FetchLong(cpu); }
 };
 
 struct AbsoluteLongX {
     static constexpr bool IsImmediate = false;
+    static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
         return (FetchLong(cpu) + r.X) & 0xFFFFFF;

@@ -23,6 +23,9 @@ uint8_t* const& Shadow = MemoryMap.RegisterShadow;
 // $4000-$41FF take six more master cycles than the rest of the block.
 constexpr int SLOW_PORT_EXTRA_CYCLES = 6;
 
+// The 5A22's version number, read in the low bits of $4210.
+constexpr uint8_t CPU_VERSION = 2;
+
 bool InHBlank() { return CPU.CycleCount >= EmuSettings.HBlankCycle; }
 
 uint8_t StatusByte()
@@ -183,8 +186,10 @@ uint8_t KorReadCpuReg(uint16_t address)
     case 0x420B: return Shadow[0x420B] = Shadow[0x420B] ? 0 : 1;
     case 0x420C: return HdmaActiveMask;
     case 0x4210: {
+        // NMI flag in bit 7, the CPU's version number in bits 0-3; bits 4-6 are not driven and keep
+        // the last byte on the bus, the address's high byte $42 after an absolute operand.
         CPU.IdleLoopAddress = CPU.OpcodeStartPC;
-        const uint8_t value = Shadow[0x4210];
+        const uint8_t value = static_cast<uint8_t>(Shadow[0x4210] | (0x42 & 0x70) | CPU_VERSION);
         Shadow[0x4210] = 0;
         return value;
     }

@@ -38,20 +38,22 @@ void KorSpcFree()
 
 uint8_t KorSpcPackPsw()
 {
-    int32_t psw = SpcRegisters.RegPsw & ~(PSW_N | PSW_V | PSW_Z | PSW_C);
-    psw |= SpcCore.FlagC | (SpcCore.ResultZN == 0 ? PSW_Z : 0) | (SpcCore.ResultZN & PSW_N) |
-           (SpcCore.FlagV << 6);
+    int32_t psw = SpcRegisters.RegPsw & ~(PSW_N | PSW_V | PSW_H | PSW_Z | PSW_C);
+    psw |= SpcCore.FlagC | (SpcZeroFlag() ? PSW_Z : 0) | (SpcNegativeFlag() ? PSW_N : 0) |
+           (SpcCore.FlagV << 6) | ((SpcCore.HalfCarryBits >> 1) & PSW_H);
     SpcRegisters.RegPsw = psw & 0xFF;
     return uint8_t(SpcRegisters.RegPsw);
 }
 
-// N wins over Z: a word with both set unpacks to N set, Z clear.
 void KorSpcUnpackPsw(uint8_t psw)
 {
     SpcRegisters.RegPsw = psw;
     SpcCore.FlagC = psw & PSW_C;
     SpcCore.FlagV = (psw >> 6) & 1;
-    SpcCore.ResultZN = (psw & PSW_N) | ((psw & PSW_Z) ? 0 : 1);
+    SpcCore.HalfCarryBits = (psw & PSW_H) << 1;
+    // N and Z together (no result has both) are kept as SPC_ZN_BOTH.
+    const int32_t n = psw & PSW_N;
+    SpcCore.ResultZN = (psw & PSW_Z) ? n << 1 : n | 1;
     SpcCore.PageBase = SpcRam + ((psw & PSW_P) ? 0x100 : 0);
 }
 
@@ -73,6 +75,7 @@ void KorSpcReset()
     SpcCore.FlagC = 0;
     SpcCore.ResultZN = 1;
     SpcCore.FlagV = 0;
+    SpcCore.HalfCarryBits = 0;
     SpcCore.SpcRunning = EmuSettings.SoundEmulation;
     SpcCore.PollPc1 = SpcCore.PollPc2 = SPC_NO_POLL;
     SpcCore.WakeCount = 0;

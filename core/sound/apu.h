@@ -21,7 +21,7 @@ struct ApuState {
 // Freeze-file block "ARE": the SPC700 register file. Every register holds its 8- or 16-bit value.
 struct SpcRegs {
     int32_t RegPc;
-    int32_t RegPsw; // I, H, B and P are live here; N, Z, C and V live in SpcCore
+    int32_t RegPsw; // I, B and P are live here; N, Z, C, V and H live in SpcCore
     int32_t RegA, RegY;
     int32_t RegX;
     int32_t RegSp;
@@ -40,6 +40,9 @@ struct SpcCoreState {
     int32_t ResultZN;
     int32_t CycleUnit; // master cycles per SPC700 cycle
     int32_t CycleUnit2;
+    // H is bit 4: the carry into bit 4 of the last ADC (into bit 12 of ADDW). Kept apart from the
+    // other flags so the compiler stores them as the plain words they are.
+    int32_t HalfCarryBits;
 };
 
 extern ApuState APU;

@@ -70,8 +70,12 @@ inline uint32_t SpcOperandWord(uint32_t pc, uint32_t index)
 }
 inline void SpcJump(uint32_t address) { SpcCore.PcPtr = SpcRam + (address & 0xFFFF); }
 
-// Flags: Z is ResultZN = 0, N is bit 7 of ResultZN. Word results keep N as bit 15 and Z as "all
-// 16 bits zero".
+// Flags: Z is "low byte of ResultZN = 0", N is bit 7 or 8 of ResultZN. Results are bytes, so bit 8
+// (SPC_ZN_BOTH) only comes from a status word with N and Z both set. Word results keep N as bit 15
+// and Z as "all 16 bits zero".
+constexpr int32_t SPC_ZN_BOTH = 0x100;
+inline bool SpcZeroFlag() { return uint8_t(SpcCore.ResultZN) == 0; }
+inline bool SpcNegativeFlag() { return (SpcCore.ResultZN & (0x80 | SPC_ZN_BOTH)) != 0; }
 inline void SpcSetZN(uint32_t value) { SpcCore.ResultZN = int32_t(value & 0xFF); }
 inline void SpcSetZN16(uint32_t value)
 {
@@ -90,6 +94,11 @@ enum : int32_t {
     PSW_N = 0x80,
 };
 
+// H is bit 4 of HalfCarryBits, kept as the XOR of the operands and the sum (whose bit 4 is the
+// carry into bit 4); SBC and SUBW flip it, as H means "no borrow" there.
+constexpr int32_t SPC_HALF_CARRY_BIT = 0x10;
+inline bool SpcHalfCarry() { return SpcCore.HalfCarryBits & SPC_HALF_CARRY_BIT; }
+
 inline void SpcSetDirectPage(bool pageOne)
 {
     if (pageOne)
@@ -99,7 +108,7 @@ inline void SpcSetDirectPage(bool pageOne)
     SpcCore.PageBase = SpcRam + (pageOne ? 0x100 : 0);
 }
 
-// Stack: page 1. A word goes high byte first; its low byte is stored at $00FF + SP.
+// Stack: page 1, SP wrapping within it. A word goes high byte first.
 inline void SpcPush(uint8_t value)
 {
     SpcRam[0x100 + SpcRegisters.RegSp] = value;
@@ -112,14 +121,13 @@ inline uint8_t SpcPop()
 }
 inline void SpcPushWord(uint32_t value)
 {
-    SpcRam[0x100 + SpcRegisters.RegSp] = uint8_t(value >> 8);
-    SpcRam[0xFF + SpcRegisters.RegSp] = uint8_t(value);
-    SpcRegisters.RegSp = (SpcRegisters.RegSp - 2) & 0xFF;
+    SpcPush(uint8_t(value >> 8));
+    SpcPush(uint8_t(value));
 }
 inline uint32_t SpcPopWord()
 {
-    SpcRegisters.RegSp = (SpcRegisters.RegSp + 2) & 0xFF;
-    return SpcRam[0xFF + SpcRegisters.RegSp] | (SpcRam[0x100 + SpcRegisters.RegSp] << 8);
+    const uint32_t low = SpcPop();
+    return low | (uint32_t(SpcPop()) << 8);
 }
 
 // The word at $FFC0 + offset as the RAM beneath the boot ROM holds it (TCALL and BRK vectors).

@@ -1,8 +1,8 @@
 // SPC700 arithmetic and logic: OR, AND, EOR, CMP, ADC, SBC in all their forms, the shifts and
 // rotates, INC and DEC.
 //
-// Simplifications: ADC and SBC clear H instead of computing the half carry; INC and DEC count as
-// activity for the idle-loop detection.
+// Hardware facts: ADC and SBC set H from the carry out of bit 3 (for SBC: no borrow from bit 4).
+// Simplification: INC and DEC count as activity for the idle-loop detection.
 #pragma once
 #include "core/sound/spc700_modes.h"
 
@@ -47,7 +47,7 @@ struct AluAdc {
         uint32_t result = a + b + uint32_t(SpcCore.FlagC);
         SpcCore.FlagC = result >= 0x100;
         SpcCore.FlagV = ((~(a ^ b) & (a ^ result)) >> 7) & 1;
-        SpcRegisters.RegPsw &= ~PSW_H;
+        SpcCore.HalfCarryBits = int32_t(a ^ b ^ result);
         SpcSetZN(result);
         return uint8_t(result);
     }
@@ -59,7 +59,7 @@ struct AluSbc {
         int32_t result = int32_t(a) - int32_t(b) - (1 - SpcCore.FlagC);
         SpcCore.FlagC = result >= 0;
         SpcCore.FlagV = (((a ^ b) & (a ^ uint32_t(result))) >> 7) & 1;
-        SpcRegisters.RegPsw &= ~PSW_H;
+        SpcCore.HalfCarryBits = int32_t(a ^ b ^ uint32_t(result)) ^ SPC_HALF_CARRY_BIT;
         SpcSetZN(uint32_t(result));
         return uint8_t(result);
     }

@@ -1,7 +1,7 @@
 // SPC700 bit instructions: SET1/CLR1 on direct-page bits, TSET1/TCLR1, and the mem.bit group that
 // works on the carry and one bit of the low 8 KB (13-bit address, 3-bit bit number).
 //
-// Simplifications: TSET1 and TCLR1 set N and Z from (byte AND A).
+// Hardware fact: TSET1 and TCLR1 set N and Z as CMP A,byte does.
 #pragma once
 #include "core/sound/spc700_modes.h"
 
@@ -22,7 +22,7 @@ template <bool Set> void OpTestAndSet()
     uint32_t value = KorSpcRead(address);
     uint32_t a = uint32_t(SpcRegisters.RegA);
     KorSpcWrite(address, Set ? uint8_t(value | a) : uint8_t(value & ~a));
-    SpcSetZN(value & a);
+    SpcSetZN(a - value);
     SpcJump(pc + 3);
 }
 

@@ -2,9 +2,9 @@
 // SLEEP and STOP.
 //
 // Hardware facts: a taken conditional branch costs two cycles more than one not taken; TCALL n
-// jumps through the word at $FFDE - 2n.
+// jumps through the word at $FFDE - 2n, BRK through the word at $FFDE as TCALL 0 does.
 // Simplifications: the vectors of TCALL and BRK are read from the RAM beneath the boot ROM whether
-// or not it is mapped, and BRK takes its vector from $FFE0; SLEEP and STOP only stop the SPC700
+// or not it is mapped; SLEEP and STOP only stop the SPC700
 // until the next port access or timer tick. The polling branches (BPL, BMI, BCC, BCS, BNE, BEQ,
 // CBNE) run the idle-loop detection when they land on an instruction that polled a port or counter.
 #pragma once
@@ -15,14 +15,14 @@ enum SpcCondition { COND_PL, COND_MI, COND_VC, COND_VS, COND_CC, COND_CS, COND_N
 
 template <SpcCondition C> inline bool SpcConditionHolds()
 {
-    if constexpr (C == COND_PL) return !(SpcCore.ResultZN & 0x80);
-    if constexpr (C == COND_MI) return (SpcCore.ResultZN & 0x80) != 0;
+    if constexpr (C == COND_PL) return !SpcNegativeFlag();
+    if constexpr (C == COND_MI) return SpcNegativeFlag();
     if constexpr (C == COND_VC) return !SpcCore.FlagV;
     if constexpr (C == COND_VS) return SpcCore.FlagV != 0;
     if constexpr (C == COND_CC) return !SpcCore.FlagC;
     if constexpr (C == COND_CS) return SpcCore.FlagC != 0;
-    if constexpr (C == COND_NE) return SpcCore.ResultZN != 0;
-    if constexpr (C == COND_EQ) return SpcCore.ResultZN == 0;
+    if constexpr (C == COND_NE) return !SpcZeroFlag();
+    if constexpr (C == COND_EQ) return SpcZeroFlag();
 }
 
 // A taken conditional branch: `next` is the address after the instruction.
@@ -133,7 +133,7 @@ inline void OpBrk()
     SpcPushWord((SpcPc() + 1) & 0xFFFF);
     SpcPush(KorSpcPackPsw());
     SpcRegisters.RegPsw = (SpcRegisters.RegPsw | PSW_B) & ~PSW_I;
-    SpcJump(SpcVectorWord(0x20));
+    SpcJump(SpcVectorWord(0x1E));
 }
 
 inline void OpRet() { SpcJump(SpcPopWord()); }
@@ -161,7 +161,7 @@ template <int Carry> void OpCarry()
 inline void OpClrv()
 {
     SpcCore.FlagV = 0;
-    SpcRegisters.RegPsw &= ~PSW_H;
+    SpcCore.HalfCarryBits = 0;
     SpcJump(SpcPc() + 1);
 }
 

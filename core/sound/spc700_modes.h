@@ -81,7 +81,7 @@ struct ModeDpXInd {
         return SpcCore.PageBase[at] | (SpcCore.PageBase[(at + 1) & 0xFF] << 8);
     }
 };
-// [dp]+Y: the pointer's high byte of dp = $FF is the first byte of the next page.
+// [dp]+Y: the pointer wraps within the direct page.
 struct ModeDpIndY {
     static constexpr uint32_t Length = 2;
     static constexpr bool Immediate = false;
@@ -89,7 +89,7 @@ struct ModeDpIndY {
     static uint32_t Where(uint32_t pc)
     {
         uint32_t at = SpcOperand(pc, 1);
-        uint32_t pointer = SpcCore.PageBase[at] | (SpcCore.PageBase[at + 1] << 8);
+        uint32_t pointer = SpcCore.PageBase[at] | (SpcCore.PageBase[(at + 1) & 0xFF] << 8);
         return (pointer + SpcRegisters.RegY) & 0xFFFF;
     }
 };

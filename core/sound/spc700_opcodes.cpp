@@ -98,9 +98,9 @@ const SpcHandler SpcOpcodeTable[256] = {
 /* 8x */ Setc,   Tcall<8>,  Set1<4>, Bbs<4>, Adc<Dp>,  Adc<Abs>,  Adc<IX>,   Adc<IdxInd>, Adc<Imm>,    DpDp<AluAdc>, Bit<CARRY_EOR>,     Dec<Dp>,    Dec<Abs>,   LdY<Imm>,        OpPopPsw,       OpStoreDpImm,
 /* 9x */ Br<COND_CC>, Tcall<9>, Clr1<4>, Bbc<4>, Adc<DpX>, Adc<AbsX>, Adc<AbsY>, Adc<IndIdx>, DpImm<AluAdc>, XY<AluAdc>, OpSubw,      Dec<DpX>,   DecR<REG_A>, Mov<REG_X, REG_SP>, OpDiv,      OpXcn,
 /* Ax */ Ei,     Tcall<10>, Set1<5>, Bbs<5>, Sbc<Dp>,  Sbc<Abs>,  Sbc<IX>,   Sbc<IdxInd>, Sbc<Imm>,    DpDp<AluSbc>, Bit<CARRY_MOV>,     Inc<Dp>,    Inc<Abs>,   CmpY<Imm>,       Pop<REG_A>,     OpStoreIncX,
-/* Bx */ Br<COND_CS>, Tcall<11>, Clr1<5>, Bbc<5>, Sbc<DpX>, Sbc<AbsX>, Sbc<AbsY>, Sbc<IndIdx>, DpImm<AluSbc>, XY<AluSbc>, OpMovwLoad, Inc<DpX>,   IncR<REG_A>, Mov<REG_SP, REG_X>, OpDecimalAdjust, OpLoadIncX,
+/* Bx */ Br<COND_CS>, Tcall<11>, Clr1<5>, Bbc<5>, Sbc<DpX>, Sbc<AbsX>, Sbc<AbsY>, Sbc<IndIdx>, DpImm<AluSbc>, XY<AluSbc>, OpMovwLoad, Inc<DpX>,   IncR<REG_A>, Mov<REG_SP, REG_X>, OpDecimalAdjust<false>, OpLoadIncX,
 /* Cx */ Di,     Tcall<12>, Set1<6>, Bbs<6>, StA<Dp>,  StA<Abs>,  StA<IX>,   StA<IdxInd>, CmpX<Imm>,   StX<Abs>,     Mov1,               StY<Dp>,    StY<Abs>,   LdX<Imm>,        Pop<REG_X>,     OpMul,
-/* Dx */ Br<COND_NE>, Tcall<13>, Clr1<6>, Bbc<6>, StA<DpX>, StA<AbsX>, StA<AbsY>, StA<IndIdx>, StX<Dp>,   StX<DpY>,     OpMovwStore,        StY<DpX>,   DecR<REG_Y>, Mov<REG_A, REG_Y>, CbneX,        OpDecimalAdjust,
+/* Dx */ Br<COND_NE>, Tcall<13>, Clr1<6>, Bbc<6>, StA<DpX>, StA<AbsX>, StA<AbsY>, StA<IndIdx>, StX<Dp>,   StX<DpY>,     OpMovwStore,        StY<DpX>,   DecR<REG_Y>, Mov<REG_A, REG_Y>, CbneX,        OpDecimalAdjust<true>,
 /* Ex */ OpClrv, Tcall<14>, Set1<7>, Bbs<7>, LdA<Dp>,  LdA<Abs>,  LdA<IX>,   LdA<IdxInd>, LdA<Imm>,    LdX<Abs>,     Not1,               LdY<Dp>,    LdY<Abs>,   Notc,            Pop<REG_Y>,     OpSleep,
 /* Fx */ Br<COND_EQ>, Tcall<15>, Clr1<7>, Bbc<7>, LdA<DpX>, LdA<AbsX>, LdA<AbsY>, LdA<IndIdx>, LdX<Dp>,   LdX<DpY>,     OpMoveDpDp,         LdY<DpX>,   IncR<REG_Y>, Mov<REG_Y, REG_A>, OpDbnzY,      OpSleep,
 };

@@ -1,9 +1,9 @@
 // SPC700 word arithmetic (ADDW, SUBW, CMPW, INCW, DECW), MUL, DIV and the one-byte A operations
 // (DAA, DAS, XCN).
 //
-// Simplifications: ADDW clears H; SUBW derives H from bit 7 of the operands; DIV truncates a
-// quotient above 255 without setting V and gives A = Y = $FF with V set for X = 0; DAA and DAS look
-// at neither carry nor H and correct both nibbles the same way.
+// Hardware facts: ADDW and SUBW set H from bit 11 as ADC and SBC do from bit 3; DAA and DAS correct
+// by carry and H; DIV is a shift-and-subtract divider whose quotient can exceed 8 bits, which the
+// chip folds back from the top (V set, H from the low nibbles of X and Y).
 #pragma once
 #include "core/sound/spc700_modes.h"
 
@@ -29,7 +29,7 @@ inline void OpAddw()
     uint32_t result = ya + word;
     SpcCore.FlagC = result > 0xFFFF;
     SpcCore.FlagV = ((~(ya ^ word) & (word ^ result)) >> 15) & 1;
-    SpcRegisters.RegPsw &= ~PSW_H;
+    SpcCore.HalfCarryBits = int32_t((ya ^ word ^ result) >> 8);
     SpcSetYA(result);
     SpcSetZN16(result);
     SpcJump(pc + 2);
@@ -42,10 +42,9 @@ inline void OpSubw()
     uint32_t ya = SpcYA();
     int32_t result = int32_t(ya) - int32_t(word);
     uint32_t bits = uint32_t(result);
-    SpcRegisters.RegPsw &= ~PSW_H;
     SpcCore.FlagC = result >= 0;
     SpcCore.FlagV = (((word ^ ya) & (ya ^ bits)) >> 15) & 1;
-    if (((ya ^ word) & 0x80) && ((ya ^ bits) & 0x80)) SpcRegisters.RegPsw |= PSW_H;
+    SpcCore.HalfCarryBits = int32_t((ya ^ word ^ bits) >> 8) ^ SPC_HALF_CARRY_BIT; // no borrow out of bit 11
     SpcSetYA(bits);
     SpcSetZN16(bits);
     SpcJump(pc + 2);
@@ -73,43 +72,59 @@ template <int Delta> void OpStepWord()
     SpcJump(pc + 2);
 }
 
+// MUL: N and Z come from Y (the high byte) alone.
 inline void OpMul()
 {
     uint32_t product = uint32_t(SpcRegisters.RegY) * uint32_t(SpcRegisters.RegA);
     SpcSetYA(product);
-    SpcSetZN16(product);
+    SpcSetZN(product >> 8);
     SpcJump(SpcPc() + 1);
 }
 
+// DIV YA,X. While Y < 2X the quotient fits in 9 bits and the result is the plain division (A takes
+// its low 8 bits); otherwise the divider's last steps give 255 - q and X + r for the division of
+// YA - X * 512 by 256 - X. X = 0 falls in the second case.
 inline void OpDiv()
 {
-    uint32_t divisor = uint32_t(SpcRegisters.RegX);
-    if (divisor) {
-        uint32_t ya = SpcYA();
-        SpcRegisters.RegY = int32_t(ya % divisor);
-        SpcRegisters.RegA = int32_t((ya / divisor) & 0xFF);
-        SpcCore.FlagV = 0;
+    uint32_t x = uint32_t(SpcRegisters.RegX);
+    uint32_t y = uint32_t(SpcRegisters.RegY);
+    uint32_t ya = SpcYA();
+    SpcCore.HalfCarryBits = (x & 15) <= (y & 15) ? SPC_HALF_CARRY_BIT : 0;
+    SpcCore.FlagV = y >= x;
+    if (y < (x << 1)) {
+        SpcRegisters.RegA = int32_t((ya / x) & 0xFF);
+        SpcRegisters.RegY = int32_t(ya % x);
     } else {
-        SpcRegisters.RegA = SpcRegisters.RegY = 0xFF;
-        SpcCore.FlagV = 1;
+        uint32_t rest = ya - (x << 9);
+        SpcRegisters.RegA = int32_t((255 - rest / (256 - x)) & 0xFF);
+        SpcRegisters.RegY = int32_t((x + rest % (256 - x)) & 0xFF);
     }
     SpcSetZN(uint32_t(SpcRegisters.RegA));
     SpcJump(SpcPc() + 1);
 }
 
-// DAA and DAS: carry cleared, each nibble above 9 brought down by 6, carry set by the high one.
-inline void OpDecimalAdjust()
+// DAA (Add true) and DAS: the high digit is corrected by $60 on a carry (DAA) or borrow (DAS) or
+// when A is above $99, which also sets (DAA) or clears (DAS) the carry; the low digit by 6 on H
+// (DAA) or its absence (DAS), or when it is above 9.
+template <bool Add> void OpDecimalAdjust()
 {
-    uint32_t low = uint32_t(SpcRegisters.RegA) & 15;
-    uint32_t high = uint32_t(SpcRegisters.RegA) >> 4;
-    SpcCore.FlagC = 0;
-    if (low >= 10) low -= 6;
-    if (high >= 10) {
-        high = (high - 6) & 15;
-        SpcCore.FlagC = 1;
+    uint32_t a = uint32_t(SpcRegisters.RegA);
+    const bool half = SpcHalfCarry();
+    if (Add) {
+        if (SpcCore.FlagC || a > 0x99) {
+            a += 0x60;
+            SpcCore.FlagC = 1;
+        }
+        if (half || (a & 15) > 9) a += 6;
+    } else {
+        if (!SpcCore.FlagC || a > 0x99) {
+            a -= 0x60;
+            SpcCore.FlagC = 0;
+        }
+        if (!half || (a & 15) > 9) a -= 6;
     }
-    SpcRegisters.RegA = int32_t((high << 4) | low);
-    SpcSetZN(uint32_t(SpcRegisters.RegA));
+    SpcRegisters.RegA = int32_t(a & 0xFF);
+    SpcSetZN(a);
     SpcJump(SpcPc() + 1);
 }
 

@@ -1,7 +1,7 @@
 // The outside exhaustive 8-bit ADC/SBC tables (testdata/adc-sbc), dumped from the chip: for every
 // accumulator and operand, ADC with carry clear and SBC with carry set, binary and decimal, the
-// result A and the flags N, V, Z and C. Binary mode must match everywhere; in decimal mode the
-// emulator computes digits above 9 and the V flag its own way, and only those cases may differ.
+// result A and the flags N, V, Z and C. Every case must match, decimal mode with digits above 9
+// included.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,8 +48,6 @@ std::vector<uint8_t> ReadTable(const Table& t, char kind)
     return all;
 }
 
-bool HasInvalidDigit(uint32_t value) { return (value & 0x0F) > 9 || (value >> 4) > 9; }
-
 // Runs ADC/SBC #operand in native mode with an 8-bit accumulator; returns A and the packed P.
 std::pair<uint8_t, uint8_t> RunImmediate(uint8_t* memory, const Table& t, uint8_t a, uint8_t operand)
 {
@@ -71,7 +69,7 @@ std::pair<uint8_t, uint8_t> RunImmediate(uint8_t* memory, const Table& t, uint8_
 
 } // namespace
 
-TEST(AdcSbcTables, BinaryMatchesDecimalDiffersOnlyInKnownCases)
+TEST(AdcSbcTables, EveryCaseMatchesTheChip)
 {
     REQUIRE_TESTDATA();
     StartCoreForTest();
@@ -81,7 +79,7 @@ TEST(AdcSbcTables, BinaryMatchesDecimalDiffersOnlyInKnownCases)
         const std::vector<uint8_t> flags = ReadTable(t, 'p');
         ASSERT_EQ(results.size(), 65536u) << t.Folder;
         ASSERT_EQ(flags.size(), 65536u) << t.Folder;
-        size_t passed = 0, invalidDigits = 0, decimalOverflow = 0, unexplained = 0;
+        size_t passed = 0, failed = 0;
         for (uint32_t operand = 0; operand < 256; operand++) {
             for (uint32_t a = 0; a < 256; a++) {
                 const size_t index = operand * 256 + a;
@@ -92,20 +90,14 @@ TEST(AdcSbcTables, BinaryMatchesDecimalDiffersOnlyInKnownCases)
                 const uint8_t gotFlags = gotP & FLAG_MASK;
                 if (gotA == wantA && gotFlags == wantFlags) {
                     passed++;
-                } else if (t.Decimal && (HasInvalidDigit(a) || HasInvalidDigit(operand))) {
-                    invalidDigits++;
-                } else if (t.Decimal && gotA == wantA && (gotFlags ^ wantFlags) == STATUS_OVERFLOW) {
-                    decimalOverflow++;
-                } else if (++unexplained <= 10) {
+                } else if (++failed <= 10) {
                     ADD_FAILURE() << t.Folder << ": A=$" << std::hex << a << " operand=$" << operand
                                   << " gave A=$" << int(gotA) << " flags=$" << int(gotFlags)
                                   << ", the chip A=$" << int(wantA) << " flags=$" << int(wantFlags);
                 }
             }
         }
-        std::cout << t.Folder << ": " << passed << " match, " << invalidDigits
-                  << " differ on digits above 9 (computed digit by digit), " << decimalOverflow
-                  << " differ only in the decimal V flag\n";
-        EXPECT_EQ(unexplained, 0u) << t.Folder;
+        std::cout << t.Folder << ": " << passed << " of 65536 match\n";
+        EXPECT_EQ(failed, 0u) << t.Folder;
     }
 }

@@ -1,7 +1,7 @@
 // The outside single-instruction vectors of the 65c816 (testdata/cpu65816): each vector runs one
 // instruction on the flat 16 MB test memory and compares the registers, the flags and every listed
-// RAM byte (not the cycles). A failing vector must belong to one of the departures from the real
-// chip listed below; any other failure fails the test.
+// RAM byte (not the cycles). Every vector must pass: this CPU keeps no departure from the chip that
+// these vectors can see.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -65,76 +65,10 @@ bool RamEqual(const Outcome& got, const MachineState& expected)
     return true;
 }
 
-// ---- the departures from the real chip, one predicate each ----
-
 struct Vector {
-    uint8_t Opcode;
     MachineState Initial;
     MachineState Expected;
 };
-
-bool IsDecimalAdcSbc(const Vector& v)
-{
-    // The low five bits of every ADC ($6x/$7x) and SBC ($Ex/$Fx) addressing form.
-    constexpr uint8_t FORMS[] = {0x01, 0x03, 0x05, 0x07, 0x09, 0x0D, 0x0F, 0x11,
-                                 0x12, 0x13, 0x15, 0x17, 0x19, 0x1D, 0x1F};
-    const bool adcOrSbc = ((v.Opcode & 0xE0) == 0x60 || (v.Opcode & 0xE0) == 0xE0) &&
-                          std::find(std::begin(FORMS), std::end(FORMS), v.Opcode & 0x1F) != std::end(FORMS);
-    return adcOrSbc && (v.Initial.P & STATUS_DECIMAL);
-}
-
-bool HasInvalidDigit(uint32_t value, int digits)
-{
-    for (int i = 0; i < digits; i++)
-        if (((value >> (4 * i)) & 0xF) > 9) return true;
-    return false;
-}
-
-// The immediate operand of the vector, for ADC # and SBC #.
-uint32_t ImmediateOperand(const Vector& v, bool wide)
-{
-    uint32_t value = 0;
-    for (int i = wide ? 1 : 0; i >= 0; i--) {
-        const uint32_t address = (v.Initial.Pb << 16) | ((v.Initial.Pc + 1 + i) & 0xFFFF);
-        for (const auto& [a, byte] : v.Initial.Ram)
-            if (a == address) value = (value << 8) | byte;
-    }
-    return value;
-}
-
-struct Departure {
-    const char* Name;
-    const char* Reason;
-    bool (*Explains)(const Vector& v, const Outcome& got);
-};
-
-const Departure Departures[] = {
-    {"one-byte WDM", "WDM ($42) is one byte long here; the chip skips a signature byte",
-     [](const Vector& v, const Outcome& got) {
-         MachineState shifted = got.Registers;
-         shifted.Pc = (shifted.Pc + 1) & 0xFFFF;
-         return v.Opcode == 0x42 && RegistersEqual(shifted, v.Expected) && RamEqual(got, v.Expected);
-     }},
-    {"emulation-mode stack", "pushes and pulls in emulation mode are not kept in page 1",
-     [](const Vector& v, const Outcome& got) { return v.Initial.E && (got.Registers.S >> 8) != 1; }},
-    {"decimal invalid digits", "decimal ADC/SBC on digits above 9 is computed digit by digit",
-     [](const Vector& v, const Outcome&) {
-         if (!IsDecimalAdcSbc(v) || (v.Opcode & 0x1F) != 0x09) return false;
-         const bool wide = !(v.Initial.P & STATUS_MEMORY8) && !v.Initial.E;
-         const int digits = wide ? 4 : 2;
-         return HasInvalidDigit(v.Initial.A & (wide ? 0xFFFF : 0xFF), digits) ||
-                HasInvalidDigit(ImmediateOperand(v, wide), digits);
-     }},
-    {"decimal V flag", "V after decimal ADC/SBC comes from the decimal result, not the chip's adder",
-     [](const Vector& v, const Outcome& got) {
-         MachineState flipped = got.Registers;
-         flipped.P ^= STATUS_OVERFLOW;
-         return IsDecimalAdcSbc(v) && RegistersEqual(flipped, v.Expected) && RamEqual(got, v.Expected);
-     }},
-    {"operands past $FFFF", "operand bytes after $FFFF are fetched from the host bytes that follow",
-     [](const Vector& v, const Outcome&) { return v.Initial.Pc + 3 > 0xFFFF; }},
-};
-constexpr size_t DEPARTURE_COUNT = std::size(Departures);
 
 // ---- running one vector ----
 
@@ -252,7 +186,7 @@ std::string Describe(const Vector& v, const Outcome& got, const std::string& nam
 
 } // namespace
 
-TEST(Cpu65816Vectors, EveryFailureIsADeparture)
+TEST(Cpu65816Vectors, MatchTheChip)
 {
     REQUIRE_TESTDATA();
     const std::string dir = TestDataDir() + "/cpu65816";
@@ -264,8 +198,7 @@ TEST(Cpu65816Vectors, EveryFailureIsADeparture)
 
     VectorRunner runner;
     size_t passed = 0, run = 0;
-    size_t departed[DEPARTURE_COUNT] = {};
-    std::vector<std::string> unexplained;
+    std::vector<std::string> failures;
     for (const std::string& fileName : files) {
         const json vectors = json::parse(FirstVectors(ReadGzip(dir + "/" + fileName), perFileLimit));
         size_t index = 0;
@@ -274,29 +207,17 @@ TEST(Cpu65816Vectors, EveryFailureIsADeparture)
             Vector v;
             v.Initial = StateFrom(test["initial"]);
             v.Expected = StateFrom(test["final"]);
-            v.Opcode = static_cast<uint8_t>(std::stoi(fileName.substr(0, 2), nullptr, 16));
             const Outcome got = runner.Run(v);
             run++;
-            if (RegistersEqual(got.Registers, v.Expected) && RamEqual(got, v.Expected)) {
+            if (RegistersEqual(got.Registers, v.Expected) && RamEqual(got, v.Expected))
                 passed++;
-                continue;
-            }
-            bool explained = false;
-            for (size_t k = 0; k < DEPARTURE_COUNT && !explained; k++) {
-                if (Departures[k].Explains(v, got)) {
-                    departed[k]++;
-                    explained = true;
-                }
-            }
-            if (!explained) unexplained.push_back(Describe(v, got, test["name"].get<std::string>()));
+            else
+                failures.push_back(Describe(v, got, test["name"].get<std::string>()));
         }
     }
 
     std::cout << "65c816 vectors: " << run << " run, " << passed << " passed\n";
-    for (size_t k = 0; k < DEPARTURE_COUNT; k++)
-        std::cout << "  " << Departures[k].Name << ": " << departed[k] << " (" << Departures[k].Reason
-                  << ")\n";
-    if (!unexplained.empty()) ADD_FAILURE() << unexplained.size() << " failures no departure explains";
-    for (size_t i = 0; i < unexplained.size() && i < 20; i++)
-        ADD_FAILURE() << unexplained[i];
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " vectors fail";
+    for (size_t i = 0; i < failures.size() && i < 20; i++)
+        ADD_FAILURE() << failures[i];
 }

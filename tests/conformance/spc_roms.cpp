@@ -4,15 +4,12 @@
 // (tile number = ASCII code).
 //  - gilyon spctest: "Success"/"Failed" at VRAM word $0032, the test number at $006E-$0071.
 //  - krom spc700 tests: "PASS"/"FAIL" lines in the map at $7C00-$7FFF; the end is a jump to itself.
-// Both stop at their first failing check (spctest reads no controller), so a check that fails by
-// design ends the run there: such a program is expected to stop exactly at that check.
+// Both stop at their first failing check (spctest reads no controller); both must run to their end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/core.h"
 #include "core/cpu/cpu.h"
@@ -25,12 +22,6 @@
 #include "tests/support/test_support.h"
 
 namespace {
-
-constexpr const char* HALF_CARRY = "ADC and SBC clear H instead of computing the half carry";
-
-// spctest's first failing test and why it fails by design (numbered as in spctest-tests.txt).
-constexpr int SPCTEST_FIRST_DEPARTURE = 0x0020; // adc a,#$34 with a half carry out of bit 3
-constexpr const char* SPCTEST_FIRST_DEPARTURE_REASON = HALF_CARRY;
 
 uint32_t RunnerPad(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
 
@@ -57,7 +48,23 @@ struct SpcTestResult {
     bool Started = false; // the program showed a test number
     bool Succeeded = false;
     int FailedTest = -1;
+    int LastTest = -1; // the number shown at the verdict
 };
+
+// The number of the last test in a "Test 0527: ..." list.
+int LastListedTest(const std::string& path)
+{
+    int last = -1;
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return last;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned test = 0;
+        if (std::sscanf(line, "Test %4x:", &test) == 1) last = static_cast<int>(test);
+    }
+    std::fclose(file);
+    return last;
+}
 
 SpcTestResult RunSpcTest(const std::string& path)
 {
@@ -73,12 +80,14 @@ SpcTestResult RunSpcTest(const std::string& path)
         if (number.find_first_not_of(' ') != std::string::npos) result.Started = true;
         if (verbose && frame % 60 == 0)
             std::fprintf(stderr, "frame %d: \"%s\" test \"%s\"\n", frame, status.c_str(), number.c_str());
+        const int shown = static_cast<int>(std::strtol(number.c_str(), nullptr, 16));
         if (status == "Success") {
             result.Succeeded = true;
+            result.LastTest = shown;
             return result;
         }
         if (status.compare(0, 6, "Failed") == 0) {
-            result.FailedTest = static_cast<int>(std::strtol(number.c_str(), nullptr, 16));
+            result.FailedTest = result.LastTest = shown;
             return result;
         }
     }
@@ -88,17 +97,20 @@ SpcTestResult RunSpcTest(const std::string& path)
 TEST(SpcRoms, GilyonSpcTest)
 {
     REQUIRE_TESTDATA();
-    const std::string path = TestDataDir() + "/roms/gilyon/spctest.sfc";
+    const std::string dir = TestDataDir() + "/roms/gilyon/";
+    const std::string path = dir + "spctest.sfc";
     ASSERT_TRUE(FileExists(path)) << path;
+    const int lastTest = LastListedTest(dir + "spctest-tests.txt");
+    ASSERT_GT(lastTest, 0) << "no test list beside " << path;
     const SpcTestResult result = RunSpcTest(path);
     if (!result.Started)
         GTEST_SKIP() << "spctest never showed a test number: the VRAM port or the main loop is not ready";
-    ASSERT_FALSE(result.Succeeded) << "spctest passed a test that fails by design; update the runner";
-    ASSERT_NE(result.FailedTest, -1) << "spctest came to no verdict";
-    EXPECT_EQ(result.FailedTest, SPCTEST_FIRST_DEPARTURE)
-        << "spctest failed test " << std::hex << result.FailedTest << " (see spctest-tests.txt)";
-    std::printf("spctest: tests 0000-%04X passed; it stops at test %04X by design (%s)\n",
-                result.FailedTest - 1, result.FailedTest, SPCTEST_FIRST_DEPARTURE_REASON);
+    EXPECT_EQ(result.FailedTest, -1) << "spctest failed test " << std::hex << result.FailedTest
+                                     << " (see spctest-tests.txt)";
+    EXPECT_TRUE(result.Succeeded) << "spctest came to no verdict";
+    EXPECT_EQ(result.LastTest, lastTest) << "spctest did not reach its last test";
+    std::printf("spctest: tests 0000-%04X, %s\n", result.LastTest,
+                result.Succeeded ? "all passed" : "failed");
 }
 
 KromVerdict RunKromTest(const std::string& path)
@@ -114,18 +126,6 @@ KromVerdict RunKromTest(const std::string& path)
     return verdict;
 }
 
-// The first failing check of a krom program and why it fails by design.
-struct KromDeparture {
-    const char* Rom;
-    const char* FailRow;
-    const char* Reason;
-};
-
-const KromDeparture KromDepartures[] = {
-    {"ADC/SPC700ADC.sfc", "$00      00011   FAIL", HALF_CARRY}, // $FF + $01: H from bit 3
-    {"SBC/SPC700SBC.sfc", "$00      00011   FAIL", HALF_CARRY},
-};
-
 class KromSpcTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KromSpcTest, PassesEveryCheck)
@@ -137,13 +137,6 @@ TEST_P(KromSpcTest, PassesEveryCheck)
     if (verdict.Passes == 0 && verdict.Fails == 0 &&
         verdict.Screen.find_first_not_of(' ') == std::string::npos)
         GTEST_SKIP() << GetParam() << " wrote nothing to VRAM: the VRAM port or the main loop is not ready";
-    for (const KromDeparture& departure : KromDepartures) {
-        if (std::strcmp(departure.Rom, GetParam()) != 0) continue;
-        EXPECT_EQ(FailRow(verdict.Screen), departure.FailRow)
-            << GetParam() << " stops at a check of its own:\n"
-            << ScreenRows(verdict.Screen);
-        return;
-    }
     EXPECT_TRUE(verdict.Ended) << GetParam() << " did not reach its end\n" << ScreenRows(verdict.Screen);
     EXPECT_EQ(verdict.Fails, 0) << GetParam() << "\n" << ScreenRows(verdict.Screen);
     EXPECT_GE(verdict.Passes, 1) << GetParam() << "\n" << ScreenRows(verdict.Screen);

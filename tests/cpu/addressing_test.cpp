@@ -1,6 +1,6 @@
 // Effective addresses and cycle charges of every addressing mode, with their wrap rules: direct page
 // and stack wrap at 16 bits in bank 0, absolute indexing carries into the next bank, long indexing
-// wraps at 24 bits, and the bank byte of a [dp] pointer is read unwrapped.
+// wraps at 24 bits, and the bytes of a [dp] pointer follow one another within bank 0.
 #include <cctype>
 #include <string>
 #include <utility>
@@ -33,8 +33,8 @@ const AddressCase AddressCases[] = {
      {{0x0008, 0x00}, {0x0009, 0x40}}, 0x7E4000, 46},
     {"(dp),Y carries into the next bank", 0, 0, 0x20, 0x1FF, 0x12, {0xB1, 0x30},
      {{0x0030, 0xF0}, {0x0031, 0xFF}}, 0x130010, 40},
-    {"[dp] at $FFFF takes its bank byte from $01:0001", 0xFF00, 0, 0, 0x1FF, 0, {0xA7, 0xFF},
-     {{0x00FFFF, 0x34}, {0x000000, 0x12}, {0x010001, 0x7E}}, 0x7E1234, 48},
+    {"[dp] at $FFFF takes its bank byte from $00:0001", 0xFF00, 0, 0, 0x1FF, 0, {0xA7, 0xFF},
+     {{0x00FFFF, 0x34}, {0x000000, 0x12}, {0x000001, 0x7E}, {0x010001, 0x11}}, 0x7E1234, 48},
     {"[dp],Y wraps at 24 bits", 0, 0, 0x02, 0x1FF, 0, {0xB7, 0x40},
      {{0x0040, 0xFF}, {0x0041, 0xFF}, {0x0042, 0xFF}}, 0x000001, 48},
     {"sr,S", 0, 0, 0, 0x01F0, 0, {0xA3, 0x05}, {}, 0x0001F5, 30},
@@ -96,6 +96,47 @@ TEST_F(OperandTest, StoresUseTheSameAddressesAndWriteBothBytesWhenWide)
     EXPECT_EQ(Step(), 8 + 16 + 16);
     EXPECT_EQ(PeekWord(0x7E3000), 0);
     EXPECT_EQ(Memory[0x7E3002], 0xCC);
+}
+
+// A 16-bit operand at $xx:FFFF: data addressed with 24 bits continues in the next bank, the direct
+// page and the stack at $00:0000, and a JMP (abs,X) pointer at the start of the program bank.
+TEST_F(OperandTest, WordsAtTheEndOfABankContinueByAddressingMode)
+{
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Code;
+        uint16_t D;
+        uint32_t Low, High; // where the two bytes come from
+    } const cases[] = {
+        {"LDA abs", {0xAD, 0xFF, 0xFF}, 0, 0x7EFFFF, 0x7F0000},
+        {"LDA dp", {0xA5, 0xFF}, 0xFF00, 0x00FFFF, 0x000000},
+        {"LDA sr,S", {0xA3, 0x0F}, 0, 0x00FFFF, 0x000000},
+        {"LDA long", {0xAF, 0xFF, 0xFF, 0x12}, 0, 0x12FFFF, 0x130000},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < c.Code.size(); i++)
+            Memory[CODE + i] = c.Code[i];
+        Memory[c.Low] = 0x34;
+        Memory[c.High] = 0x12;
+        StartNative16();
+        CpuRegs.D = c.D;
+        CpuRegs.S = 0xFFF0;
+        CpuRegs.DB = 0x7E;
+        CpuDispatch.BankDB = 0x7E0000;
+        Step();
+        EXPECT_EQ(CpuRegs.A, 0x1234) << c.Name;
+        Memory[c.Low] = Memory[c.High] = 0;
+    }
+
+    // JMP ($FFFE,X) with X = 1 in bank $12: the pointer at $12:FFFF continues at $12:0000.
+    Poke(0x128000, {0x7C, 0xFE, 0xFF});
+    Poke(0x12FFFF, {0x00});
+    Poke(0x120000, {0x90});
+    Poke(0x130000, {0x55});
+    StartNative16(0x128000);
+    CpuRegs.X = 1;
+    Step();
+    EXPECT_EQ(Pc(), 0x129000u);
 }
 
 TEST_F(OperandTest, ImmediateOperandsFollowTheirRegisterWidth)

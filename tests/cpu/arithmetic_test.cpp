@@ -16,8 +16,9 @@ struct ArithmeticCase {
 };
 
 const ArithmeticCase ArithmeticCases[] = {
-    // Decimal, 8-bit: each digit over 9 loses 10 and carries into the next.
-    {ADC, false, true, 0x58, 0x46, true, 0x05, true, false, false},
+    // Decimal, 8-bit: each digit over 9 loses 10 and carries into the next; V comes from the top
+    // digit's sum before its correction ($5 + $4 + 1 = $A makes $A5 from two positive operands).
+    {ADC, false, true, 0x58, 0x46, true, 0x05, true, false, true},
     {ADC, false, true, 0x99, 0x01, false, 0x00, true, true, false},
     {ADC, false, true, 0x12, 0x34, false, 0x46, false, false, false},
     {ADC, false, true, 0x09, 0x01, false, 0x10, false, false, false},

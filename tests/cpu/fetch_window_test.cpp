@@ -29,16 +29,22 @@ class FetchWindowTest : public ::testing::Test {
     }
 
     void Step() { KorCpuStep(CpuRegs, CpuDispatch, CPU); }
+
+    // Resets into a JML to `target` at $00:8000.
+    void ResetIntoJumpTo(uint32_t target)
+    {
+        ResetLoRom(0x8000);
+        MemoryMap.RomImage[0] = 0x5C; // JML
+        MemoryMap.RomImage[1] = uint8_t(target);
+        MemoryMap.RomImage[2] = uint8_t(target >> 8);
+        MemoryMap.RomImage[3] = uint8_t(target >> 16);
+    }
 };
 
 TEST_F(FetchWindowTest, RunningPastTheEndOfBank7FWrapsToItsStart)
 {
     uint8_t* bank7F = MemoryMap.WorkRam + 0x10000;
-    ResetLoRom(0x8000);
-    MemoryMap.RomImage[0] = 0x5C; // JML $7F:FFFE
-    MemoryMap.RomImage[1] = 0xFE;
-    MemoryMap.RomImage[2] = 0xFF;
-    MemoryMap.RomImage[3] = 0x7F;
+    ResetIntoJumpTo(0x7FFFFE);
     bank7F[0xFFFE] = bank7F[0xFFFF] = 0xEA;
     bank7F[0x0000] = 0xA9; // LDA #$42
     bank7F[0x0001] = 0x42;
@@ -47,6 +53,24 @@ TEST_F(FetchWindowTest, RunningPastTheEndOfBank7FWrapsToItsStart)
     EXPECT_EQ(CpuRegs.A & 0xFF, 0x42);
     EXPECT_EQ(CPU.PcBankBase, bank7F);
     EXPECT_EQ(KorPcOffset(CPU), 0x0002);
+    EXPECT_EQ(CpuDispatch.BankPB, 0x7F0000u);
+}
+
+TEST_F(FetchWindowTest, OperandsOfAnInstructionAtTheBankEndWrapToItsStart)
+{
+    uint8_t* bank7F = MemoryMap.WorkRam + 0x10000;
+    ResetIntoJumpTo(0x7FFFFE);
+    bank7F[0xFFFE] = 0xAD; // LDA $1234: the operand's bytes at $7F:FFFF and $7F:0000
+    bank7F[0xFFFF] = 0x34;
+    bank7F[0x0000] = 0x12;
+    bank7F[0x0001] = 0xEA;
+    MemoryMap.WorkRam[0x1234] = 0x66;
+    Step();
+    Step();
+    EXPECT_EQ(CpuRegs.A & 0xFF, 0x66);
+    EXPECT_EQ(KorPcOffset(CPU), 0x0001);
+    Step();
+    EXPECT_EQ(CPU.OpcodeStartPC, bank7F + 1);
     EXPECT_EQ(CpuDispatch.BankPB, 0x7F0000u);
 }
 
@@ -133,7 +157,7 @@ TEST_F(FetchWindowTest, GarbageCodeNeverFetchesOutsideTheHostBuffers)
             for (int pass = 0; pass < 1000; pass++) {
                 // PC may point anywhere after a jump; the next fetch re-derives it first.
                 if (!KorRunMainLoopPass()) KorForgetFetchWindow();
-                ASSERT_TRUE(InsideAHostBuffer(CPU.OpcodeStartPC))
+                ASSERT_TRUE(InsideAHostBuffer(CPU.OpcodeStartPC) || KorInBankEndCopy(CPU.OpcodeStartPC))
                     << l.Name << " burst " << burst << " from " << std::hex << start << " pass " << std::dec
                     << pass;
             }

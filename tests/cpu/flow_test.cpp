@@ -32,7 +32,7 @@ TEST_F(FlowTest, PushAndPullCosts)
     }
 }
 
-TEST_F(FlowTest, TheStackWrapsAt16BitsAndIsNotKeptInPage1InEmulationMode)
+TEST_F(FlowTest, TheStackWrapsAt16BitsInNativeModeAndStaysInPage1InEmulationMode)
 {
     // A word pushed at S = 0 goes to $FFFF (low) and $0000 (high).
     Poke(CODE, {0x48});
@@ -44,13 +44,36 @@ TEST_F(FlowTest, TheStackWrapsAt16BitsAndIsNotKeptInPage1InEmulationMode)
     EXPECT_EQ(Memory[0x000000], 0x12);
     EXPECT_EQ(CpuRegs.S, 0xFFFE);
 
-    // Emulation mode: a push at $0100 leaves S at $00FF.
+    // Emulation mode: PHA at $0100 wraps S to $01FF; PLA there reads $0100 again.
+    Poke(CODE, {0x48, 0x68});
     StartEmulation();
     CpuRegs.S = 0x0100;
     CpuRegs.A = 0x56;
     Step();
     EXPECT_EQ(Memory[0x000100], 0x56);
-    EXPECT_EQ(CpuRegs.S, 0x00FF);
+    EXPECT_EQ(CpuRegs.S, 0x01FF);
+    CpuRegs.A = 0;
+    Step();
+    EXPECT_EQ(CpuRegs.A, 0x56);
+    EXPECT_EQ(CpuRegs.S, 0x0100);
+}
+
+TEST_F(FlowTest, The65c816sOwnStackInstructionsUseTheWholeSInEmulationMode)
+{
+    // PHD at S = $0100 writes $00FF and $0100; PLB at S = $01FF reads $0200. Both leave S in page 1.
+    Poke(CODE, {0x0B, 0xAB});
+    Poke(0x000200, {0x7E});
+    StartEmulation();
+    CpuRegs.S = 0x0100;
+    CpuRegs.D = 0xABCD;
+    Step();
+    EXPECT_EQ(Memory[0x0000FF], 0xCD);
+    EXPECT_EQ(Memory[0x000100], 0xAB);
+    EXPECT_EQ(CpuRegs.S, 0x01FE);
+    CpuRegs.S = 0x01FF;
+    Step();
+    EXPECT_EQ(CpuRegs.DB, 0x7Eu);
+    EXPECT_EQ(CpuRegs.S, 0x0100);
 }
 
 TEST_F(FlowTest, PullsSetFlagsAtTheirWidthAndPlbSetsTheDataBank)
@@ -236,12 +259,12 @@ TEST_F(FlowTest, MvpMovesDownwardAndEightBitIndexesWrapAtFF)
     EXPECT_EQ(Pc(), CODE + 3);
 }
 
-TEST_F(FlowTest, WdmIsOneByteAndCostsOnlyItsFetch)
+TEST_F(FlowTest, WdmSkipsItsSignatureByte)
 {
     Poke(CODE, {0x42, 0xEA});
     StartNative8();
-    EXPECT_EQ(Step(), 8);
-    EXPECT_EQ(Pc(), CODE + 1);
+    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(Pc(), CODE + 2);
 }
 
 TEST_F(FlowTest, StpRepeatsForEver)

@@ -111,9 +111,10 @@ TEST_F(IoTest, VBlankFlagReadsOnce)
     MemoryMap.RegisterShadow[0x4210] = 0x80;
     uint8_t opcode = 0;
     CPU.OpcodeStartPC = &opcode;
-    EXPECT_EQ(Read(0x4210), 0x80);
+    // Bits 0-3 hold the CPU version (2); bits 4-6 the open bus, $42 after the operand $4210.
+    EXPECT_EQ(Read(0x4210), 0xC2);
     EXPECT_EQ(CPU.IdleLoopAddress, &opcode);
-    EXPECT_EQ(Read(0x4210), 0x00);
+    EXPECT_EQ(Read(0x4210), 0x42);
 
     // A write clears it without storing.
     MemoryMap.RegisterShadow[0x4210] = 0x80;
