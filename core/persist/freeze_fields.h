@@ -60,6 +60,10 @@ const FieldTable& DspFieldTable();
 const FieldTable& Sa1FieldTable();
 const FieldTable& Sa1RegFieldTable();
 
+// A field's value in the record, `hostBytes` (1, 2, 4 or 8) wide; storing keeps the value's low bytes.
+uint64_t KorLoadHostValue(const uint8_t* at, uint8_t hostBytes);
+void KorStoreHostValue(uint8_t* at, uint8_t hostBytes, uint64_t value);
+
 // Bytes the fields take in the file.
 uint32_t KorPackedBytes(const FieldTable& table);
 // Packs the record's fields in table order from the start of `buffer` (at least PackedBytes long).
