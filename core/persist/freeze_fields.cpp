@@ -198,7 +198,9 @@ FieldTable MakePpuTable()
         .ARRAY(PpuState, MosaicOn, FIELD_BYTES, 4)
         .ARRAY(PpuState, Oam, FIELD_BYTES, 544)
         .SCALAR(PpuState, MulPending, 1)
-        .ARRAY(PpuState, MouseSensitivity, FIELD_BYTES, 2);
+        .ARRAY(PpuState, MouseSensitivity, FIELD_BYTES, 2)
+        // In the block's filler: older readers skip it, older files give the reset value 0.
+        .SCALAR(PpuState, PortNoise, 4);
     return {"PPU", f.Fields, 2871};
 }
 
