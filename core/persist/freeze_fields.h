@@ -30,8 +30,8 @@ struct FieldTable {
     uint32_t DeclaredBytes;
 };
 
-// What the SA-1 carries in a saved position. The SA-1 keeps no running state of its own yet, so
-// these are written as zeros and read back into this record only.
+// What the SA-1 carries in a saved position besides its registers: taken from the running SA-1 before
+// the SA1 and SAR blocks are written, given back to it after they are read.
 struct Sa1FreezeRecord {
     uint32_t Flags;
     uint8_t NmiFlag;
