@@ -54,5 +54,5 @@ struct CpuState {
 
 extern CpuState CPU;
 
-// Lines per frame: 263 for NTSC, 313 for PAL.
+// The last scan line's number: 262 for NTSC (263 lines a frame), 312 for PAL (313 lines).
 uint32_t KorLastScanLine();

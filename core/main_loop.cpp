@@ -120,7 +120,9 @@ void LeaveFrame(CpuState& cpu)
     }
 }
 
-// Steps 1-7 of the loop for one instruction; false when the frame has ended (nothing ran).
+// One pass for one instruction: the sound CPU catches up, pending NMI/IRQ work is counted down and
+// taken, the instruction runs, the SA-1 takes its turn, and a scan-line event runs when its cycle has
+// come. False when the frame has ended (nothing ran).
 inline bool MainLoopPass(CpuRegsRecord& regs, CpuDispatchRecord& dispatch, CpuState& cpu)
 {
     if (SpcCore.SpcRunning) KorSpcCatchUp(cpu.CycleCount);

@@ -25,9 +25,24 @@ struct CoreHooks {
 
 extern CoreHooks Platform;
 
-// Message kinds of KorNotify.
-// Kind 3 of KorNotify: information.
-constexpr int NOTIFY_INFO = 3;
+// Kinds of KorNotify's messages.
+enum NotifyKind : int {
+    NOTIFY_WARNING = 2,
+    NOTIFY_INFO = 3,
+    NOTIFY_ERROR = 4,
+};
+// Their codes, one per message.
+enum NotifyCode : int {
+    MESSAGE_INFO_LINE = 0,              // the loaded cartridge's info line
+    MESSAGE_HEADERS = 1,                // the headers the loader found
+    MESSAGE_TYPE_LIED = 2,              // the header's map type was wrong; loading again
+    MESSAGE_INTERLEAVED = 3,            // an interleaved image is put in order
+    MESSAGE_SOUND_DEVICE_FAILED = 4,    // sound plays on without a device
+    MESSAGE_NOT_FREEZE_FILE = 13,       // a freeze file of no known layout
+    MESSAGE_NEWER_FREEZE_VERSION = 14,  // a freeze file of a later version
+    MESSAGE_OTHER_CARTRIDGES_FILE = 19, // a freeze file saved with another cartridge
+    MESSAGE_HEADER_GUESSED = 20,        // an unannounced copier header was dropped
+};
 
 void KorNotify(int kind, int code, const char* text);
 // Debug progress texts; nothing listens in this system.

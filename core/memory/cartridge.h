@@ -4,15 +4,6 @@
 
 #include "core/memory/memory_map.h"
 
-// Codes of the loader's messages (KorNotify, kind NOTIFY_INFO).
-enum CartridgeMessageCode {
-    MESSAGE_INFO_LINE = 0,
-    MESSAGE_HEADERS = 1,
-    MESSAGE_TYPE_LIED = 2,
-    MESSAGE_INTERLEAVED = 3,
-    MESSAGE_HEADER_GUESSED = 20,
-};
-
 // Returns 1 on success (the machine is reset and ready), 0 when the file cannot be read.
 int KorLoadCartridge(const char* fileName);
 // The image stage of a load: reads the file into RomImage, removes copier headers, applies the

@@ -3,11 +3,10 @@
 #pragma once
 #include <cstdint>
 
-// Nine bytes cleared by every cartridge load, read where each adjustment takes effect.
+// Eight bytes cleared by every cartridge load, read where each adjustment takes effect.
 struct GameFixesRecord {
     uint8_t LatchResetsVToggle; // latching the counters also resets the vertical read toggle
     uint8_t IgnoreLateVIrq;     // $4200 leaves the V-timer off when IrqLine > 208
-    uint8_t UnusedFix2;         // set for one game, read nowhere
     uint8_t ApuPortFix;         // alternative APU port read values
     uint8_t Read4200AsStatus;   // reading $4200 returns the $4212 status
     uint8_t Ppu213EValue;       // value read from $213E

@@ -18,22 +18,19 @@
 #include <vector>
 #include <zlib.h>
 
-#include "core/coproc/sdd1.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx_state.h"
 #include "core/cpu/cpu.h"
-#include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
-#include "core/persist/freeze_checks.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_stream.h"
 #include "core/persist/freeze_superfx.h"
+#include "core/persist/load_sequence.h"
 #include "core/persist/old_freeze.h"
 #include "core/persist/zsnes_import.h"
 #include "core/picture/ppu.h"
-#include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
@@ -43,27 +40,10 @@
 namespace {
 
 constexpr uint32_t HEADER_LINE_BYTES = 14;
-constexpr uint32_t NAME_BLOCK_MAX_BYTES = 1024;
 constexpr int STATE_NOT_FREEZE_FILE = -1;
 constexpr int STATE_NEWER_VERSION = -2;
 
-// Pending work that survives a load: bits $200, $004, $002 and $001 of PendingFlags.
-constexpr uint32_t PENDING_KEPT_ACROSS_LOAD = 0x207;
-
-// A raw memory block.
-struct MemoryBlock {
-    const char* Tag;
-    uint8_t* Memory;
-    uint32_t Bytes;
-};
-
-std::vector<MemoryBlock> MachineMemoryBlocks()
-{
-    return {{"VRA", MemoryMap.VideoRam, VIDEO_RAM_BYTES},
-            {"RAM", MemoryMap.WorkRam, WORK_RAM_BYTES},
-            {"SRA", MemoryMap.BatteryRam, BATTERY_RAM_BYTES},
-            {"FIL", MemoryMap.RegisterShadow, REGISTER_SHADOW_BYTES}};
-}
+std::vector<MemoryBlock> MachineMemoryBlocks() { return KorMemoryBlocks(BATTERY_RAM_BYTES); }
 
 bool KorWriteState(FreezeOutput& out)
 {
@@ -115,34 +95,17 @@ struct StagedState {
 // The header line, the name check and every block; -1 or -2 on failure.
 int KorReadState(FreezeInput& in, StagedState& staged)
 {
-    uint8_t header[HEADER_LINE_BYTES];
-    if (in.Read(header, HEADER_LINE_BYTES) != HEADER_LINE_BYTES) return STATE_NOT_FREEZE_FILE;
-    if (std::memcmp(header, FREEZE_MAGIC, 8) != 0) return STATE_NOT_FREEZE_FILE;
-    int version = 0;
-    for (uint32_t i = 9; i < HEADER_LINE_BYTES && header[i] >= '0' && header[i] <= '9'; i++)
-        version = version * 10 + (header[i] - '0');
+    const int version = KorReadHeaderLine(in, FREEZE_MAGIC);
+    if (version < 0) return STATE_NOT_FREEZE_FILE;
     if (version > FREEZE_VERSION) return STATE_NEWER_VERSION;
-
-    std::vector<uint8_t> name;
-    if (KorReadBlock(in, "NAM", NAME_BLOCK_MAX_BYTES, name) != 1) return STATE_NOT_FREEZE_FILE;
-    const std::string stored(reinterpret_cast<const char*>(name.data()),
-                             strnlen(reinterpret_cast<const char*>(name.data()), name.size()));
-    const auto baseName = [](const std::string& path) {
-        const size_t slash = path.find_last_of("/\\");
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    };
-    if (stored != MemoryMap.RomFileName && baseName(stored) != baseName(MemoryMap.RomFileName))
-        KorNotify(2, 19, "Current loaded ROM image doesn't match that required by freeze-game file.");
+    if (!KorReadNameBlock(in)) return STATE_NOT_FREEZE_FILE;
 
     if (KorReadFields(in, CpuFieldTable(), staged.Cpu) != 1 ||
         KorReadFields(in, RegFieldTable(), staged.Regs) != 1 ||
         KorReadFields(in, PpuFieldTable(), staged.Ppu) != 1 ||
-        KorReadFields(in, DmaFieldTable(), staged.Dma) != 1)
+        KorReadFields(in, DmaFieldTable(), staged.Dma) != 1 ||
+        !KorReadMemoryBlocks(in, MachineMemoryBlocks(), staged.Memory))
         return STATE_NOT_FREEZE_FILE;
-    const std::vector<MemoryBlock> blocks = MachineMemoryBlocks();
-    for (size_t i = 0; i < blocks.size(); i++)
-        if (KorReadBlock(in, blocks[i].Tag, blocks[i].Bytes, staged.Memory[i]) != 1)
-            return STATE_NOT_FREEZE_FILE;
 
     if (in.NextTagIs("APU")) {
         staged.HasSound = true;
@@ -174,40 +137,19 @@ void ApplyFields(void* record, const FieldTable& table, const std::vector<uint8_
     KorUnpackFields(record, table, buffer.data());
 }
 
-void ApplyStagedState(const StagedState& staged)
+bool ApplySound(const StagedState& staged)
 {
-    const uint32_t keptPending = CPU.PendingFlags;
-    KorReset();
-    KorSetMute(1);
+    if (!staged.HasSound) return false;
+    ApplyFields(&APU, ApuFieldTable(), staged.Apu);
+    ApplyFields(&SpcRegisters, SpcRegFieldTable(), staged.SpcRegs);
+    std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
+    ApplyFields(&DspState, DspFieldTable(), staged.Dsp);
+    KorSetMute(0);
+    return true;
+}
 
-    ApplyFields(&CPU, CpuFieldTable(), staged.Cpu);
-    ApplyFields(&CpuRegs, RegFieldTable(), staged.Regs);
-    KorCheckLoadedCpu();
-    KorApplyFastRomCost();
-    CPU.PendingFlags |= keptPending & PENDING_KEPT_ACROSS_LOAD;
-
-    ApplyFields(&PPU, PpuFieldTable(), staged.Ppu);
-    KorCheckLoadedPpu();
-    KorRefreshLoadedPicture();
-
-    ApplyFields(DmaChannels, DmaFieldTable(), staged.Dma);
-    KorCheckLoadedDma();
-    const std::vector<MemoryBlock> blocks = MachineMemoryBlocks();
-    for (size_t i = 0; i < blocks.size(); i++)
-        std::memcpy(blocks[i].Memory, staged.Memory[i].data(),
-                    std::min<size_t>(staged.Memory[i].size(), blocks[i].Bytes));
-
-    if (staged.HasSound) {
-        ApplyFields(&APU, ApuFieldTable(), staged.Apu);
-        ApplyFields(&SpcRegisters, SpcRegFieldTable(), staged.SpcRegs);
-        std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
-        ApplyFields(&DspState, DspFieldTable(), staged.Dsp);
-        KorSetMute(0);
-        KorSpcAfterLoad();
-    } else {
-        EmuSettings.SoundEmulation = 0;
-        SpcCore.SpcRunning = 0;
-    }
+void ApplyCoprocessors(const StagedState& staged)
+{
     if (staged.HasSa1) {
         ApplyFields(&Sa1Freeze, Sa1FieldTable(), staged.Sa1);
         ApplyFields(&Sa1FreezeRegs, Sa1RegFieldTable(), staged.Sa1Regs);
@@ -218,15 +160,25 @@ void ApplyStagedState(const StagedState& staged)
         ApplyFields(&Gsu, GsuFieldTable(), staged.GsuBlock);
         KorCheckLoadedGsu();
     }
-    KorSoundAfterLoad();
-    KorResumeLoadedTiming();
-    if (EmuSettings.SRtc) KorSrtcLoadState();
-    // The S-DD1's ROM windows follow the restored $4804-$4807; the fetch pointer may sit in them.
-    if (EmuSettings.Sdd1) {
-        KorSdd1Restore();
-        KorForgetFetchWindow();
-        KorRebuildCpuDispatch();
-    }
+}
+
+void ApplyStagedState(const StagedState& staged)
+{
+    KorApplyLoadedParts({
+        .Cpu =
+            [&] {
+                ApplyFields(&CPU, CpuFieldTable(), staged.Cpu);
+                ApplyFields(&CpuRegs, RegFieldTable(), staged.Regs);
+            },
+        .Picture =
+            [&] {
+                ApplyFields(&PPU, PpuFieldTable(), staged.Ppu);
+                ApplyFields(DmaChannels, DmaFieldTable(), staged.Dma);
+            },
+        .Memory = [&] { KorApplyMemoryBlocks(MachineMemoryBlocks(), staged.Memory); },
+        .Sound = [&] { return ApplySound(staged); },
+        .Coprocessors = [&] { ApplyCoprocessors(staged); },
+    });
 }
 
 // A current-format file: read and checked whole, then applied; 1 on success.
@@ -239,9 +191,9 @@ int KorReadAndApplyState(FreezeInput& input)
         return 1;
     }
     if (result == STATE_NEWER_VERSION)
-        KorNotify(4, 14, "Incompatable Korvin freeze file format version");
+        KorNotify(NOTIFY_ERROR, MESSAGE_NEWER_FREEZE_VERSION, "Incompatable Korvin freeze file format version");
     else
-        KorNotify(4, 13, "File not in Korvin freeze format");
+        KorNotify(NOTIFY_ERROR, MESSAGE_NOT_FREEZE_FILE, "File not in Korvin freeze format");
     return 0;
 }
 

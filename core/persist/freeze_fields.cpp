@@ -227,7 +227,9 @@ FieldTable MakePpuTable()
         .ARRAY(PpuState, MosaicOn, FIELD_BYTES, 4)
         .ARRAY(PpuState, Oam, FIELD_BYTES, 544)
         .SCALAR(PpuState, MulPending, 1)
-        .ARRAY(PpuState, MouseSensitivity, FIELD_BYTES, 2);
+        .ARRAY(PpuState, MouseSensitivity, FIELD_BYTES, 2)
+        // In the block's filler: older readers skip it, older files give the reset value 0.
+        .SCALAR(PpuState, PortNoise, 4);
     return {"PPU", f.Fields, 2871};
 }
 
@@ -371,7 +373,9 @@ uint32_t FileElementBytes(const FieldDesc& field)
 
 uint32_t FileElements(const FieldDesc& field) { return field.Kind == FIELD_SCALAR ? 1 : field.Count; }
 
-uint64_t LoadHostValue(const uint8_t* at, uint8_t hostBytes)
+} // namespace
+
+uint64_t KorLoadHostValue(const uint8_t* at, uint8_t hostBytes)
 {
     switch (hostBytes) {
     case 1: return *at;
@@ -393,7 +397,7 @@ uint64_t LoadHostValue(const uint8_t* at, uint8_t hostBytes)
     }
 }
 
-void StoreHostValue(uint8_t* at, uint8_t hostBytes, uint64_t value)
+void KorStoreHostValue(uint8_t* at, uint8_t hostBytes, uint64_t value)
 {
     switch (hostBytes) {
     case 1: *at = static_cast<uint8_t>(value); break;
@@ -410,8 +414,6 @@ void StoreHostValue(uint8_t* at, uint8_t hostBytes, uint64_t value)
     default: std::memcpy(at, &value, 8); break;
     }
 }
-
-} // namespace
 
 const FieldTable& CpuFieldTable()
 {
@@ -473,7 +475,8 @@ void KorPackFields(const void* record, const FieldTable& table, uint8_t* buffer)
     for (const FieldDesc& field : table.Fields) {
         const uint32_t fileBytes = FileElementBytes(field);
         for (uint32_t i = 0; i < FileElements(field); i++) {
-            const uint64_t value = LoadHostValue(base + field.Offset + i * field.HostBytes, field.HostBytes);
+            const uint64_t value =
+                KorLoadHostValue(base + field.Offset + i * field.HostBytes, field.HostBytes);
             for (uint32_t b = 0; b < fileBytes; b++)
                 *buffer++ = static_cast<uint8_t>(value >> (8 * (fileBytes - 1 - b)));
         }
@@ -489,7 +492,7 @@ void KorUnpackFields(void* record, const FieldTable& table, const uint8_t* buffe
             uint64_t value = 0;
             for (uint32_t b = 0; b < fileBytes; b++)
                 value = value << 8 | *buffer++;
-            StoreHostValue(base + field.Offset + i * field.HostBytes, field.HostBytes, value);
+            KorStoreHostValue(base + field.Offset + i * field.HostBytes, field.HostBytes, value);
         }
     }
 }

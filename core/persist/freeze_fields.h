@@ -30,9 +30,10 @@ struct FieldTable {
     uint32_t DeclaredBytes;
 };
 
-// What the SA-1 carries in a saved position besides its registers and the register shadow. The
-// fields after MathOverflow sit in what older files leave as zero filler: Revision 0 marks such a
-// file, whose write-protection registers were never in force.
+// What the SA-1 carries in a saved position besides its registers: taken from the running SA-1 before
+// the SA1 and SAR blocks are written, given back to it after they are read. The fields after
+// MathOverflow sit in what older files leave as zero filler: Revision 0 marks such a file, whose
+// write-protection registers were never in force.
 struct Sa1FreezeRecord {
     uint32_t Flags;
     uint8_t NmiPending;
@@ -65,6 +66,10 @@ const FieldTable& SpcRegFieldTable();
 const FieldTable& DspFieldTable();
 const FieldTable& Sa1FieldTable();
 const FieldTable& Sa1RegFieldTable();
+
+// A field's value in the record, `hostBytes` (1, 2, 4 or 8) wide; storing keeps the value's low bytes.
+uint64_t KorLoadHostValue(const uint8_t* at, uint8_t hostBytes);
+void KorStoreHostValue(uint8_t* at, uint8_t hostBytes, uint64_t value);
 
 // Bytes the fields take in the file.
 uint32_t KorPackedBytes(const FieldTable& table);

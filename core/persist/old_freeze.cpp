@@ -15,24 +15,18 @@
 #include <vector>
 
 #include "core/cpu/cpu.h"
-#include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
-#include "core/persist/freeze_checks.h"
-#include "core/picture/ppu.h"
+#include "core/persist/freeze_fields.h"
+#include "core/persist/load_sequence.h"
 #include "core/picture/ppu_state.h"
-#include "core/picture/render_state.h"
-#include "core/platform.h"
-#include "core/settings.h"
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
 
 namespace {
 
-constexpr uint32_t HEADER_LINE_BYTES = 14;
-constexpr uint32_t NAME_BLOCK_MAX_BYTES = 1024;
 constexpr uint32_t HIRES_BLOCK_MAX_BYTES = 65;
 
 // Sizes of the old records.
@@ -55,9 +49,6 @@ constexpr int VERSION_HALF_OBJ_BASE = 2;
 constexpr int VERSION_SHORT_COUNTERS = 3;
 constexpr uint32_t PPU_OBJ_CHAR_BASE_AT = 2538;
 constexpr uint32_t PPU_OBJ_CHAR_GAP_AT = 3250;
-
-// Pending work that survives a load, as with the current format: bits $200, $004, $002 and $001.
-constexpr uint32_t PENDING_KEPT_ACROSS_LOAD = 0x207;
 
 // The control register $F1 is kept in sound RAM; bit 2 starts timer 2.
 constexpr uint32_t SPC_CONTROL_ADDR = 0xF1;
@@ -391,38 +382,11 @@ void ApplyOldFields(void* record, const OldTable& table, const std::vector<uint8
             value = value << 8 | data[field.FileOffset + b];
         if (field.SignExtend && field.FileBytes < 8 && (value >> (8 * field.FileBytes - 1) & 1))
             value |= ~uint64_t{0} << (8 * field.FileBytes);
-        uint8_t* at = base + field.RecordOffset;
-        switch (field.HostBytes) {
-        case 1: *at = static_cast<uint8_t>(value); break;
-        case 2: {
-            const auto v = static_cast<uint16_t>(value);
-            std::memcpy(at, &v, 2);
-            break;
-        }
-        case 4: {
-            const auto v = static_cast<uint32_t>(value);
-            std::memcpy(at, &v, 4);
-            break;
-        }
-        default: std::memcpy(at, &value, 8); break;
-        }
+        KorStoreHostValue(base + field.RecordOffset, field.HostBytes, value);
     }
 }
 
-// A raw memory block.
-struct OldMemoryBlock {
-    const char* Tag;
-    uint8_t* Memory;
-    uint32_t Bytes;
-};
-
-std::vector<OldMemoryBlock> OldMemoryBlocks()
-{
-    return {{"VRA", MemoryMap.VideoRam, VIDEO_RAM_BYTES},
-            {"RAM", MemoryMap.WorkRam, WORK_RAM_BYTES},
-            {"SRA", MemoryMap.BatteryRam, std::min(OLD_BATTERY_RAM_BYTES, BATTERY_RAM_BYTES)},
-            {"FIL", MemoryMap.RegisterShadow, REGISTER_SHADOW_BYTES}};
-}
+std::vector<MemoryBlock> OldMemoryBlocks() { return KorMemoryBlocks(OLD_BATTERY_RAM_BYTES); }
 
 // Every block of an old file, read before the machine is touched.
 struct OldStagedState {
@@ -435,38 +399,20 @@ struct OldStagedState {
 
 int ReadOldBlocks(FreezeInput& in, OldStagedState& staged)
 {
-    uint8_t header[HEADER_LINE_BYTES];
-    if (in.Read(header, HEADER_LINE_BYTES) != HEADER_LINE_BYTES) return OLD_STATE_NOT_OLD_FILE;
-    if (std::memcmp(header, OLD_FREEZE_MAGIC, 8) != 0) return OLD_STATE_NOT_OLD_FILE;
-    int version = 0;
-    for (uint32_t i = 9; i < HEADER_LINE_BYTES && header[i] >= '0' && header[i] <= '9'; i++)
-        version = version * 10 + (header[i] - '0');
+    const int version = KorReadHeaderLine(in, OLD_FREEZE_MAGIC);
+    if (version < 0) return OLD_STATE_NOT_OLD_FILE;
     if (version > OLD_FREEZE_LAST_VERSION) return OLD_STATE_NEWER_VERSION;
     staged.Version = version;
-
-    std::vector<uint8_t> name;
-    if (KorReadBlock(in, "NAM", NAME_BLOCK_MAX_BYTES, name) != 1) return OLD_STATE_NOT_OLD_FILE;
-    const std::string stored(reinterpret_cast<const char*>(name.data()),
-                             strnlen(reinterpret_cast<const char*>(name.data()), name.size()));
-    // Old files were written with backslash paths.
-    const auto baseName = [](const std::string& path) {
-        const size_t slash = path.find_last_of("/\\");
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    };
-    if (stored != MemoryMap.RomFileName && baseName(stored) != baseName(MemoryMap.RomFileName))
-        KorNotify(2, 19, "Current loaded ROM image doesn't match that required by freeze-game file.");
+    if (!KorReadNameBlock(in)) return OLD_STATE_NOT_OLD_FILE;
 
     std::vector<uint8_t> ignored;
     if (KorReadBlock(in, "HiR", HIRES_BLOCK_MAX_BYTES, ignored) != 1 ||
         KorReadBlock(in, "CPU", OLD_CPU_BYTES, staged.Cpu) != 1 ||
         KorReadBlock(in, "REG", OLD_REG_BYTES, staged.Regs) != 1 ||
         KorReadBlock(in, "PPU", OLD_PPU_BYTES, staged.Ppu) != 1 ||
-        KorReadBlock(in, "DMA", OLD_DMA_BYTES, staged.Dma) != 1)
+        KorReadBlock(in, "DMA", OLD_DMA_BYTES, staged.Dma) != 1 ||
+        !KorReadMemoryBlocks(in, OldMemoryBlocks(), staged.Memory))
         return OLD_STATE_NOT_OLD_FILE;
-    const std::vector<OldMemoryBlock> blocks = OldMemoryBlocks();
-    for (size_t i = 0; i < blocks.size(); i++)
-        if (KorReadBlock(in, blocks[i].Tag, blocks[i].Bytes, staged.Memory[i]) != 1)
-            return OLD_STATE_NOT_OLD_FILE;
 
     // Files written with sound emulation off end here; an unreadable APU block counts as absent.
     if (KorReadBlock(in, "APU", OLD_APU_BYTES, staged.Apu) != 1) return 1;
@@ -489,53 +435,48 @@ void PutLittleWord(std::vector<uint8_t>& data, size_t at, uint16_t value)
     data[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Version 2's sprite character base in the units of later versions, its gap recomputed.
+void FixHalfObjBase(std::vector<uint8_t>& ppu)
+{
+    if (ppu.size() >= PPU_OBJ_CHAR_BASE_AT + 2)
+        PutLittleWord(ppu, PPU_OBJ_CHAR_BASE_AT,
+                      static_cast<uint16_t>(LittleWord(ppu, PPU_OBJ_CHAR_BASE_AT) * 2));
+    if (ppu.size() >= PPU_OBJ_CHAR_GAP_AT + 2) PutLittleWord(ppu, PPU_OBJ_CHAR_GAP_AT, 0);
+}
+
+bool ApplyOldSound(const OldStagedState& staged)
+{
+    if (!staged.HasSound) return false;
+    ApplyOldFields(&APU, ApuTable(), staged.Apu);
+    ApplyOldFields(&SpcRegisters, SpcRegTable(), staged.SpcRegs);
+    std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
+    // Timer 2 runs as the loaded control register says; no timer has been read since the load.
+    APU.TimerOn[2] = (SpcRam[SPC_CONTROL_ADDR] >> 2) & 1;
+    for (int32_t& touched : APU.TimerTouched)
+        touched = 0;
+    ApplyOldFields(&DspState, DspTable(), staged.Dsp);
+    KorSetMute(0);
+    return true;
+}
+
 void ApplyOldState(OldStagedState& staged)
 {
-    const uint32_t keptPending = CPU.PendingFlags;
-    KorReset();
-    KorSetMute(1);
-
-    ApplyOldFields(&CPU, CpuTable(staged.Version), staged.Cpu);
-    ApplyOldFields(&CpuRegs, RegTable(), staged.Regs);
-    KorCheckLoadedCpu();
-    KorApplyFastRomCost();
-    CPU.PendingFlags |= keptPending & PENDING_KEPT_ACROSS_LOAD;
-
-    std::vector<uint8_t>& ppu = staged.Ppu;
-    if (staged.Version == VERSION_HALF_OBJ_BASE) {
-        if (ppu.size() >= PPU_OBJ_CHAR_BASE_AT + 2)
-            PutLittleWord(ppu, PPU_OBJ_CHAR_BASE_AT,
-                          static_cast<uint16_t>(LittleWord(ppu, PPU_OBJ_CHAR_BASE_AT) * 2));
-        if (ppu.size() >= PPU_OBJ_CHAR_GAP_AT + 2) PutLittleWord(ppu, PPU_OBJ_CHAR_GAP_AT, 0);
-    }
-    ApplyOldFields(&PPU, PpuTable(), ppu);
-    KorCheckLoadedPpu();
-    KorRefreshLoadedPicture();
-
-    ApplyOldFields(DmaChannels, DmaTable(), staged.Dma);
-    KorCheckLoadedDma();
-    const std::vector<OldMemoryBlock> blocks = OldMemoryBlocks();
-    for (size_t i = 0; i < blocks.size(); i++)
-        std::memcpy(blocks[i].Memory, staged.Memory[i].data(),
-                    std::min<size_t>(staged.Memory[i].size(), blocks[i].Bytes));
-
-    if (staged.HasSound) {
-        ApplyOldFields(&APU, ApuTable(), staged.Apu);
-        ApplyOldFields(&SpcRegisters, SpcRegTable(), staged.SpcRegs);
-        std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
-        // Timer 2 runs as the loaded control register says; no timer has been read since the load.
-        APU.TimerOn[2] = (SpcRam[SPC_CONTROL_ADDR] >> 2) & 1;
-        for (int32_t& touched : APU.TimerTouched)
-            touched = 0;
-        ApplyOldFields(&DspState, DspTable(), staged.Dsp);
-        KorSetMute(0);
-        KorSpcAfterLoad();
-    } else {
-        EmuSettings.SoundEmulation = 0;
-        SpcCore.SpcRunning = 0;
-    }
-    KorSoundAfterLoad();
-    KorResumeLoadedTiming();
+    if (staged.Version == VERSION_HALF_OBJ_BASE) FixHalfObjBase(staged.Ppu);
+    KorApplyLoadedParts({
+        .Cpu =
+            [&] {
+                ApplyOldFields(&CPU, CpuTable(staged.Version), staged.Cpu);
+                ApplyOldFields(&CpuRegs, RegTable(), staged.Regs);
+            },
+        .Picture =
+            [&] {
+                ApplyOldFields(&PPU, PpuTable(), staged.Ppu);
+                ApplyOldFields(DmaChannels, DmaTable(), staged.Dma);
+            },
+        .Memory = [&] { KorApplyMemoryBlocks(OldMemoryBlocks(), staged.Memory); },
+        .Sound = [&] { return ApplyOldSound(staged); },
+        .Coprocessors = {}, // the layout has none
+    });
 }
 
 } // namespace

@@ -14,14 +14,13 @@
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/cpu/cpu.h"
-#include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/file_layer.h"
-#include "core/persist/freeze_checks.h"
 #include "core/persist/freeze_fields.h"
+#include "core/persist/load_sequence.h"
 #include "core/picture/ppu.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
@@ -78,7 +77,6 @@ void ApplyHeader(const StateFile& file)
     CpuRegs.Y = file.Word(51);
     CpuRegs.P = file.Word(53); // bit 8 is the emulation flag
     CpuRegs.PC = file.Word(55);
-    KorCheckLoadedCpu();
 }
 
 void WriteRegisters(const StateFile& file, uint32_t offset, uint32_t count, uint16_t address)
@@ -169,7 +167,6 @@ void ApplyIoAndPicture(const StateFile& file)
     KorWritePpu(file.Byte(527), 0x2131);
     shadow[0x2133] = file.Byte(2598);
 
-    KorCheckLoadedPpu();
     // Fixed-colour components are 5-bit intensities.
     ppu.FixedRed &= 31;
     ppu.FixedGreen &= 31;
@@ -250,6 +247,29 @@ void ApplySa1Block(const StateFile& file, uint32_t at)
     std::memcpy(MemoryMap.RegisterShadow + 0x3000, file.At(at + 692), SA1_IRAM_BYTES);
 }
 
+void ApplySound(const StateFile& file)
+{
+    std::memcpy(SpcRam, file.At(ZSNES_SOUND_OFFSET), SPC_RAM_BYTES);
+    ApplySpcRegisters(file);
+    ApplyDspRegisters(file);
+    // Sound again, unless the state's FLG mutes it.
+    KorSetMute((APU.DspRegs[DSP_FLG] >> 6) & 1);
+}
+
+// The coprocessors' parts, which start at `tail` (after the sound part when there is one).
+void ApplyCoprocessorTails(const StateFile& file, uint32_t tail)
+{
+    if (EmuSettings.SuperFx) {
+        // The GSU registers in the last 692 bytes are not restored.
+        std::memcpy(MemoryMap.BatteryRam, file.At(tail), BANK_BYTES);
+        tail += ZSNES_SUPERFX_TAIL_BYTES;
+    }
+    if (EmuSettings.Sa1) {
+        ApplySa1Block(file, tail);
+        std::memcpy(MemoryMap.BatteryRam, file.At(tail + ZSNES_SA1_BLOCK_BYTES), BANK_BYTES);
+    }
+}
+
 // The whole state: header read first to learn which parts follow, then everything up to the last
 // part used. False when the file cannot be read, is not in this layout or is cut short.
 bool ReadStateFile(const char* path, StateFile& file)
@@ -287,44 +307,22 @@ int KorImportZsnesState(const char* path)
     StateFile file;
     if (!ReadStateFile(path, file)) return 0;
 
-    KorReset();
-    KorSetMute(1);
-
-    ApplyHeader(file);
-    EmuSettings.SoundEmulation = file.Byte(36);
-    ApplyIoAndPicture(file);
-    std::memcpy(MemoryMap.WorkRam, file.At(ZSNES_WORK_RAM_OFFSET), WORK_RAM_BYTES);
-    std::memcpy(MemoryMap.VideoRam, file.At(ZSNES_VIDEO_RAM_OFFSET), VIDEO_RAM_BYTES);
-
-    uint32_t tail = ZSNES_SOUND_OFFSET;
-    if (!EmuSettings.SoundEmulation) {
-        SpcCore.SpcRunning = 0;
-    } else {
-        std::memcpy(SpcRam, file.At(ZSNES_SOUND_OFFSET), SPC_RAM_BYTES);
-        ApplySpcRegisters(file);
-        ApplyDspRegisters(file);
-        // Sound again, unless the state's FLG mutes it.
-        KorSetMute((APU.DspRegs[DSP_FLG] >> 6) & 1);
-        // Checks the loaded values, rebuilds the PC pointer, split flags and direct page, and lets
-        // the SPC700 run.
-        KorSpcAfterLoad();
-        tail = ZSNES_SOUND_END;
-    }
-
-    if (EmuSettings.SuperFx) {
-        // The GSU registers in the last 692 bytes are not restored.
-        std::memcpy(MemoryMap.BatteryRam, file.At(tail), BANK_BYTES);
-        tail += ZSNES_SUPERFX_TAIL_BYTES;
-    }
-    if (EmuSettings.Sa1) {
-        ApplySa1Block(file, tail);
-        std::memcpy(MemoryMap.BatteryRam, file.At(tail + ZSNES_SA1_BLOCK_BYTES), BANK_BYTES);
-    }
-
-    KorApplyFastRomCost();
-    KorRefreshLoadedPicture();
-    KorSoundAfterLoad();
-
-    KorResumeLoadedTiming();
+    const bool withSound = file.Byte(36) != 0;
+    KorApplyLoadedParts({
+        .Cpu = [&] { ApplyHeader(file); },
+        .Picture = [&] { ApplyIoAndPicture(file); },
+        .Memory =
+            [&] {
+                std::memcpy(MemoryMap.WorkRam, file.At(ZSNES_WORK_RAM_OFFSET), WORK_RAM_BYTES);
+                std::memcpy(MemoryMap.VideoRam, file.At(ZSNES_VIDEO_RAM_OFFSET), VIDEO_RAM_BYTES);
+            },
+        .Sound =
+            [&] {
+                if (withSound) ApplySound(file);
+                return withSound;
+            },
+        .Coprocessors =
+            [&] { ApplyCoprocessorTails(file, withSound ? ZSNES_SOUND_END : ZSNES_SOUND_OFFSET); },
+    });
     return 1;
 }

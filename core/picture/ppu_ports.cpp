@@ -5,8 +5,8 @@
 // Simplifications: the multiply result, the counters and the port registers are the only live
 // reads; with sound emulation off the sound ports answer invented values and ask the CPU to skip
 // its next backward branch, so that games polling the sound CPU move on.
-#include <cstdlib>
 
+#include "core/picture/ppu_ports.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx.h"
@@ -14,7 +14,6 @@
 #include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
-#include "core/picture/ppu_ports.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
 
@@ -55,19 +54,27 @@ uint8_t ReadCounter(uint16_t latch, uint8_t& readHigh)
     return value;
 }
 
+// The sound ports' stand-in answers: the C library's example generator (15-bit results), its state
+// in the PPU record so that a saved position replays the same answers.
+int NextPortNoise()
+{
+    PPU.PortNoise = PPU.PortNoise * 1103515245u + 12345u;
+    return static_cast<int>((PPU.PortNoise >> 16) & 0x7FFF);
+}
+
 uint8_t ReadSoundPort(uint16_t address)
 {
     const int port = address & 3;
     const uint8_t fromSoundCpu = KorApuPortRead(port); // also wakes the sound CPU
     if (EmuSettings.SoundEmulation) {
         if (GameFixes.ApuPortFix && address <= 0x2143 && CPU.ScanLine == 0) {
-            const int draw = std::rand() & 0x7FFF;
+            const int draw = NextPortNoise();
             return static_cast<uint8_t>((port & 1) ? draw >> 8 : draw);
         }
         return fromSoundCpu;
     }
     CPU.SkipNextBranch = 1;
-    const int r = std::rand();
+    const int r = NextPortNoise();
     return (r & 2) ? static_cast<uint8_t>(r >> 3) : Shadow[address];
 }
 

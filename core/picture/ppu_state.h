@@ -85,6 +85,7 @@ struct PpuState {
     uint32_t MulPending;
     uint8_t Pad3Bit;
     uint8_t MouseSensitivity[2];
+    uint32_t PortNoise; // state of the sound ports' stand-in answers (see ppu_ports.cpp)
 };
 
 extern PpuState PPU;

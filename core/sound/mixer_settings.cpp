@@ -111,7 +111,7 @@ int KorSoundInit(int quality, int stereo, int /*bufferBytes*/)
     if ((quality & 7) == 0) return 1;
     KorSetMute(1);
     if (!Platform.AudioOpen(quality, MixerState.StereoOut)) {
-        KorNotify(4, 4, "Sound device open failed");
+        KorNotify(NOTIFY_ERROR, MESSAGE_SOUND_DEVICE_FAILED, "Sound device open failed");
         return 0;
     }
     return 1;

@@ -305,7 +305,7 @@ TEST(FreezeFieldTables, PackedSizesMatchTheFormat)
     const struct {
         const FieldTable& Table;
         uint32_t Packed, Declared;
-    } cases[] = {{CpuFieldTable(), 33, 72},    {RegFieldTable(), 16, 24},    {PpuFieldTable(), 2625, 2871},
+    } cases[] = {{CpuFieldTable(), 33, 72},    {RegFieldTable(), 16, 24},    {PpuFieldTable(), 2629, 2871},
                  {DmaFieldTable(), 152, 286},  {ApuFieldTable(), 221, 251},  {SpcRegFieldTable(), 7, 17},
                  {DspFieldTable(), 984, 1564}, {Sa1FieldTable(), 163, 32905}, {Sa1RegFieldTable(), 16, 24}};
     for (const auto& c : cases) {

@@ -1,5 +1,8 @@
 // A position saved at frame N and loaded again later continues exactly as the machine did from
 // frame N: same picture, memories, sound RAM, DSP registers and CPU registers.
+#include <algorithm>
+
+#include "core/picture/ppu_state.h"
 #include "tests/persist/freeze_fixture.h"
 
 namespace {
@@ -69,6 +72,23 @@ TEST_P(FreezeRoundTrip, SavingTheLoadedPositionGivesTheSameFile)
     }
 }
 
+// With sound off, port_noise shows each frame what the sound ports answered; the answers come from a
+// generator whose state a position carries, so a run from a loaded position sees the same ones. They
+// must vary from frame to frame (about half of them are the port's last written byte), or its round trip
+// would prove nothing about them.
+TEST_F(FreezeTest, PortNoiseAnswersVaryFromFrameToFrame)
+{
+    REQUIRE_ROM("port_noise");
+    ASSERT_TRUE(Load("port_noise", 0));
+    std::vector<uint16_t> backdrops;
+    for (int f = 0; f < 8; f++) {
+        Run(1);
+        backdrops.push_back(PPU.Cgram[0]);
+    }
+    std::sort(backdrops.begin(), backdrops.end());
+    EXPECT_GE(std::unique(backdrops.begin(), backdrops.end()) - backdrops.begin(), 3);
+}
+
 // pad_colour counts frames in work and battery RAM; mode7_hdma changes the Mode 7 matrix by HDMA
 // on every line from the frame's first H-blank; io_frame_log takes V-timer IRQs and logs HDMA
 // bytes; the dsp_* programs keep the SPC700 and DSP busy.
@@ -77,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"pad_colour", 0, 20, 10}, RoundTripCase{"mode7_hdma", 0, 12, 5},
                       RoundTripCase{"io_frame_log", 0, 30, 12}, RoundTripCase{"sprites_many", 0, 5, 3},
                       RoundTripCase{"dsp_tone", 1, 40, 20}, RoundTripCase{"dsp_echo", 1, 30, 40},
-                      RoundTripCase{"dsp_adsr", 1, 25, 30}, RoundTripCase{"sa1_compute", 0, 1, 10}),
+                      RoundTripCase{"dsp_adsr", 1, 25, 30}, RoundTripCase{"sa1_compute", 0, 1, 10},
+                      RoundTripCase{"port_noise", 0, 5, 10}),
     [](const auto& info) { return std::string(info.param.Rom); });
 
 } // namespace

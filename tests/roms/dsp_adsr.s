@@ -25,30 +25,13 @@ spc_image:
 .org $0200
     spc_mov_dp_imm $FA, 80  ; timer 0 target: 100 ticks per second
     spc_mov_dp_imm $F1, $01 ; timer 0 on
-    dsp_write $6C, $20      ; FLG: un-muted, echo writing off
-    dsp_write $0C, $7F      ; MVOLL
-    dsp_write $1C, $7F      ; MVOLR
+    dsp_master $20          ; FLG: un-muted, echo writing off
     dsp_write $5D, $03      ; DIR: the directory at $0300
-    dsp_write $00, $7F      ; voice 0 VOLL
-    dsp_write $01, $7F      ; VOLR
-    dsp_write $02, $00      ; PITCHL
-    dsp_write $03, $10      ; PITCHH: pitch $1000
-    dsp_write $04, $00      ; SRCN 0
+    dsp_voice 0, $7F, $7F, $1000, 0
     dsp_write $05, $B8      ; ADSR1: ADSR on, decay 3, attack 8
     dsp_write $06, $60      ; ADSR2: sustain level 3, sustain rate 0
     dsp_write $4C, $01      ; KON voice 0
     wait_10ms 30
     dsp_write $5C, $01      ; KOF voice 0
-idle:
-    spc_bra idle
-    .res $0300 - *, $00
-    .word square, square    ; directory entry 0: start, loop
-    .res $0400 - *, $00
-square:
-    .byte $B3               ; shift 11, filter 0, end and loop
-    .byte $77, $77, $77, $77, $99, $99, $99, $99
-.reloc
-spc_image_end:
-
-cartridge_header "DSP ADSR TEST", $20, $00, $05, $00
-cartridge_vectors reset, ignore, ignore, ignore
+idle_with_square
+sound_test_end "DSP ADSR TEST"

@@ -12,9 +12,7 @@ sound_test_main spc_image, spc_image_end
 .segment "RODATA"
 spc_image:
 .org $0200
-    dsp_write $6C, $00      ; FLG: un-muted, echo writing on
-    dsp_write $0C, $7F      ; MVOLL
-    dsp_write $1C, $7F      ; MVOLR
+    dsp_master $00          ; FLG: un-muted, echo writing on
     dsp_write $2C, $7F      ; EVOLL
     dsp_write $3C, $7F      ; EVOLR
     dsp_write $0D, $00      ; EFB: no feedback
@@ -23,11 +21,7 @@ spc_image:
     dsp_write $7D, $04      ; EDL 4: 64 ms
     dsp_write $4D, $01      ; EON: voice 0 feeds the echo
     dsp_write $5D, $03      ; DIR: the directory at $0300
-    dsp_write $00, $7F      ; voice 0 VOLL
-    dsp_write $01, $7F      ; VOLR
-    dsp_write $02, $00      ; PITCHL
-    dsp_write $03, $10      ; PITCHH: pitch $1000
-    dsp_write $04, $00      ; SRCN 0
+    dsp_voice 0, $7F, $7F, $1000, 0
     dsp_write $05, $00      ; ADSR off: GAIN
     dsp_write $07, $7F      ; GAIN: direct, full height
     dsp_write $4C, $01      ; KON voice 0
@@ -43,8 +37,4 @@ burst:
     .endrepeat
     .byte $B1               ; the last block: end without loop
     .byte $77, $77, $77, $77, $99, $99, $99, $99
-.reloc
-spc_image_end:
-
-cartridge_header "DSP ECHO TEST", $20, $00, $05, $00
-cartridge_vectors reset, ignore, ignore, ignore
+sound_test_end "DSP ECHO TEST"

@@ -12,29 +12,12 @@ sound_test_main spc_image, spc_image_end
 .segment "RODATA"
 spc_image:
 .org $0200
-    dsp_write $6C, $3F      ; FLG: un-muted, echo writing off, noise clock 31
-    dsp_write $0C, $7F      ; MVOLL
-    dsp_write $1C, $7F      ; MVOLR
+    dsp_master $3F          ; FLG: un-muted, echo writing off, noise clock 31
     dsp_write $5D, $03      ; DIR: the directory at $0300
     dsp_write $3D, $01      ; NON: voice 0 plays noise
-    dsp_write $00, $40      ; voice 0 VOLL 64
-    dsp_write $01, $20      ; VOLR 32
-    dsp_write $02, $00      ; PITCHL
-    dsp_write $03, $10      ; PITCHH: pitch $1000 (replaced by the noise clock)
-    dsp_write $04, $00      ; SRCN 0
+    dsp_voice 0, $40, $20, $1000, 0 ; pitch replaced by the noise clock
     dsp_write $05, $00      ; ADSR off: GAIN
     dsp_write $07, $7F      ; GAIN: direct, full height
     dsp_write $4C, $01      ; KON voice 0
-idle:
-    spc_bra idle
-    .res $0300 - *, $00
-    .word square, square    ; directory entry 0: start, loop
-    .res $0400 - *, $00
-square:
-    .byte $B3               ; shift 11, filter 0, end and loop
-    .byte $77, $77, $77, $77, $99, $99, $99, $99
-.reloc
-spc_image_end:
-
-cartridge_header "DSP NOISE TEST", $20, $00, $05, $00
-cartridge_vectors reset, ignore, ignore, ignore
+idle_with_square
+sound_test_end "DSP NOISE TEST"

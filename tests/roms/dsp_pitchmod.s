@@ -13,23 +13,13 @@ sound_test_main spc_image, spc_image_end
 .segment "RODATA"
 spc_image:
 .org $0200
-    dsp_write $6C, $20      ; FLG: un-muted, echo writing off
-    dsp_write $0C, $7F      ; MVOLL
-    dsp_write $1C, $7F      ; MVOLR
+    dsp_master $20          ; FLG: un-muted, echo writing off
     dsp_write $5D, $03      ; DIR: the directory at $0300
     dsp_write $2D, $02      ; PMON: voice 1 follows voice 0
-    dsp_write $00, $00      ; voice 0 VOLL 0: only modulates
-    dsp_write $01, $00      ; VOLR 0
-    dsp_write $02, $10      ; PITCHL
-    dsp_write $03, $00      ; PITCHH: pitch $0010
-    dsp_write $04, $01      ; SRCN 1: the two constant blocks
+    dsp_voice 0, $00, $00, $0010, 1 ; silent: only modulates; the two constant blocks
     dsp_write $05, $00      ; ADSR off: GAIN
     dsp_write $07, $7F      ; GAIN: direct, full height
-    dsp_write $10, $7F      ; voice 1 VOLL
-    dsp_write $11, $7F      ; VOLR
-    dsp_write $12, $00      ; PITCHL
-    dsp_write $13, $08      ; PITCHH: pitch $0800
-    dsp_write $14, $00      ; SRCN 0: the square
+    dsp_voice 1, $7F, $7F, $0800, 0 ; the square
     dsp_write $15, $00      ; ADSR off: GAIN
     dsp_write $17, $7F      ; GAIN: direct, full height
     dsp_write $4C, $03      ; KON voices 0 and 1
@@ -47,8 +37,4 @@ steps:
     .byte $77, $77, $77, $77, $77, $77, $77, $77
     .byte $B3               ; end and loop: 16 x -14336
     .byte $99, $99, $99, $99, $99, $99, $99, $99
-.reloc
-spc_image_end:
-
-cartridge_header "DSP PITCHMOD TEST", $20, $00, $05, $00
-cartridge_vectors reset, ignore, ignore, ignore
+sound_test_end "DSP PITCHMOD TEST"

@@ -140,16 +140,13 @@ TEST_F(BrrVoice, NoiseRegisterShiftsUntilBit31ThenFeedsBack)
     Write(DSP_FLG, 0x1F); // 32000 Hz noise: one shift per output sample
     Write(DSP_NON, 0x01);
     KeyOnDirect(0);
-    const std::vector<int> samples = Play(34);
-    uint32_t expected = 1;
-    for (int i = 0; i < 34; i++) {
-        expected <<= 1;
-        if (expected & 0x80000000u) expected ^= 0x40001;
-        const int low15 = static_cast<int>(expected & 0x7FFF);
-        EXPECT_EQ(samples[i], low15 >= 0x4000 ? low15 - 0x8000 : low15) << "shift " << i + 1;
-    }
-    EXPECT_EQ(samples[13], -16384); // $4000 is the sign bit of the 15-bit value
-    EXPECT_EQ(samples[30], 1);      // $80000000 XOR $40001
+    // Worked out by hand: the register starts at 1 and doubles with each shift; the 31st shift sets
+    // bit 31, which feeds back as XOR $40001 ($80040001), and the next shifts drop bit 31 again. A
+    // sample is the register's low 15 bits as a signed value, so $4000 reads as -16384.
+    const std::vector<int> expected = {2,    4,      8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096,
+                                       8192, -16384, 0, 0,  0,  0,  0,   0,   0,   0,    0,    0,
+                                       0,    0,      0, 0,  0,  0,  1,   2,   4,   8};
+    EXPECT_EQ(Play(34), expected);
     EXPECT_EQ(MixerState.NoiseReg, 0x00200008u);
 }
 

@@ -109,15 +109,16 @@ TEST_F(DspEnvelope, SustainDecaysExponentiallyUntilTheVoiceEnds)
 struct StartCase {
     int soundSync, adsr1, adsr2;
     int32_t stage, env;
+    int32_t level; // volume 127 x height / 128, rounded toward zero
 };
 
 TEST_F(DspEnvelope, KeyOnStartsInTheStageTheRatesAllow)
 {
     const StartCase cases[] = {
-        {1, 0x8F, 0x00, STAGE_ATTACK, 0},    // 1 ms attack when the pump runs per line
-        {0, 0x8F, 0x00, STAGE_DECAY, 127},   // otherwise the voice starts at full height
-        {0, 0x8F, 0xE1, STAGE_SUSTAIN, 127}, // sustain level 8 skips the decay
-        {0, 0x8F, 0x60, STAGE_DECAY, 127},   {1, 0x80, 0x60, STAGE_ATTACK, 0},
+        {1, 0x8F, 0x00, STAGE_ATTACK, 0, 0},      // 1 ms attack when the pump runs per line
+        {0, 0x8F, 0x00, STAGE_DECAY, 127, 126},   // otherwise the voice starts at full height
+        {0, 0x8F, 0xE1, STAGE_SUSTAIN, 127, 126}, // sustain level 8 skips the decay
+        {0, 0x8F, 0x60, STAGE_DECAY, 127, 126},   {1, 0x80, 0x60, STAGE_ATTACK, 0, 0},
     };
     for (const StartCase& c : cases) {
         SetUp();
@@ -126,7 +127,7 @@ TEST_F(DspEnvelope, KeyOnStartsInTheStageTheRatesAllow)
         EXPECT_EQ(V(0).Stage, c.stage) << std::hex << c.adsr1 << " " << c.adsr2 << " sync " << c.soundSync;
         EXPECT_EQ(V(0).Env, c.env);
         EXPECT_EQ(V(0).EnvFine, c.env << 24);
-        EXPECT_EQ(V(0).LevelL, KorDiv128(127 * c.env));
+        EXPECT_EQ(V(0).LevelL, c.level);
         EXPECT_NE(V(0).EnvRate, 0);
     }
 }
@@ -256,8 +257,9 @@ TEST_F(DspEnvelope, LevelsFollowTheHeightAfterEveryStep)
     Write(DSP_KON, 1);
     for (int t = 0; t < 2000 && V(0).Stage == STAGE_ATTACK; t++) {
         KorEnvTick(0, V(0));
-        ASSERT_EQ(V(0).LevelL, KorDiv128(100 * V(0).Env));
-        ASSERT_EQ(V(0).LevelR, KorDiv128(-100 * V(0).Env));
+        // Volume x height / 128, rounded toward zero as C++ division rounds.
+        ASSERT_EQ(V(0).LevelL, 100 * V(0).Env / 128);
+        ASSERT_EQ(V(0).LevelR, -100 * V(0).Env / 128);
     }
 }
 
