@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/support/virtual_display.h"
 #include "xdnd_drop.h"
 
 namespace {
@@ -119,6 +120,9 @@ class WindowTest : public ::testing::Test {
         setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_PICTURES_DIR", (folder_ + "/pictures").c_str(), 1);
+        // No session bus: SDL's desktop integration would otherwise try to reach or start one, and a
+        // start that waits on it can outlast any limit on a loaded machine.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder_ + "/no-bus").c_str(), 1);
         // In the sanitizer build the program's memory errors are caught, but not leaks: the system
         // libraries SDL starts (D-Bus) keep allocations to the end. Our own code's leaks are the unit
         // tests' business.
@@ -129,14 +133,14 @@ class WindowTest : public ::testing::Test {
 
     void TearDown() override
     {
-        for (pid_t pid : {program_, server_}) {
-            if (pid <= 0) continue;
-            kill(pid, SIGTERM);
-            if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3s)) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
+        if (program_ > 0) {
+            kill(program_, SIGTERM);
+            if (!WaitFor([this] { return waitpid(program_, nullptr, WNOHANG) == program_; }, 3s)) {
+                kill(program_, SIGKILL);
+                waitpid(program_, nullptr, 0);
             }
         }
+        StopVirtualDisplay(display_);
         if (!folder_.empty()) {
             std::error_code ignored;
             fs::remove_all(folder_, ignored);
@@ -145,29 +149,10 @@ class WindowTest : public ::testing::Test {
 
     void StartServer()
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        const std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+        display_ = StartVirtualDisplay(screen.c_str());
+        ASSERT_FALSE(display_.Name.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display_.Name.c_str(), 1);
     }
 
     void StartProgram(const std::vector<std::string>& extra = {})
@@ -175,7 +160,18 @@ class WindowTest : public ::testing::Test {
         std::vector<std::string> arguments{ProgramPath()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         program_ = Spawn(arguments, 1);
-        ASSERT_TRUE(WaitFor([this] { return !WindowIds().empty(); }, 60s)) << "no window appeared";
+        int status = 0;
+        bool exited = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!exited && waitpid(program_, &status, WNOHANG) == program_) exited = true;
+                return exited || !WindowIds().empty();
+            },
+            60s))
+            << "no window appeared";
+        if (exited) program_ = 0;
+        ASSERT_FALSE(exited) << "the program ended before showing its window, status " << status;
+        ASSERT_FALSE(WindowIds().empty()) << "no window appeared";
         window_ = WindowIds().front();
         Shell("xdotool windowfocus --sync " + window_);
     }
@@ -280,7 +276,7 @@ class WindowTest : public ::testing::Test {
     std::string folder_;
     std::string rom_;
     std::string window_;
-    pid_t server_ = 0;
+    VirtualDisplay display_;
     pid_t program_ = 0;
 };
 

@@ -7,20 +7,7 @@
 
 namespace {
 
-class DmaHdmaChannelTest : public IoTest {
-  protected:
-    static void Program(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
-    {
-        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
-        Write(base + 0, control);
-        Write(base + 1, bAddress);
-        Write(base + 2, static_cast<uint8_t>(source));
-        Write(base + 3, static_cast<uint8_t>(source >> 8));
-        Write(base + 4, static_cast<uint8_t>(source >> 16));
-        Write(base + 5, static_cast<uint8_t>(byteCount));
-        Write(base + 6, static_cast<uint8_t>(byteCount >> 8));
-    }
-};
+using DmaHdmaChannelTest = IoTest;
 
 struct WaitingChannelCase {
     const char* Name;
@@ -45,7 +32,7 @@ TEST_F(DmaHdmaChannelTest, HdmaCancelsItsChannelsWaitingTransfer)
         MemoryMap.WorkRam[0x100] = 0x7F;
         MemoryMap.WorkRam[0x101] = 0x0F;
         MemoryMap.WorkRam[0x102] = 0x00;
-        Program(1, 0x00, 0x80, 0x7E0200, 2);
+        ProgramDma(1, 0x00, 0x80, 0x7E0200, 2);
         Write(0x420C, 0x02);
         if (c.StartLine < 200) {
             // A frame whose HDMA began from the table at 0x100.
@@ -55,7 +42,7 @@ TEST_F(DmaHdmaChannelTest, HdmaCancelsItsChannelsWaitingTransfer)
             Write(0x4312, 0x00);
             Write(0x4313, 0x02);
         }
-        Program(0, 0x01, 0x18, 0x7E0000, c.Channel0Bytes);
+        ProgramDma(0, 0x01, 0x18, 0x7E0000, c.Channel0Bytes);
         KorWritePpu(0x80, 0x2115);
         CPU.ScanLine = c.StartLine;
         CPU.CycleCount = 0;

@@ -7,21 +7,7 @@
 
 namespace {
 
-class DmaTest : public IoTest {
-  protected:
-    // Programs channel `channel` for an A-to-B transfer.
-    static void Program(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
-    {
-        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
-        Write(base + 0, control);
-        Write(base + 1, bAddress);
-        Write(base + 2, static_cast<uint8_t>(source));
-        Write(base + 3, static_cast<uint8_t>(source >> 8));
-        Write(base + 4, static_cast<uint8_t>(source >> 16));
-        Write(base + 5, static_cast<uint8_t>(byteCount));
-        Write(base + 6, static_cast<uint8_t>(byteCount >> 8));
-    }
-};
+using DmaTest = IoTest;
 
 TEST_F(DmaTest, TransferPatterns)
 {
@@ -39,7 +25,7 @@ TEST_F(DmaTest, TransferPatterns)
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
         for (uint16_t port = 0x2140; port < 0x2144; port++)
             MemoryMap.RegisterShadow[port] = 0;
-        Program(2, c.mode, 0x40, 0x7E0100, 8);
+        ProgramDma(2, c.mode, 0x40, 0x7E0100, 8);
         Write(0x420B, 0x04);
         for (int port = 0; port < 4; port++)
             EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), c.ports[port]) << port;
@@ -52,7 +38,7 @@ TEST_F(DmaTest, ModeOneToVramAlternatesLowAndHigh)
     MemoryMap.WorkRam[1] = 0xB2;
     MemoryMap.WorkRam[2] = 0xC3;
     KorWritePpu(0x80, 0x2115);
-    Program(0, 0x01, 0x18, 0x7E0000, 3);
+    ProgramDma(0, 0x01, 0x18, 0x7E0000, 3);
     const int32_t before = CPU.CycleCount;
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.VideoRam[0], 0xA1);
@@ -77,8 +63,8 @@ TEST_F(DmaTest, ChannelsRunInAscendingOrder)
     MemoryMap.WorkRam[0x10] = 0xCC;
     MemoryMap.WorkRam[0x11] = 0xDD;
     KorWritePpu(0x80, 0x2115);
-    Program(1, 0x01, 0x18, 0x7E0010, 2);
-    Program(0, 0x01, 0x18, 0x7E0000, 2);
+    ProgramDma(1, 0x01, 0x18, 0x7E0010, 2);
+    ProgramDma(0, 0x01, 0x18, 0x7E0000, 2);
     Write(0x420B, 0x03);
     EXPECT_EQ(MemoryMap.VideoRam[0], 0xAA);
     EXPECT_EQ(MemoryMap.VideoRam[1], 0xBB);
@@ -111,7 +97,7 @@ TEST_F(DmaTest, SourceStepping)
         KorWritePpu(0x00, 0x2115);
         KorWritePpu(0x00, 0x2116);
         KorWritePpu(0x00, 0x2117);
-        Program(3, c.control, 0x18, 0x7E0000 | c.start, 3);
+        ProgramDma(3, c.control, 0x18, 0x7E0000 | c.start, 3);
         Write(0x420B, 0x08);
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(MemoryMap.VideoRam[2 * i], c.bytes[i]) << i;
@@ -129,7 +115,7 @@ TEST_F(DmaTest, PictureToMemory)
     KorWritePpu(0x78, 0x2122);
     KorWritePpu(0x56, 0x2122);
     KorWritePpu(0x05, 0x2121);
-    Program(4, 0x80, 0x3B, 0x7E0100, 4);
+    ProgramDma(4, 0x80, 0x3B, 0x7E0100, 4);
     const int32_t before = CPU.CycleCount;
     Write(0x420B, 0x10);
     EXPECT_EQ(MemoryMap.WorkRam[0x100], 0x34);
@@ -146,7 +132,7 @@ TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
     for (uint32_t i = 0; i < 0x10000; i++)
         MemoryMap.WorkRam[i] = static_cast<uint8_t>(i ^ (i >> 8));
     KorWritePpu(0x80, 0x2115);
-    Program(0, 0x01, 0x18, 0x7E0000, 0); // 0 = 65536 bytes
+    ProgramDma(0, 0x01, 0x18, 0x7E0000, 0); // 0 = 65536 bytes
     CPU.ScanLine = 0;
     CPU.CycleCount = 0;
     CPU.NextEventKind = EVENT_HBLANK_START;
@@ -171,7 +157,7 @@ TEST_F(DmaTest, EveryKindOfSourceBlockIsReadSafely)
         for (uint32_t source : {0x002100u, 0x004300u, 0x006000u, 0x306000u, 0x700000u, 0x7E0000u, 0x808000u,
                                 0xC00000u, 0xFF8000u}) {
             SCOPED_TRACE(testing::Message() << std::hex << source);
-            Program(7, 0x00, 0x40, source, 0);
+            ProgramDma(7, 0x00, 0x40, source, 0);
             Write(0x420B, 0x80);
             EXPECT_EQ(DmaChannels[7].AAddress, source & 0xFFFF);
         }
@@ -197,7 +183,7 @@ TEST_F(DmaTest, BrightnessRunEndsAsItsBytesOneByOne)
         SCOPED_TRACE(testing::Message() << int(c.count) << " bytes from " << std::hex << int(c.bytes[0]));
         KorPowerUpPpu();
         std::memcpy(MemoryMap.WorkRam + 0x200, c.bytes, c.count);
-        Program(1, 0x00, 0x00, 0x7E0200, c.count);
+        ProgramDma(1, 0x00, 0x00, 0x7E0200, c.count);
         Write(0x420B, 0x02);
         EXPECT_EQ(PPU.MasterLevel, c.level);
         EXPECT_EQ(PPU.ForceBlank, c.forceBlank);
@@ -210,7 +196,7 @@ TEST_F(DmaTest, FixedColourRunSetsEachComponentItsBytesSelect)
     // Red 31, green 20, blue 9 from three bytes, then a byte that selects no component.
     const uint8_t bytes[4] = {0x3F, 0x54, 0x89, 0x05};
     std::memcpy(MemoryMap.WorkRam + 0x280, bytes, 4);
-    Program(1, 0x00, 0x32, 0x7E0280, 4);
+    ProgramDma(1, 0x00, 0x32, 0x7E0280, 4);
     Write(0x420B, 0x02);
     EXPECT_EQ(PPU.FixedRed, 31);
     EXPECT_EQ(PPU.FixedGreen, 20);
@@ -226,7 +212,7 @@ TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
     std::memcpy(MemoryMap.WorkRam + 0x300, colours, 4);
     KorWritePpu(0x0F, 0x2100);
     KorWritePpu(0x7F, 0x2121);
-    Program(0, 0x00, 0x22, 0x7E0300, 4);
+    ProgramDma(0, 0x00, 0x22, 0x7E0300, 4);
     Write(0x420B, 0x01);
     EXPECT_EQ(PPU.Cgram[0x7F], 0x001F);
     EXPECT_EQ(PPU.Cgram[0x80], 0x03E0); // bit 15 dropped
@@ -236,7 +222,7 @@ TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
     MemoryMap.WorkRam[0x400] = 0b11000110; // sprite 0: large; 1: X - 256; 3: X - 256, large
     KorWritePpu(0x00, 0x2102);
     KorWritePpu(0x01, 0x2103);
-    Program(0, 0x00, 0x04, 0x7E0400, 1);
+    ProgramDma(0, 0x00, 0x04, 0x7E0400, 1);
     Write(0x420B, 0x01);
     EXPECT_EQ(PPU.Oam[512], 0b11000110);
     EXPECT_EQ(PPU.Sprites[0].Large, 1);
@@ -251,7 +237,7 @@ TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
     KorWritePpu(0xFF, 0x2181);
     KorWritePpu(0xFF, 0x2182);
     KorWritePpu(0x01, 0x2183);
-    Program(0, 0x00, 0x80, 0x7E0500, 2);
+    ProgramDma(0, 0x00, 0x80, 0x7E0500, 2);
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.WorkRam[0x1FFFF], 0x5A);
     EXPECT_EQ(MemoryMap.WorkRam[0x00000], 0xA5);
@@ -268,7 +254,7 @@ TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)
     KorWritePpu(0x01, 0x2116);
     KorWritePpu(0x00, 0x2117);
     TileValid[TILES_2BPP][0x10 >> 4] = TILE_CONVERTED;
-    Program(0, 0x01, 0x18, 0x7E0600, 4);
+    ProgramDma(0, 0x01, 0x18, 0x7E0600, 4);
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.VideoRam[0x10], 0x11);
     EXPECT_EQ(MemoryMap.VideoRam[0x11], 0x22);
@@ -281,7 +267,7 @@ TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)
     KorWritePpu(0x80, 0x2115);
     KorWritePpu(0x00, 0x2116);
     KorWritePpu(0x01, 0x2117);
-    Program(0, 0x00, 0x19, 0x7E0600, 3);
+    ProgramDma(0, 0x00, 0x19, 0x7E0600, 3);
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.VideoRam[0x201], 0x11);
     EXPECT_EQ(MemoryMap.VideoRam[0x203], 0x22);

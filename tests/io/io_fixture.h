@@ -43,4 +43,17 @@ class IoTest : public ::testing::Test {
     static void Write(uint16_t address, uint8_t value) { KorWriteCpuReg(value, address); }
     static uint8_t Read(uint16_t address) { return KorReadCpuReg(address); }
     static uint8_t Shadow(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
+
+    // Programs DMA channel `channel` for an A-to-B transfer.
+    static void ProgramDma(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
+    {
+        const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
+        Write(base + 0, control);
+        Write(base + 1, bAddress);
+        Write(base + 2, static_cast<uint8_t>(source));
+        Write(base + 3, static_cast<uint8_t>(source >> 8));
+        Write(base + 4, static_cast<uint8_t>(source >> 16));
+        Write(base + 5, static_cast<uint8_t>(byteCount));
+        Write(base + 6, static_cast<uint8_t>(byteCount >> 8));
+    }
 };
