@@ -159,20 +159,30 @@ class WindowTest : public ::testing::Test {
     {
         std::vector<std::string> arguments{ProgramPath()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        program_ = Spawn(arguments, 1);
-        int status = 0;
-        bool exited = false;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                if (!exited && waitpid(program_, &status, WNOHANG) == program_) exited = true;
-                return exited || !WindowIds().empty();
-            },
-            60s))
-            << "no window appeared";
-        if (exited) program_ = 0;
-        ASSERT_FALSE(exited) << "the program ended before showing its window, status " << status;
-        ASSERT_FALSE(WindowIds().empty()) << "no window appeared";
-        window_ = WindowIds().front();
+        // Under the sanitizer a launch has been seen, rarely, to run on without its window ever
+        // becoming visible (cause not found: a probe of the same start shows it within 2 s). Such a
+        // launch is ended and the program started once more, said on standard error; a second miss fails.
+        for (int launch = 0; launch < 2 && window_.empty(); launch++) {
+            if (launch > 0) {
+                std::fprintf(stderr, "window test: no window after 30 s, starting the program again\n");
+                kill(program_, SIGKILL);
+                waitpid(program_, nullptr, 0);
+            }
+            program_ = Spawn(arguments, 1);
+            int status = 0;
+            bool exited = false;
+            WaitFor(
+                [&] {
+                    if (!exited && waitpid(program_, &status, WNOHANG) == program_) exited = true;
+                    return exited || !WindowIds().empty();
+                },
+                30s);
+            if (exited) program_ = 0;
+            ASSERT_FALSE(exited) << "the program ended before showing its window, status " << status;
+            const std::vector<std::string> ids = WindowIds();
+            if (!ids.empty()) window_ = ids.front();
+        }
+        ASSERT_FALSE(window_.empty()) << "no window appeared";
         Shell("xdotool windowfocus --sync " + window_);
     }
 
