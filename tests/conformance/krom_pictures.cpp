@@ -87,8 +87,9 @@ const PictureTest PICTURE_TESTS[] = {
      // console leaves a channel used for both undefined. A transfer that wrote those bytes would
      // also move channel 1's address, where the next frame's HDMA starts, and the table would slip
      // by that much every frame (the screen on from line 1, then broken), which the reference does
-     // not show. So no consistent model gives it, and we drop the waiting transfer as the three
-     // other drawings need.
+     // not show. Only a transfer cut at channel 1's next HDMA point that leaves its address where
+     // it was could account for all four references, but general DMA moves its address as it
+     // goes. So we drop the waiting transfer, as the three other drawings need.
      "the reference turns the screen on at line 18, two lines before the HDMA table does; only channel "
      "1's general transfer, started by $420B = 3 on the HDMA channel, could write $2100 there, and "
      "nothing consistent with that transfer moving its address gives a steady picture",
