@@ -4,8 +4,10 @@
 // them is rebuilt; the rest is stored directly and then brought into range like a loaded freeze
 // file. The whole file is read and its length checked before the machine is reset, so a file cut
 // short fails without touching the game being played.
-// Simplifications: the SuperFX tail's GSU registers are not restored; the SA-1 keeps no state of
-// its own yet, so its CPU registers go to the freeze files' SA-1 register record only.
+// Simplifications: the last 692 bytes of the SuperFX tail hold the GSU's registers in a layout no
+// description we have gives (the format is a memory dump of that program's variables), so the GSU
+// keeps its reset state and only its RAM is restored; the SA-1 keeps no state of its own yet, so
+// its CPU registers go to the freeze files' SA-1 register record only.
 #include "core/persist/zsnes_import.h"
 
 #include <cstring>
@@ -260,7 +262,8 @@ void ApplySound(const StateFile& file)
 void ApplyCoprocessorTails(const StateFile& file, uint32_t tail)
 {
     if (EmuSettings.SuperFx) {
-        // The GSU registers in the last 692 bytes are not restored.
+        // The 692 bytes after the skipped 64 KB hold the GSU registers in an undocumented layout:
+        // guessing would start the GSU at a wrong address, so they stay unread.
         std::memcpy(MemoryMap.BatteryRam, file.At(tail), BANK_BYTES);
         tail += ZSNES_SUPERFX_TAIL_BYTES;
     }

@@ -80,10 +80,20 @@ const PictureTest PICTURE_TESTS[] = {
      {},
      0,
      120,
-     "the reference turns the screen on at line 18, two lines before the HDMA table does; line 17 is "
-     "where the console's VRAM transfer from line 205 (12 KB, slowed by the DRAM refresh) ends, while "
-     "our transfers finish at once; what the console writes to $2100 then is not established",
-     0.99},
+     // Only channel 1 writes $2100 after start-up. Its HDMA turns the screen on at line 20 (19
+     // lines of $80 from line 0, then $0F). The two extra lines in the reference must come from
+     // channel 1's general transfer (the $420B = 3 start), which would start when channel 0's 12 KB
+     // from line 205 end at line 17 and write the table's own bytes, every second one $0F. The
+     // console leaves a channel used for both undefined. A transfer that wrote those bytes would
+     // also move channel 1's address, where the next frame's HDMA starts, and the table would slip
+     // by that much every frame (the screen on from line 1, then broken), which the reference does
+     // not show. Only a transfer cut at channel 1's next HDMA point that leaves its address where
+     // it was could account for all four references, but general DMA moves its address as it
+     // goes. So we drop the waiting transfer, as the three other drawings need.
+     "the reference turns the screen on at line 18, two lines before the HDMA table does; only channel "
+     "1's general transfer, started by $420B = 3 on the HDMA channel, could write $2100 there, and "
+     "nothing consistent with that transfer moving its address gives a steady picture",
+     0.991},
     {"gsu-pictures/8BPP-PlotPixel-256x128/GSU8BPP256x128PlotPixel.sfc",
      "gsu-pictures/8BPP-PlotPixel-256x128/GSU8BPP256x128PlotPixel.png"},
 };
