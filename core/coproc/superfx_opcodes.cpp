@@ -8,6 +8,8 @@
 // destination to R0 when it ends. Writing R14 refetches the ROM buffer byte.
 // Simplifications: no cycle counts (bursts are counted in instructions); the ROM buffer is
 // refetched at once instead of after a delay.
+// A LOOP whose body is only PLOTs and NOPs runs its remaining turns at once (RunPlotLoop), with the
+// same pixels, registers, flags and instruction count as one by one.
 #include <algorithm>
 
 #include "core/coproc/superfx_state.h"
