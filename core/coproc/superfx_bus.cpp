@@ -77,19 +77,6 @@ uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address)
     return g.GsuFetchLineBytes[address & 15];
 }
 
-bool KorGsuPeek(const GsuState& g, uint16_t address, uint8_t& byte)
-{
-    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
-    if (offset < GSU_CACHE_BYTES) {
-        if (!(g.GsuCacheLines >> (offset >> 4) & 1)) return false;
-        byte = g.GsuWindow[GSU_CACHE_RAM + offset];
-        return true;
-    }
-    if (g.GsuProgBank >= 0x70 && g.GsuProgBank <= 0x73) return false;
-    byte = g.GsuProgBase[address];
-    return true;
-}
-
 void KorGsuAttachMemory(uint8_t* registers, uint8_t* ram, int ramBanks, uint8_t* rom)
 {
     Gsu.GsuWindow = registers;

@@ -262,12 +262,11 @@ constexpr uint32_t PLOT_LOOP_MAX_BODY = 8;
     const uint16_t head = g.GsuReg[15];
     const auto bodyBytes = static_cast<uint16_t>(loopAddress - head);
     if (bodyBytes > PLOT_LOOP_MAX_BODY) return;
-    uint32_t plotsPerTurn = 0;
-    for (uint32_t i = 0; i <= bodyBytes; i++) {
-        // The body, then the delay slot after LOOP (its byte is in the pipe now).
+    // The delay slot (in the pipe, a PLOT or a NOP), then the body.
+    uint32_t plotsPerTurn = g.GsuPipe == GSU_OPCODE_PLOT ? 1 : 0;
+    for (uint32_t i = 0; i < bodyBytes; i++) {
         uint8_t byte;
-        if (!KorGsuPeek(g, static_cast<uint16_t>(head + i + (i == bodyBytes ? 1 : 0)), byte)) return;
-        if (i == bodyBytes && byte != g.GsuPipe) return;
+        if (!KorGsuPeek(g, static_cast<uint16_t>(head + i), byte)) return;
         if (byte == GSU_OPCODE_PLOT)
             plotsPerTurn++;
         else if (byte != GSU_OPCODE_NOP)

@@ -160,7 +160,18 @@ inline bool KorGsuCached(const GsuState& g, uint16_t address)
 }
 // The program byte at `address` as a fetch would see it, without loading a cache line: false when
 // it lies in a line not yet loaded, or outside the cache in RAM, which PLOT may be rewriting.
-bool KorGsuPeek(const GsuState& g, uint16_t address, uint8_t& byte);
+inline bool KorGsuPeek(const GsuState& g, uint16_t address, uint8_t& byte)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    if (offset < GSU_CACHE_BYTES) {
+        if (!(g.GsuCacheLines >> (offset >> 4) & 1)) return false;
+        byte = g.GsuWindow[GSU_CACHE_RAM + offset];
+        return true;
+    }
+    if (g.GsuProgBank >= 0x70 && g.GsuProgBank <= 0x73) return false;
+    byte = g.GsuProgBase[address];
+    return true;
+}
 inline void KorGsuReloadRomBuffer(GsuState& g) { g.GsuRomBuffer = g.GsuRomBanks[g.GsuRomBank][g.GsuReg[14]]; }
 void KorGsuFlushCache(GsuState& g);
 

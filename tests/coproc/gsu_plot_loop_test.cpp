@@ -14,7 +14,10 @@ constexpr uint64_t SLOW_SLICE = 350;
 enum LoopShape {
     PLOT_IN_DELAY_SLOT, // R13 at LOOP: LOOP; PLOT (2 instructions a pixel)
     PLOT_BEFORE_LOOP,   // R13 at PLOT: PLOT; LOOP; NOP (3 instructions a pixel)
+    PLOT_TWICE,         // R13 at PLOT: PLOT; LOOP; PLOT (3 instructions for 2 pixels)
 };
+
+uint32_t PlotsPerTurn(LoopShape shape) { return shape == PLOT_TWICE ? 2 : 1; }
 
 struct PlotLoopCase {
     const char* Name;
@@ -23,7 +26,7 @@ struct PlotLoopCase {
     uint8_t Colour;
     uint16_t X;
     uint8_t Y;
-    uint16_t Count; // R12: PLOTs run
+    uint16_t Count; // R12: turns of the loop
     LoopShape Shape;
     uint8_t Fill; // RAM contents before
     std::map<uint32_t, uint8_t> Changed;
@@ -34,7 +37,9 @@ GsuBytes PlotLoopProgram(const PlotLoopCase& c)
     const GsuBytes setup = Join({Iwt(0, c.PlotOption), Alt1(0x4E), Iwt(0, c.Colour), Op(0x4E), Iwt(1, c.X),
                                  Iwt(2, c.Y), Iwt(12, c.Count)});
     const auto head = static_cast<uint16_t>(setup.size() + 3); // after IWT R13
-    const GsuBytes loop = c.Shape == PLOT_IN_DELAY_SLOT ? GsuBytes{0x3C, 0x4C} : GsuBytes{0x4C, 0x3C, 0x01};
+    const GsuBytes loop = c.Shape == PLOT_IN_DELAY_SLOT ? GsuBytes{0x3C, 0x4C}
+                          : c.Shape == PLOT_TWICE       ? GsuBytes{0x4C, 0x3C, 0x4C}
+                                                        : GsuBytes{0x4C, 0x3C, 0x01};
     return Join({setup, Iwt(13, head), loop, STOP});
 }
 
@@ -53,7 +58,7 @@ class GsuPlotLoop : public GsuFixture, public ::testing::WithParamInterface<Plot
         for (uint32_t offset = 0; offset < 0x20000; offset++)
             if (Ram()[offset] != c.Fill) changed[offset] = Ram()[offset];
         EXPECT_EQ(changed, c.Changed) << how;
-        EXPECT_EQ(Reg(1), static_cast<uint16_t>(c.X + c.Count)) << how;
+        EXPECT_EQ(Reg(1), static_cast<uint16_t>(c.X + c.Count * PlotsPerTurn(c.Shape))) << how;
         EXPECT_EQ(Reg(12), 0) << how;
         EXPECT_TRUE(Sfr() & SFR_ZERO) << how << ": the last LOOP left R12 at 0";
         EXPECT_FALSE(Sfr() & SFR_SIGN) << how;
@@ -151,6 +156,8 @@ const PlotLoopCase PlotLoopCases[] = {
      PLOT_BEFORE_LOOP,
      0x00,
      {}},
+    // 2 bits, line 2 (bytes 4 and 5): two PLOTs a turn, 4 turns fill pixels 0-7 with colour 3.
+    {"two PLOTs a turn", MODE_2BPP, 0, 0x03, 0, 2, 4, PLOT_TWICE, 0x00, {{4, 0xFF}, {5, 0xFF}}},
     // 300 pixels from x = 0: the whole line, then its first 44 pixels again.
     {"longer than a line", MODE_4BPP | HEIGHT_160, 0, 0x0F, 0, 9, 300, PLOT_BEFORE_LOOP, 0x00,
      WholeLine9Of160()},
