@@ -182,7 +182,7 @@ void KorGsuBuildScreen(GsuState& g)
     const uint32_t key = (mode & (SCMR_COLOUR_MODE | SCMR_HEIGHT_LOW | SCMR_HEIGHT_HIGH)) |
                          static_cast<uint32_t>(g.GsuScreenBaseKb) << 8 | (spriteLayout ? 1u : 0u) << 16 |
                          ramBanks << 17;
-    if (key == g.GsuGeometryKey) return;
+    if (key == g.GsuGeometryKey || !g.GsuRam) return;
     g.GsuGeometryKey = key;
     g.GsuScreenHeight = spriteLayout ? 256 : 128 + 32 * heightCode;
     g.GsuColourMode = mode & SCMR_COLOUR_MODE;
