@@ -48,6 +48,8 @@ void CopyIn(GsuState& g)
     g.GsuSign = (g.GsuStatus & SFR_SIGN) ? 0x8000 : 0;
     g.GsuOverflow = (g.GsuStatus & SFR_OVERFLOW) ? 1 : 0;
     g.GsuCarry = (g.GsuStatus & SFR_CARRY) ? 1 : 0;
+    g.GsuAltIndex = static_cast<uint16_t>(g.GsuStatus & (SFR_ALT1 | SFR_ALT2));
+    g.GsuWith = (g.GsuStatus & SFR_WITH) ? 1 : 0;
     g.GsuProgBase = KorGsuProgramBank(g, g.GsuProgBank);
     KorGsuBuildScreen(g);
 }
@@ -59,7 +61,10 @@ void CopyOut(GsuState& g)
         w[2 * i] = static_cast<uint8_t>(g.GsuReg[i]);
         w[2 * i + 1] = static_cast<uint8_t>(g.GsuReg[i] >> 8);
     }
-    uint16_t sfr = g.GsuStatus & ~(SFR_ZERO | SFR_CARRY | SFR_SIGN | SFR_OVERFLOW);
+    uint16_t sfr =
+        g.GsuStatus & ~(SFR_ZERO | SFR_CARRY | SFR_SIGN | SFR_OVERFLOW | SFR_ALT1 | SFR_ALT2 | SFR_WITH);
+    sfr |= g.GsuAltIndex & (SFR_ALT1 | SFR_ALT2);
+    if (g.GsuWith) sfr |= SFR_WITH;
     if (g.GsuZero == 0) sfr |= SFR_ZERO;
     if (g.GsuCarry) sfr |= SFR_CARRY;
     if (g.GsuSign & 0x8000) sfr |= SFR_SIGN;
@@ -93,16 +98,16 @@ bool StartAllowed(const GsuState& g)
 int32_t KorGsuExecute(GsuState& g, int32_t instructions)
 {
     g.GsuRunBudget = instructions;
+    g.GsuUnusedBudget = 0;
     // The CPU may have written the cache or the registers since the last burst.
     KorGsuForgetFetchLine(g);
-    int32_t executed = 0;
     while (g.GsuRunBudget > 0) {
         g.GsuRunBudget--;
-        executed++;
         const uint8_t opcode = g.GsuPipe;
         g.GsuPipe = KorGsuFetch(g, g.GsuReg[15]);
-        GsuOpcodeTable[(g.GsuStatus >> 8 & 3) << 8 | opcode](g);
+        GsuOpcodeTable[static_cast<uint32_t>(g.GsuAltIndex) | opcode](g);
     }
+    const int32_t executed = instructions > 0 ? instructions - g.GsuUnusedBudget : 0;
     InstructionCount += static_cast<uint64_t>(executed);
     return executed;
 }
@@ -149,6 +154,7 @@ void KorResetSuperFX()
     KorGsuBuildBanks(g);
     g.GsuProgBase = KorGsuProgramBank(g, 0);
     KorGsuForgetFetchLine(g);
+    KorGsuForgetScreen(g);
     if (g.GsuRam) KorGsuBuildScreen(g);
 }
 

@@ -85,6 +85,7 @@ void KorGsuAttachMemory(uint8_t* registers, uint8_t* ram, int ramBanks, uint8_t*
     Gsu.GsuRom = rom;
     if (Gsu.GsuRomUnits == 0) Gsu.GsuRomUnits = 1;
     KorGsuBuildBanks(Gsu);
+    KorGsuForgetScreen(Gsu);
 }
 
 void KorGsuSetRomBanks(int romBanks)

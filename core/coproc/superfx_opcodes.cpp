@@ -8,6 +8,10 @@
 // destination to R0 when it ends. Writing R14 refetches the ROM buffer byte.
 // Simplifications: no cycle counts (bursts are counted in instructions); the ROM buffer is
 // refetched at once instead of after a delay.
+// A LOOP whose body is only PLOTs and NOPs runs its remaining turns at once (RunPlotLoop), with the
+// same pixels, registers, flags and instruction count as one by one.
+#include <algorithm>
+
 #include "core/coproc/superfx_state.h"
 
 namespace {
@@ -45,12 +49,7 @@ inline uint8_t Operand(G& g)
     return value;
 }
 
-inline void EndInstruction(G& g)
-{
-    g.GsuStatus &= ~(SFR_ALT1 | SFR_ALT2 | SFR_WITH);
-    g.GsuSource = 0;
-    g.GsuDest = 0;
-}
+inline void EndInstruction(G& g) { KorGsuEndInstruction(g); }
 
 // The common end of an instruction that writes its destination register.
 inline void Finish(G& g, uint16_t result)
@@ -60,11 +59,7 @@ inline void Finish(G& g, uint16_t result)
     EndInstruction(g);
 }
 
-inline void FinishNoWrite(G& g)
-{
-    Step(g);
-    EndInstruction(g);
-}
+inline void FinishNoWrite(G& g) { KorGsuFinishNoWrite(g); }
 
 // Word accesses: the high byte at address ^ 1.
 inline uint16_t ReadRamWord(G& g, uint16_t address)
@@ -124,6 +119,7 @@ void Stop(G& g)
     g.GsuPlotOption = 0;
     KorGsuBuildScreen(g);
     g.GsuPipe = GSU_OPCODE_NOP;
+    g.GsuUnusedBudget = g.GsuRunBudget;
     g.GsuRunBudget = 0;
     FinishNoWrite(g);
 }
@@ -195,7 +191,7 @@ template <BranchCondition C> void Branch(G& g)
 // With B set: MOVE Rn, source.
 template <int N> void To(G& g)
 {
-    if (g.GsuStatus & SFR_WITH) {
+    if (g.GsuWith) {
         const uint16_t value = Source(g);
         Step(g);
         g.GsuReg[N] = value;
@@ -208,7 +204,7 @@ template <int N> void To(G& g)
 
 template <int N> void With(G& g)
 {
-    g.GsuStatus |= SFR_WITH;
+    g.GsuWith = 1;
     g.GsuSource = N;
     g.GsuDest = N;
     Step(g);
@@ -217,7 +213,7 @@ template <int N> void With(G& g)
 // With B set: MOVES destination, Rn.
 template <int N> void From(G& g)
 {
-    if (g.GsuStatus & SFR_WITH) {
+    if (g.GsuWith) {
         const uint16_t value = g.GsuReg[N];
         g.GsuOverflow = (value >> 7) & 1;
         SetSignZero(g, value);
@@ -232,7 +228,8 @@ template <int N> void From(G& g)
 
 template <uint16_t Bits> void AltPrefix(G& g)
 {
-    g.GsuStatus = static_cast<uint16_t>((g.GsuStatus & ~SFR_WITH) | Bits);
+    g.GsuAltIndex |= Bits;
+    g.GsuWith = 0;
     Step(g);
 }
 
@@ -252,16 +249,54 @@ template <int A, int N> void Store(G& g)
     FinishNoWrite(g);
 }
 
+// The longest loop body (before LOOP, from R13) that RunPlotLoop looks at.
+constexpr uint32_t PLOT_LOOP_MAX_BODY = 8;
+
+// A loop made only of PLOTs and NOPs (a span fill, with its PLOT before LOOP or in LOOP's delay
+// slot) runs the turns it has left here, at once, as far as the run's budget reaches. Called at
+// the head of a turn, just after LOOP jumped back: R15 = R13, the delay-slot byte in the pipe. Each
+// turn runs the delay slot, the body and LOOP, and leaves the GSU at the head again: only R1, R12,
+// S and Z and the pixels change.
+[[gnu::noinline]] void RunPlotLoop(G& g, uint16_t loopAddress)
+{
+    const uint16_t head = g.GsuReg[15];
+    const auto bodyBytes = static_cast<uint16_t>(loopAddress - head);
+    if (bodyBytes > PLOT_LOOP_MAX_BODY) return;
+    // The delay slot (in the pipe, a PLOT or a NOP), then the body.
+    uint32_t plotsPerTurn = g.GsuPipe == GSU_OPCODE_PLOT ? 1 : 0;
+    for (uint32_t i = 0; i < bodyBytes; i++) {
+        uint8_t byte;
+        if (!KorGsuPeek(g, static_cast<uint16_t>(head + i), byte)) return;
+        if (byte == GSU_OPCODE_PLOT)
+            plotsPerTurn++;
+        else if (byte != GSU_OPCODE_NOP)
+            return;
+    }
+    const uint32_t turnInstructions = bodyBytes + 2u;
+    // Turns whose LOOP still jumps back: R12 is not 0 here, and the last turn's LOOP makes it 0.
+    const uint32_t turnsLeft = g.GsuReg[12] - 1u;
+    const uint32_t turns = std::min(turnsLeft, static_cast<uint32_t>(g.GsuRunBudget) / turnInstructions);
+    if (turns == 0) return;
+    g.GsuPlotRun(g, turns * plotsPerTurn);
+    g.GsuRunBudget -= static_cast<int32_t>(turns * turnInstructions);
+    const auto count = static_cast<uint16_t>(g.GsuReg[12] - turns);
+    g.GsuReg[12] = count;
+    SetSignZero(g, count);
+}
+
 void Loop(G& g)
 {
     const uint16_t count = static_cast<uint16_t>(g.GsuReg[12] - 1);
     g.GsuReg[12] = count;
     SetSignZero(g, count);
-    if (count != 0)
-        g.GsuReg[15] = g.GsuReg[13];
-    else
-        Step(g);
     EndInstruction(g);
+    if (count != 0) {
+        const uint16_t loopAddress = static_cast<uint16_t>(g.GsuReg[15] - 1);
+        g.GsuReg[15] = g.GsuReg[13];
+        if (g.GsuPipe == GSU_OPCODE_PLOT || g.GsuPipe == GSU_OPCODE_NOP) RunPlotLoop(g, loopAddress);
+    } else {
+        Step(g);
+    }
 }
 
 // LDW (Rn) / LDB (Rn).
@@ -285,10 +320,10 @@ template <int A> void PlotOrReadPixel(G& g)
         const uint32_t x = g.GsuReg[1] & 0xFF;
         const uint32_t y = g.GsuReg[2] & 0xFF;
         if (y < g.GsuScreenHeight) g.GsuReg[0] = g.GsuReadPixel(g, x, y);
+        FinishNoWrite(g);
     } else {
         g.GsuPlot(g);
     }
-    FinishNoWrite(g);
 }
 
 void Swap(G& g)

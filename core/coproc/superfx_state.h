@@ -2,7 +2,8 @@
 //
 // The main CPU sees the GSU through a 768-byte register window ($3000-$32FF of the register
 // shadow); the GSU works on its own copy (`GsuState`) while it runs and writes the visible part back
-// when the run ends. Flags are kept unpacked while it runs and folded into SFR on the way out.
+// when the run ends. Flags and the prefix bits (ALT1, ALT2, B) are kept unpacked while it runs and
+// folded into SFR on the way out.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -64,39 +65,55 @@ constexpr int GSU_MAX_RAM_BANKS = 4;
 constexpr uint32_t GSU_NO_FETCH_LINE = 0xFFFFFFFF;
 
 struct GsuState;
+// PLOT for one colour mode and set of POR options; it ends the instruction itself.
 using GsuPlotRoutine = void (*)(GsuState&);
+// `count` PLOTs in a row, as a loop made of PLOTs and NOPs runs them (R15 and the prefixes untouched).
+using GsuPlotRunRoutine = void (*)(GsuState&, uint32_t count);
 using GsuReadPixelRoutine = uint8_t (*)(const GsuState&, uint32_t x, uint32_t y);
+
+// Pixel x of a line: its character column's byte offset and its bit, in both bytes of a word.
+struct GsuPixelColumn {
+    uint32_t Offset;
+    uint32_t Mask;
+};
 
 struct GsuState {
     uint16_t GsuReg[16];     // R15 is the program counter
     uint8_t GsuColour;       // COLR
     uint8_t GsuPlotOption;   // POR
-    uint16_t GsuStatus;      // SFR; its Z, CY, S and OV bits are only current after a run
+    uint16_t GsuStatus;      // SFR; its Z, CY, S, OV, ALT1, ALT2 and B bits are only current after a run
     uint8_t GsuProgBank;     // PBR
     uint8_t GsuRomBank;      // ROMBR
     uint8_t GsuRamBank;      // RAMBR
     uint16_t GsuCacheBase;   // CBR
     uint32_t GsuCacheLines;  // one valid bit per 16-byte line of the cache RAM
     uint16_t GsuLastRamAddr; // for SBK
+    // The prefix state every ordinary instruction clears at its end, kept together so that the
+    // clearing is one store: the opcode table's ALT part (SFR's ALT bits << 8), TO and FROM.
+    alignas(4) uint16_t GsuAltIndex;
     uint8_t GsuDest, GsuSource;
+    uint8_t GsuWith;      // SFR's B flag (WITH seen)
     uint8_t GsuRomBuffer; // the byte at ROMBR:R14
     uint8_t GsuPipe;      // the prefetched instruction byte
     uint16_t GsuSign;     // bit 15 is S
     uint16_t GsuZero;     // Z is set while this is 0
     uint8_t GsuCarry, GsuOverflow;
-    int32_t GsuRunBudget; // instructions left in this run
+    int32_t GsuRunBudget;    // instructions left in this run
+    int32_t GsuUnusedBudget; // what was left of the run when STOP ended it
 
     // Bank tables: host pointers to the start of each 64 KB bank.
     uint8_t* GsuRamBanks[GSU_MAX_RAM_BANKS];
     uint8_t* GsuRomBanks[256];
 
-    // Screen geometry, rebuilt from SCMR, SCBR and POR.
-    uint32_t GsuScreenHeight;     // 128, 160, 192 or 256 lines
-    uint32_t GsuColourMode;       // SCMR bits 0-1
-    uint32_t GsuScreenBase;       // byte offset of the screen in the RAM
-    uint32_t GsuRowOffset[32];    // byte offset of character row i
-    uint32_t GsuColumnOffset[32]; // byte offset of character column i
-    GsuPlotRoutine GsuPlot;
+    // Screen geometry, rebuilt from SCMR, SCBR and POR when they change.
+    uint32_t GsuScreenHeight;      // 128, 160, 192 or 256 lines
+    uint32_t GsuColourMode;        // SCMR bits 0-1
+    uint32_t GsuScreenBase;        // byte offset of the screen in the RAM
+    uint32_t GsuGeometryKey;       // what the tables below were built from
+    uint8_t* GsuLine[256];         // line y's bytes in character column 0
+    GsuPixelColumn GsuColumn[256]; // where pixel x lies from there
+    GsuPlotRoutine GsuPlot;        // for the colour mode and POR's dither and colour-0 options
+    GsuPlotRunRoutine GsuPlotRun;  // the same, several pixels
     GsuReadPixelRoutine GsuReadPixel;
 
     // Copies of the window's configuration, taken when a run starts.
@@ -128,8 +145,9 @@ inline uint8_t* KorGsuRamBase(const GsuState& g) { return g.GsuRamBanks[g.GsuRam
 [[gnu::cold, gnu::noinline]] uint8_t KorGsuFetchNewLine(GsuState& g, uint16_t address);
 inline uint8_t KorGsuFetch(GsuState& g, uint16_t address)
 {
-    if (static_cast<uint32_t>(address >> 4) == g.GsuFetchLine) [[likely]]
-        return g.GsuFetchLineBytes[address & 15];
+    const uint32_t at = address;
+    if (at >> 4 == g.GsuFetchLine) [[likely]]
+        return g.GsuFetchLineBytes[at & 15];
     return KorGsuFetchNewLine(g, address);
 }
 // The fetch line must be looked up again (the cache, CBR or the program bank changed).
@@ -140,15 +158,49 @@ inline bool KorGsuCached(const GsuState& g, uint16_t address)
     const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
     return offset < GSU_CACHE_BYTES && (g.GsuCacheLines >> (offset >> 4) & 1);
 }
+// The program byte at `address` as a fetch would see it, without loading a cache line: false when
+// it lies in a line not yet loaded, or outside the cache in RAM, which PLOT may be rewriting.
+inline bool KorGsuPeek(const GsuState& g, uint16_t address, uint8_t& byte)
+{
+    const auto offset = static_cast<uint16_t>(address - g.GsuCacheBase);
+    if (offset < GSU_CACHE_BYTES) {
+        if (!(g.GsuCacheLines >> (offset >> 4) & 1)) return false;
+        byte = g.GsuWindow[GSU_CACHE_RAM + offset];
+        return true;
+    }
+    if (g.GsuProgBank >= 0x70 && g.GsuProgBank <= 0x73) return false;
+    byte = g.GsuProgBase[address];
+    return true;
+}
 inline void KorGsuReloadRomBuffer(GsuState& g) { g.GsuRomBuffer = g.GsuRomBanks[g.GsuRomBank][g.GsuReg[14]]; }
 void KorGsuFlushCache(GsuState& g);
 
-// Screen geometry and the plotter (superfx_plot.cpp).
+// The end of an instruction that is not a prefix: the prefixes are cleared.
+inline void KorGsuEndInstruction(GsuState& g)
+{
+    g.GsuAltIndex = 0;
+    g.GsuDest = 0;
+    g.GsuSource = 0;
+    g.GsuWith = 0;
+}
+// The same with R15 stepped past the instruction.
+inline void KorGsuFinishNoWrite(GsuState& g)
+{
+    g.GsuReg[15]++;
+    KorGsuEndInstruction(g);
+}
+
+// Screen geometry and the plotter (superfx_plot.cpp): the tables are rebuilt only when SCMR, SCBR,
+// POR's layout bit or the RAM size changed since they were built, or after they were forgotten.
 void KorGsuBuildScreen(GsuState& g);
+constexpr uint32_t GSU_NO_GEOMETRY = 0xFFFFFFFF;
+inline void KorGsuForgetScreen(GsuState& g) { g.GsuGeometryKey = GSU_NO_GEOMETRY; }
 
 // One instruction, by SFR's ALT bits and the opcode (superfx_opcodes.cpp).
 using GsuHandler = void (*)(GsuState&);
 extern const std::array<GsuHandler, 4 * 256> GsuOpcodeTable;
+
+constexpr uint8_t GSU_OPCODE_PLOT = 0x4C;
 
 // Runs at most `instructions` instructions (superfx.cpp); returns how many ran.
 int32_t KorGsuExecute(GsuState& g, int32_t instructions);

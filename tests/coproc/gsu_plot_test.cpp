@@ -170,4 +170,29 @@ TEST_F(GsuFixture, StopClearsThePlotOptions)
     EXPECT_EQ(Ram()[256], 0x80); // character 16: the next column
 }
 
+TEST_F(GsuFixture, ScreenRegistersWrittenBetweenRunsMoveThePlot)
+{
+    // The same program after each change of SCMR or SCBR: the pixel lands where the new screen has it.
+    struct Screen {
+        uint8_t Mode, BaseKb, Colour, X, Y;
+        std::map<uint32_t, uint8_t> Changed;
+    };
+    const Screen screens[] = {
+        {MODE_4BPP, 0, 5, 9, 3, {{518, 0x40}, {534, 0x40}}},
+        {MODE_2BPP | HEIGHT_160, 0, 2, 17, 9, {{659, 0x40}}},
+        {MODE_2BPP | HEIGHT_160, 2, 2, 17, 9, {{2048 + 659, 0x40}}},
+        {MODE_8BPP | HEIGHT_160, 0, 0x81, 0, 159, {{1230, 0x80}, {1279, 0x80}}},
+    };
+    for (const Screen& screen : screens) {
+        std::memset(Ram(), 0, 0x20000);
+        Write(0x303A, screen.Mode | BOTH_BUSES);
+        Write(0x3038, screen.BaseKb);
+        Run(Join({Iwt(0, screen.Colour), Op(0x4E), Iwt(1, screen.X), Iwt(2, screen.Y), Op(0x4C), STOP}));
+        std::map<uint32_t, uint8_t> changed;
+        for (uint32_t offset = 0; offset < 0x20000; offset++)
+            if (Ram()[offset] != 0) changed[offset] = Ram()[offset];
+        EXPECT_EQ(changed, screen.Changed) << "mode " << int(screen.Mode) << ", base " << int(screen.BaseKb);
+    }
+}
+
 } // namespace
