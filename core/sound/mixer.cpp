@@ -36,146 +36,120 @@ namespace {
 
 constexpr int32_t ECHO_RING_LIMIT = 1 << 20;
 
-// Voices that do not feed the echo add into EchoDiscard, which is never cleared: let it wrap.
-inline void AddWrapping(int32_t& total, int32_t value)
-{
-    total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
-}
+// x / 128 rounded toward zero (KorDiv128) without a select, so that the loops vectorise.
+inline int32_t Div128(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 25)) >> 7; }
 
-// One voice's output samples added into MixAccum (and EchoAccum when it feeds the echo).
-template <bool Stereo, bool FeedsEcho, bool Interpolate, bool PitchMod>
-void MixVoice(int voice, Voice& v, int frames, int left, bool modulated, bool feedsNext)
-{
-    if constexpr (!PitchMod) modulated = feedsNext = false;
-    const int right = 1 - left;
-    const uint32_t step = v.Step;
-    VoiceRun r;
-    r.Load(v);
-    for (int f = 0; f < frames; f++) {
-        const uint32_t freq = modulated ? KorModulatedStep(step, ModWave[f]) : step;
-        if (!KorVoiceRunStep(voice, v, r, freq, Interpolate)) return;
-        if (Stereo) {
-            const int32_t outL = KorDiv128(r.Sample * r.LevelL);
-            const int32_t outR = KorDiv128(r.Sample * r.LevelR);
-            MixAccum[2 * f + left] += outL;
-            MixAccum[2 * f + right] += outR;
-            if (FeedsEcho) {
-                AddWrapping(EchoAccum[2 * f + left], outL);
-                AddWrapping(EchoAccum[2 * f + right], outR);
-            }
-        } else {
-            const int32_t out = KorDiv128(r.Sample * r.LevelL);
-            MixAccum[f] += out;
-            if (FeedsEcho) AddWrapping(EchoAccum[f], out);
-        }
-        if (feedsNext) ModWave[f] = r.Sample * r.Env;
-    }
-    r.Store(v);
-}
+int32_t Clamp(int32_t x, int32_t low, int32_t high) { return x < low ? low : x > high ? high : x; }
 
-using MixVoiceFn = void (*)(int, Voice&, int, int, bool, bool);
-// By (feeds the echo, interpolated, pitch modulation in or out) as bits 2, 1, 0.
+// The echo unit's input in time order: the filter history (HISTORY entries, oldest first), then
+// the values read from the ring in this pass.
+constexpr int HISTORY = 16;
+int32_t EchoIn[HISTORY + MIX_MAX_VALUES];
+
+// MixAccum[j] for j in [from, to) becomes the output value before conversion: voices x master +
+// echo x echo volume; `echo` holds the filtered echo of value j at echo[j]. Stereo volumes go by
+// the parity of j.
 template <bool Stereo>
-constexpr MixVoiceFn MixVoiceKinds[8] = {
-    MixVoice<Stereo, false, false, false>, MixVoice<Stereo, false, false, true>,
-    MixVoice<Stereo, false, true, false>,  MixVoice<Stereo, false, true, true>,
-    MixVoice<Stereo, true, false, false>,  MixVoice<Stereo, true, false, true>,
-    MixVoice<Stereo, true, true, false>,   MixVoice<Stereo, true, true, true>,
-};
-
-template <bool Stereo> void MixVoices(int values)
+void ApplyVolumes(int from, int to, const int32_t* __restrict echo, const int32_t master[2], const int32_t echoVol[2])
 {
-    const int frames = Stereo ? (values + 1) / 2 : values;
-    const int left = Stereo && EmuSettings.ReverseStereo ? 1 : 0;
-    // A voice is pitch-modulated when its PMON bit is set and its NON bit clear.
-    const int modulatedVoices = DspState.PitchModVoices & ~APU.DspRegs[DSP_NON];
-    for (int voice = 0; voice < 8; voice++) {
-        Voice& v = DspState.Voices[voice];
-        if (v.Stage == STAGE_SILENT || !((MixerState.VoiceMask >> voice) & 1)) continue;
-        const bool modulated = (modulatedVoices >> voice) & 1;
-        const bool feedsNext = voice < 7 && ((modulatedVoices >> (voice + 1)) & 1);
-        const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
-        if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
-        // Output of a voice outside the echo only went to EchoDiscard, which nothing reads.
-        const bool feedsEcho = v.EchoTarget == EchoAccum;
-        const int kind = (feedsEcho ? 4 : 0) | (interpolate ? 2 : 0) | ((modulated || feedsNext) ? 1 : 0);
-        MixVoiceKinds<Stereo>[kind](voice, v, frames, left, modulated, feedsNext);
+    int32_t* __restrict mix = MixAccum;
+    if (!Stereo) {
+        for (int j = from; j < to; j++)
+            mix[j] = mix[j] * master[0] + (echo ? echo[j] * echoVol[0] : 0);
+        return;
     }
+    const int32_t m0 = master[0], m1 = master[1], e0 = echoVol[0], e1 = echoVol[1];
+    for (int j = from; j < to; j++) {
+        const bool odd = j & 1;
+        mix[j] = mix[j] * (odd ? m1 : m0) + (echo ? echo[j] * (odd ? e1 : e0) : 0);
+    }
+}
+
+// One stretch of the ring without a wrap: values [from, to) read EchoRing[pos...], are filtered,
+// fed back into the same entries and mixed into the output. The ring is read before it is written
+// and no entry twice, so the stretch works a step at a time in separate loops.
+template <bool Stereo, bool Filter>
+void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[8], int32_t feedback,
+                 const int32_t master[2], const int32_t echoVol[2])
+{
+    int32_t* __restrict in = EchoIn + HISTORY;
+    const int n = to - from;
+    for (int i = 0; i < n; i++)
+        in[from + i] = ring[i];
+    // The filter output goes where the ring values were: EchoIn keeps the unfiltered input.
+    static int32_t filtered[MIX_MAX_VALUES];
+    const int32_t* echo = in;
+    if (Filter) {
+        constexpr int stride = Stereo ? 2 : 1;
+        const int32_t t0 = taps[0], t1 = taps[1], t2 = taps[2], t3 = taps[3];
+        const int32_t t4 = taps[4], t5 = taps[5], t6 = taps[6], t7 = taps[7];
+        for (int j = from; j < to; j++) {
+            const int32_t* e = in + j;
+            const int32_t sum = e[0] * t0 + e[-stride] * t1 + e[-2 * stride] * t2 + e[-3 * stride] * t3 +
+                                e[-4 * stride] * t4 + e[-5 * stride] * t5 + e[-6 * stride] * t6 +
+                                e[-7 * stride] * t7;
+            filtered[j] = Div128(sum);
+        }
+        echo = filtered;
+    }
+    const int32_t* __restrict accum = EchoAccum;
+    for (int i = 0; i < n; i++)
+        ring[i] = Clamp(Div128(echo[from + i] * feedback) + accum[from + i], -ECHO_RING_LIMIT, ECHO_RING_LIMIT);
+    ApplyVolumes<Stereo>(from, to, echo, master, echoVol);
 }
 
 // Replaces MixAccum[j] by the output value before conversion: voices x master + echo x echo volume.
 template <bool Stereo> void MixEcho(int values)
 {
     DspStateRecord& d = DspState;
-    const bool echoRuns = d.EchoOn != 0 && d.EchoLength != 0;
-    if (!echoRuns) {
-        for (int j = 0; j < values; j++)
-            MixAccum[j] *= Stereo ? d.MasterOut[j & 1] : d.MasterVolL;
+    const int32_t master[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL, Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t echoVol[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
+    if (d.EchoOn == 0 || d.EchoLength == 0) {
+        ApplyVolumes<Stereo>(0, values, nullptr, master, echoVol);
         return;
     }
-    const bool filterOff = d.EchoFilterOff != 0;
-    const int32_t feedback = d.EchoFeedback;
+    const bool filter = d.EchoFilterOff == 0;
+    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8), the newest at
+    // FirIndex - 1; EchoIn holds them in time order.
+    constexpr uint32_t period = Stereo ? 16 : 8;
+    for (uint32_t i = 0; i < period; i++)
+        EchoIn[HISTORY - 1 - i] = FirHistory[(FirIndex - 1 - i) & (period - 1)];
     const int32_t length = d.EchoLength;
     int32_t pos = d.EchoPos;
-    uint32_t firIndex = FirIndex;
-    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8). The loop works
-    // on a copy held twice over, so that the eight taps read back without wrapping their indices.
-    constexpr uint32_t period = Stereo ? 16 : 8;
-    constexpr uint32_t stride = Stereo ? 2 : 1;
-    int32_t history[2 * period];
-    for (uint32_t i = 0; i < period; i++)
-        history[i] = history[i + period] = FirHistory[i];
-    int32_t taps[8];
-    for (int k = 0; k < 8; k++)
-        taps[k] = FirTaps[k];
-    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
-                                  Stereo ? d.MasterOut[1] : d.MasterVolL};
-    const int32_t echoOut[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
-    for (int j = 0; j < values; j++) {
-        const int32_t e = EchoRing[pos];
-        int32_t f = e;
-        if (!filterOff) {
-            const std::size_t at = firIndex & (period - 1);
-            history[at] = history[at + period] = e;
-            const int32_t* newest = history + at + period;
-            int32_t sum = 0;
-            for (uint32_t k = 0; k < 8; k++)
-                sum += newest[-static_cast<std::ptrdiff_t>(stride * k)] * taps[k];
-            firIndex++;
-            f = KorDiv128(sum);
-        }
-        int32_t fed = KorDiv128(f * feedback) + EchoAccum[j];
-        if (fed > ECHO_RING_LIMIT) fed = ECHO_RING_LIMIT;
-        if (fed < -ECHO_RING_LIMIT) fed = -ECHO_RING_LIMIT;
-        EchoRing[pos] = fed;
-        if (++pos >= length) pos = 0;
-        MixAccum[j] = MixAccum[j] * masterOut[j & 1] + f * echoOut[j & 1];
+    for (int from = 0; from < values;) {
+        // A position at or past the length (only from a damaged state) is used once, then wraps.
+        const int room = pos < length ? length - pos : 1;
+        const int to = values - from < room ? values : from + room;
+        int32_t* ring = EchoRing + pos;
+        if (filter)
+            EchoStretch<Stereo, true>(from, to, ring, FirTaps, d.EchoFeedback, master, echoVol);
+        else
+            EchoStretch<Stereo, false>(from, to, ring, FirTaps, d.EchoFeedback, master, echoVol);
+        pos += to - from;
+        if (pos >= length) pos = 0;
+        from = to;
     }
-    for (uint32_t i = 0; i < period; i++)
-        FirHistory[i] = history[i];
     d.EchoPos = pos;
-    FirIndex = firIndex;
+    if (!filter) return;
+    FirIndex += static_cast<uint32_t>(values);
+    for (uint32_t i = 0; i < period; i++)
+        FirHistory[(FirIndex - 1 - i) & (period - 1)] = EchoIn[HISTORY + values - 1 - i];
 }
 
 void WriteOutput(uint8_t* buffer, int values, int offset)
 {
+    const int32_t* __restrict mix = MixAccum;
     if (MixerState.Bits16) {
-        uint8_t* out = buffer + (offset / 2) * 2;
+        uint8_t* __restrict out = buffer + (offset / 2) * 2;
         for (int j = 0; j < values; j++) {
-            int32_t s = MixAccum[j] / 128;
-            if (s > 32767) s = 32767;
-            if (s < -32768) s = -32768;
+            const uint16_t s = static_cast<uint16_t>(Clamp(mix[j] / 128, -32768, 32767));
             out[2 * j] = static_cast<uint8_t>(s);
             out[2 * j + 1] = static_cast<uint8_t>(s >> 8);
         }
     } else {
-        uint8_t* out = buffer + offset;
-        for (int j = 0; j < values; j++) {
-            int32_t s = MixAccum[j] / 32768;
-            if (s > 127) s = 127;
-            if (s < -128) s = -128;
-            out[j] = static_cast<uint8_t>(s + 128);
-        }
+        uint8_t* __restrict out = buffer + offset;
+        for (int j = 0; j < values; j++)
+            out[j] = static_cast<uint8_t>(Clamp(mix[j] / 32768, -128, 127) + 128);
     }
 }
 
@@ -197,10 +171,10 @@ void FillPass(uint8_t* buffer, int values, int offset)
     std::memset(MixAccum, 0, cleared);
     if (DspState.EchoOn) std::memset(EchoAccum, 0, cleared);
     if (MixerState.StereoOut) {
-        MixVoices<true>(values);
+        KorMixVoicesStereo(values);
         MixEcho<true>(values);
     } else {
-        MixVoices<false>(values);
+        KorMixVoicesMono(values);
         MixEcho<false>(values);
     }
     WriteOutput(buffer, values, offset);

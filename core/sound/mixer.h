@@ -31,6 +31,10 @@ extern uint32_t FirIndex;      // write index of FirHistory; never reset
 // Fills `values` sample values (both channels counted in stereo) at buffer + offset: 8-bit unsigned
 // bytes or 16-bit signed little-endian samples (at buffer + offset / 2 x 2), by MixerState.Bits16.
 void KorFillSoundBuffer(uint8_t* buffer, int values, int offset);
+// The voices' part of a pass of `values` values (both channels counted in stereo): every sounding
+// voice added into MixAccum, and into EchoAccum when it feeds the echo.
+void KorMixVoicesMono(int values);
+void KorMixVoicesStereo(int values);
 // Resets the mixer, takes the output format and opens the sound output through
 // Platform.AudioOpen (quality AND 7 = 0: no output). 1 on success; `bufferBytes` is ignored.
 int KorSoundInit(int quality, int stereo, int bufferBytes = 0);

@@ -1,0 +1,233 @@
+// The voices' part of a mixer pass: every sounding voice stepped through the pass and added into
+// MixAccum (and EchoAccum when it feeds the echo).
+//
+// A voice runs in stretches between envelope ticks. Within a stretch its levels are constant, so
+// the stepping loop only writes the voice's sample of every frame into a scratch row, and a second
+// loop (which the compiler vectorises) scales the row by the levels and adds it in. The frame of a
+// tick goes through the whole per-sample step of voice.h. BRR blocks are decoded once per block,
+// when the walk reaches them.
+#include <cstdint>
+
+#include "core/settings.h"
+#include "core/sound/apu.h"
+#include "core/sound/dsp.h"
+#include "core/sound/mixer.h"
+#include "core/sound/voice.h"
+
+namespace {
+
+// The voice's sample of every frame of the pass.
+int16_t VoiceSamples[MIX_MAX_VALUES];
+
+int32_t Clamp16(int32_t s) { return s > 32767 ? 32767 : s < -32768 ? -32768 : s; }
+
+// x / 128 rounded toward zero (KorDiv128) in a form that vectorises without a select.
+inline int32_t Div128(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 25)) >> 7; }
+
+// Frames from now that leave EnvAcc below $10000 (the tick frame itself not counted), at most `limit`.
+int FramesBeforeTick(uint32_t acc, uint32_t rate, int limit)
+{
+    if (acc > 0xFFFF) return 0;
+    if (rate == 0) return limit;
+    const uint32_t frames = (0xFFFF - acc) / rate;
+    return frames < static_cast<uint32_t>(limit) ? static_cast<int>(frames) : limit;
+}
+
+// How a voice walks through its source samples, chosen once per pass.
+enum Walk {
+    WALK_ANY,         // any step, no interpolation (pitch-modulated voices and the rest)
+    WALK_INTERPOLATE, // interpolating at less than one source sample per output sample
+    WALK_SKIP,        // at least one source sample per output sample: a new one every frame
+};
+
+// The per-sample step of voice.h without the envelope, for frames [from, to) in which no tick
+// falls, writing the voice's Sample of every frame into VoiceSamples. Returns the frame at which
+// the voice ended, or `to`. A modulated voice takes its step from ModWave and never interpolates.
+//
+// An interpolation that starts at a new source sample stays between that sample and the next one
+// for as long as the step it was computed for lasts, so only the frames before the first new
+// sample (whose InterpStep may come from another pitch or a saved state) need the clamp.
+template <Walk Kind, bool Modulated>
+int StepVoice(int voice, Voice& v, VoiceRun& r, int from, int to, bool interpolate)
+{
+    const uint32_t step = v.Step;
+    // A noise voice takes every new source sample through the record.
+    const uint32_t blockEnd = v.Kind == VOICE_NOISE ? 0 : 16;
+    uint32_t subPos = r.SubPos;
+    uint32_t blockIndex = r.BlockIndex;
+    int32_t sample = r.Sample;
+    int32_t next = r.NextSample;
+    int32_t interpStep = r.InterpStep;
+    int16_t* __restrict out = VoiceSamples;
+    int f = from;
+    if (!Modulated) {
+        const uint32_t between = step ? (0xFFFF - subPos) / step : 0xFFFFFFFF;
+        const int end = between < static_cast<uint32_t>(to - from) ? from + static_cast<int>(between) : to;
+        for (; f < end; f++) {
+            subPos += step;
+            sample = Clamp16(sample + interpStep);
+            out[f] = static_cast<int16_t>(sample);
+        }
+    }
+    for (; f < to; f++) {
+        const uint32_t freq = Modulated ? KorModulatedStep(step, ModWave[f]) : step;
+        const uint32_t position = subPos + freq;
+        if (Kind != WALK_SKIP && position < 0x10000) {
+            subPos = position;
+            sample = Modulated ? Clamp16(sample + interpStep) : sample + interpStep;
+        } else if (const uint32_t index = blockIndex + (Kind == WALK_INTERPOLATE ? 1 : position >> 16);
+                   index < blockEnd) {
+            // A new source sample within the block: the common case.
+            blockIndex = index;
+            subPos = position & 0xFFFF;
+            sample = next;
+            next = v.Block[index];
+            interpStep = 0;
+            if (Kind == WALK_INTERPOLATE) {
+                const int64_t toNext = next - sample;
+                interpStep = static_cast<int32_t>(toNext * freq / 65536);
+                sample = static_cast<int16_t>(sample + toNext * subPos / 65536);
+            }
+        } else {
+            // A new block, the end of the sample or a noise voice: the record does the work.
+            v.SubPos = position;
+            v.BlockIndex = blockIndex;
+            v.Sample = static_cast<int16_t>(sample);
+            v.NextSample = static_cast<int16_t>(next);
+            v.InterpStep = interpStep;
+            if (!KorVoiceCross(voice, v, freq, interpolate)) {
+                v.EnvAcc = static_cast<int32_t>(r.EnvAcc + static_cast<uint32_t>(f - from + 1) * r.EnvRate);
+                return f;
+            }
+            subPos = v.SubPos;
+            blockIndex = v.BlockIndex;
+            sample = v.Sample;
+            next = v.NextSample;
+            interpStep = v.InterpStep;
+        }
+        out[f] = static_cast<int16_t>(sample);
+    }
+    r.EnvAcc += static_cast<uint32_t>(to - from) * r.EnvRate;
+    r.SubPos = subPos;
+    r.BlockIndex = blockIndex;
+    r.Sample = static_cast<int16_t>(sample);
+    r.NextSample = static_cast<int16_t>(next);
+    r.InterpStep = interpStep;
+    return to;
+}
+
+// Voices that do not feed the echo are not added anywhere: EchoDiscard is never read. The sums
+// wrap like the 32-bit adds they stand for.
+inline void Add(int32_t& total, int32_t value)
+{
+    total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
+}
+
+template <bool FeedsEcho>
+inline void AddValue(int j, int32_t sample, int16_t level, int32_t* __restrict mix, int32_t* __restrict echo)
+{
+    const int32_t a = Div128(sample * level);
+    Add(mix[j], a);
+    if (FeedsEcho) Add(echo[j], a);
+}
+
+// VoiceSamples[from, to) at the voice's levels into the accumulators. Levels and samples are
+// 16-bit, so that the products are the widening 16-bit multiplies of the vector unit.
+template <bool Stereo, bool FeedsEcho>
+void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restrict mix,
+               int32_t* __restrict echo)
+{
+    const int16_t* __restrict samples = VoiceSamples;
+    int f = from;
+    if (Stereo) {
+        // Four frames at a time, with the levels laid out as the values are.
+        const int16_t levels[8] = {left, right, left, right, left, right, left, right};
+        for (; f + 4 <= to; f += 4)
+            for (int k = 0; k < 8; k++)
+                AddValue<FeedsEcho>(2 * f + k, samples[f + k / 2], levels[k], mix, echo);
+        for (; f < to; f++) {
+            AddValue<FeedsEcho>(2 * f, samples[f], left, mix, echo);
+            AddValue<FeedsEcho>(2 * f + 1, samples[f], right, mix, echo);
+        }
+    } else {
+        for (; f < to; f++)
+            AddValue<FeedsEcho>(f, samples[f], left, mix, echo);
+    }
+}
+
+// The levels come from the record: only an envelope tick changes them, and it writes them there.
+// In stereo `reversed` swaps the two values of a frame.
+template <bool Stereo, bool FeedsEcho> void AddVoice(int from, int to, const Voice& v, bool reversed)
+{
+    const int16_t first = Stereo && reversed ? v.LevelR : v.LevelL;
+    const int16_t second = reversed ? v.LevelL : v.LevelR;
+    AddLevels<Stereo, FeedsEcho>(from, to, first, second, MixAccum, EchoAccum);
+}
+
+template <bool Stereo, bool FeedsEcho, Walk Kind, bool PitchMod>
+void MixVoice(int voice, Voice& v, int frames, bool reversed, bool modulated, bool feedsNext,
+              bool interpolate)
+{
+    VoiceRun r;
+    r.Load(v);
+    int f = 0;
+    while (true) {
+        const int to = f + FramesBeforeTick(r.EnvAcc, r.EnvRate, frames - f);
+        const int end = PitchMod && modulated ? StepVoice<WALK_ANY, true>(voice, v, r, f, to, interpolate)
+                                              : StepVoice<Kind, false>(voice, v, r, f, to, interpolate);
+        AddVoice<Stereo, FeedsEcho>(f, end, v, reversed);
+        if (PitchMod && feedsNext)
+            for (int i = f; i < end; i++)
+                ModWave[i] = VoiceSamples[i] * r.Env;
+        if (end < to) return; // the voice ended; its record holds the end
+        f = to;
+        if (f == frames) break;
+        // The frame of an envelope tick: the whole step, then the new levels.
+        const uint32_t freq = PitchMod && modulated ? KorModulatedStep(v.Step, ModWave[f]) : v.Step;
+        if (!KorVoiceRunStep(voice, v, r, freq, interpolate)) return;
+        VoiceSamples[f] = r.Sample;
+        AddVoice<Stereo, FeedsEcho>(f, f + 1, v, reversed);
+        if (PitchMod && feedsNext) ModWave[f] = r.Sample * r.Env;
+        f++;
+    }
+    r.Store(v);
+}
+
+using MixVoiceFn = void (*)(int, Voice&, int, bool, bool, bool, bool);
+// By feeding the echo, the walk and pitch modulation (in or out).
+template <bool Stereo, bool FeedsEcho, bool PitchMod>
+constexpr MixVoiceFn MixVoiceWalks[3] = {
+    MixVoice<Stereo, FeedsEcho, WALK_ANY, PitchMod>,
+    MixVoice<Stereo, FeedsEcho, WALK_INTERPOLATE, PitchMod>,
+    MixVoice<Stereo, FeedsEcho, WALK_SKIP, PitchMod>,
+};
+template <bool Stereo>
+constexpr const MixVoiceFn* MixVoiceKinds[2][2] = {
+    {MixVoiceWalks<Stereo, false, false>, MixVoiceWalks<Stereo, false, true>},
+    {MixVoiceWalks<Stereo, true, false>, MixVoiceWalks<Stereo, true, true>},
+};
+
+template <bool Stereo> void MixVoices(int values)
+{
+    const int frames = Stereo ? (values + 1) / 2 : values;
+    const bool reversed = Stereo && EmuSettings.ReverseStereo;
+    // A voice is pitch-modulated when its PMON bit is set and its NON bit clear.
+    const int modulatedVoices = DspState.PitchModVoices & ~APU.DspRegs[DSP_NON];
+    for (int voice = 0; voice < 8; voice++) {
+        Voice& v = DspState.Voices[voice];
+        if (v.Stage == STAGE_SILENT || !((MixerState.VoiceMask >> voice) & 1)) continue;
+        const bool modulated = (modulatedVoices >> voice) & 1;
+        const bool feedsNext = voice < 7 && ((modulatedVoices >> (voice + 1)) & 1);
+        const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
+        if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
+        const bool feedsEcho = v.EchoTarget == EchoAccum;
+        const Walk walk = v.Step >= 0x10000 ? WALK_SKIP : interpolate ? WALK_INTERPOLATE : WALK_ANY;
+        MixVoiceKinds<Stereo>[feedsEcho][modulated || feedsNext][walk](voice, v, frames, reversed, modulated,
+                                                                        feedsNext, interpolate);
+    }
+}
+
+} // namespace
+
+void KorMixVoicesMono(int values) { MixVoices<false>(values); }
+void KorMixVoicesStereo(int values) { MixVoices<true>(values); }
