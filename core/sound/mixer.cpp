@@ -47,22 +47,31 @@ constexpr int HISTORY = 16;
 int32_t EchoIn[HISTORY + MIX_MAX_VALUES];
 
 // MixAccum[j] for j in [from, to) becomes the output value before conversion: voices x master +
-// echo x echo volume; `echo` holds the filtered echo of value j at echo[j]. Stereo volumes go by
-// the parity of j.
+// echo x echo volume. The voices feeding the echo were summed into EchoAccum (`voices`, null when
+// there are none), the others into MixAccum; `echo` holds the filtered echo of value j at
+// echo[j] (null when the echo unit is off). Stereo volumes go by the parity of j.
 template <bool Stereo>
-void ApplyVolumes(int from, int to, const int32_t* __restrict echo, const int32_t master[2], const int32_t echoVol[2])
+void ApplyVolumes(int from, int to, const int32_t* __restrict voices, const int32_t* __restrict echo,
+                  const int32_t master[2], const int32_t echoVol[2])
 {
     int32_t* __restrict mix = MixAccum;
-    if (!Stereo) {
-        for (int j = from; j < to; j++)
-            mix[j] = mix[j] * master[0] + (echo ? echo[j] * echoVol[0] : 0);
-        return;
+    // Four values at a time with the volumes laid out as the values are.
+    int32_t mv[4], ev[4];
+    for (int k = 0; k < 4; k++) {
+        mv[k] = master[Stereo ? (from + k) & 1 : 0];
+        ev[k] = echoVol[Stereo ? (from + k) & 1 : 0];
     }
-    const int32_t m0 = master[0], m1 = master[1], e0 = echoVol[0], e1 = echoVol[1];
-    for (int j = from; j < to; j++) {
-        const bool odd = j & 1;
-        mix[j] = mix[j] * (odd ? m1 : m0) + (echo ? echo[j] * (odd ? e1 : e0) : 0);
-    }
+    int j = from;
+    const auto value = [&](int at, int k) {
+        const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(mix[at]) +
+                                                 static_cast<uint32_t>(voices ? voices[at] : 0));
+        mix[at] = sum * mv[k] + (echo ? echo[at] * ev[k] : 0);
+    };
+    for (; j + 4 <= to; j += 4)
+        for (int k = 0; k < 4; k++)
+            value(j + k, k);
+    for (int k = 0; j < to; j++, k++)
+        value(j, k);
 }
 
 // One stretch of the ring without a wrap: values [from, to) read EchoRing[pos...], are filtered,
@@ -95,7 +104,7 @@ void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[
     const int32_t* __restrict accum = EchoAccum;
     for (int i = 0; i < n; i++)
         ring[i] = Clamp(Div128(echo[from + i] * feedback) + accum[from + i], -ECHO_RING_LIMIT, ECHO_RING_LIMIT);
-    ApplyVolumes<Stereo>(from, to, echo, master, echoVol);
+    ApplyVolumes<Stereo>(from, to, accum, echo, master, echoVol);
 }
 
 // Replaces MixAccum[j] by the output value before conversion: voices x master + echo x echo volume.
@@ -105,7 +114,7 @@ template <bool Stereo> void MixEcho(int values)
     const int32_t master[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL, Stereo ? d.MasterOut[1] : d.MasterVolL};
     const int32_t echoVol[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
     if (d.EchoOn == 0 || d.EchoLength == 0) {
-        ApplyVolumes<Stereo>(0, values, nullptr, master, echoVol);
+        ApplyVolumes<Stereo>(0, values, d.EchoOn ? EchoAccum : nullptr, nullptr, master, echoVol);
         return;
     }
     const bool filter = d.EchoFilterOff == 0;

@@ -40,102 +40,125 @@ enum Walk {
     WALK_SKIP,        // at least one source sample per output sample: a new one every frame
 };
 
+// A voice's walk through its source samples, in registers while a stretch runs.
+struct Walker {
+    uint32_t SubPos, BlockIndex;
+    int32_t Sample, Next, InterpStep;
+
+    explicit Walker(const VoiceRun& r)
+        : SubPos(r.SubPos), BlockIndex(r.BlockIndex), Sample(r.Sample), Next(r.NextSample),
+          InterpStep(r.InterpStep)
+    {
+    }
+    void Save(VoiceRun& r) const
+    {
+        r.SubPos = SubPos;
+        r.BlockIndex = BlockIndex;
+        r.Sample = static_cast<int16_t>(Sample);
+        r.NextSample = static_cast<int16_t>(Next);
+        r.InterpStep = InterpStep;
+    }
+
+    // The frames before the first new source sample, at most up to `to`, move by an InterpStep
+    // that may come from another pitch or a saved state: clamped. Returns the first frame after.
+    int Approach(uint32_t step, int from, int to)
+    {
+        const uint32_t between = step ? (0xFFFF - SubPos) / step : 0xFFFFFFFF;
+        const int end = between < static_cast<uint32_t>(to - from) ? from + static_cast<int>(between) : to;
+        for (int f = from; f < end; f++) {
+            SubPos += step;
+            Sample = Clamp16(Sample + InterpStep);
+            VoiceSamples[f] = static_cast<int16_t>(Sample);
+        }
+        return end;
+    }
+
+    // A new source sample within the block at `position` (SubPos + freq, at least $10000).
+    template <bool Interpolate> void NextInBlock(uint32_t index, uint32_t position, uint32_t freq, const Voice& v)
+    {
+        BlockIndex = index;
+        SubPos = position & 0xFFFF;
+        Sample = Next;
+        Next = v.Block[index];
+        InterpStep = 0;
+        if (Interpolate) {
+            const int64_t toNext = Next - Sample;
+            InterpStep = static_cast<int32_t>(toNext * freq / 65536);
+            Sample = static_cast<int16_t>(Sample + toNext * SubPos / 65536);
+        }
+    }
+
+    // A new block, the end of the sample or a noise voice: the record does the work. False when
+    // the voice ended; the record then holds the end, EnvAcc included.
+    bool Cross(int voice, Voice& v, const VoiceRun& r, uint32_t position, uint32_t freq, bool interpolate,
+               int framesDone)
+    {
+        v.SubPos = position;
+        v.BlockIndex = BlockIndex;
+        v.Sample = static_cast<int16_t>(Sample);
+        v.NextSample = static_cast<int16_t>(Next);
+        v.InterpStep = InterpStep;
+        if (!KorVoiceCross(voice, v, freq, interpolate)) {
+            v.EnvAcc = static_cast<int32_t>(r.EnvAcc + static_cast<uint32_t>(framesDone + 1) * r.EnvRate);
+            return false;
+        }
+        SubPos = v.SubPos;
+        BlockIndex = v.BlockIndex;
+        Sample = v.Sample;
+        Next = v.NextSample;
+        InterpStep = v.InterpStep;
+        return true;
+    }
+};
+
 // The per-sample step of voice.h without the envelope, for frames [from, to) in which no tick
 // falls, writing the voice's Sample of every frame into VoiceSamples. Returns the frame at which
 // the voice ended, or `to`. A modulated voice takes its step from ModWave and never interpolates.
 //
 // An interpolation that starts at a new source sample stays between that sample and the next one
 // for as long as the step it was computed for lasts, so only the frames before the first new
-// sample (whose InterpStep may come from another pitch or a saved state) need the clamp.
+// sample need the clamp.
 template <Walk Kind, bool Modulated>
 int StepVoice(int voice, Voice& v, VoiceRun& r, int from, int to, bool interpolate)
 {
     const uint32_t step = v.Step;
     // A noise voice takes every new source sample through the record.
     const uint32_t blockEnd = v.Kind == VOICE_NOISE ? 0 : 16;
-    uint32_t subPos = r.SubPos;
-    uint32_t blockIndex = r.BlockIndex;
-    int32_t sample = r.Sample;
-    int32_t next = r.NextSample;
-    int32_t interpStep = r.InterpStep;
-    int16_t* __restrict out = VoiceSamples;
-    int f = from;
-    if (!Modulated) {
-        const uint32_t between = step ? (0xFFFF - subPos) / step : 0xFFFFFFFF;
-        const int end = between < static_cast<uint32_t>(to - from) ? from + static_cast<int>(between) : to;
-        for (; f < end; f++) {
-            subPos += step;
-            sample = Clamp16(sample + interpStep);
-            out[f] = static_cast<int16_t>(sample);
-        }
-    }
+    Walker w(r);
+    int f = Modulated ? from : w.Approach(step, from, to);
     for (; f < to; f++) {
         const uint32_t freq = Modulated ? KorModulatedStep(step, ModWave[f]) : step;
-        const uint32_t position = subPos + freq;
+        const uint32_t position = w.SubPos + freq;
         if (Kind != WALK_SKIP && position < 0x10000) {
-            subPos = position;
-            sample = Modulated ? Clamp16(sample + interpStep) : sample + interpStep;
-        } else if (const uint32_t index = blockIndex + (Kind == WALK_INTERPOLATE ? 1 : position >> 16);
+            w.SubPos = position;
+            w.Sample = Modulated ? Clamp16(w.Sample + w.InterpStep) : w.Sample + w.InterpStep;
+        } else if (const uint32_t index = w.BlockIndex + (Kind == WALK_INTERPOLATE ? 1 : position >> 16);
                    index < blockEnd) {
-            // A new source sample within the block: the common case.
-            blockIndex = index;
-            subPos = position & 0xFFFF;
-            sample = next;
-            next = v.Block[index];
-            interpStep = 0;
-            if (Kind == WALK_INTERPOLATE) {
-                const int64_t toNext = next - sample;
-                interpStep = static_cast<int32_t>(toNext * freq / 65536);
-                sample = static_cast<int16_t>(sample + toNext * subPos / 65536);
-            }
-        } else {
-            // A new block, the end of the sample or a noise voice: the record does the work.
-            v.SubPos = position;
-            v.BlockIndex = blockIndex;
-            v.Sample = static_cast<int16_t>(sample);
-            v.NextSample = static_cast<int16_t>(next);
-            v.InterpStep = interpStep;
-            if (!KorVoiceCross(voice, v, freq, interpolate)) {
-                v.EnvAcc = static_cast<int32_t>(r.EnvAcc + static_cast<uint32_t>(f - from + 1) * r.EnvRate);
-                return f;
-            }
-            subPos = v.SubPos;
-            blockIndex = v.BlockIndex;
-            sample = v.Sample;
-            next = v.NextSample;
-            interpStep = v.InterpStep;
+            w.NextInBlock<Kind == WALK_INTERPOLATE>(index, position, freq, v);
+        } else if (!w.Cross(voice, v, r, position, freq, interpolate, f - from)) {
+            return f;
         }
-        out[f] = static_cast<int16_t>(sample);
+        VoiceSamples[f] = static_cast<int16_t>(w.Sample);
     }
     r.EnvAcc += static_cast<uint32_t>(to - from) * r.EnvRate;
-    r.SubPos = subPos;
-    r.BlockIndex = blockIndex;
-    r.Sample = static_cast<int16_t>(sample);
-    r.NextSample = static_cast<int16_t>(next);
-    r.InterpStep = interpStep;
+    w.Save(r);
     return to;
 }
 
-// Voices that do not feed the echo are not added anywhere: EchoDiscard is never read. The sums
-// wrap like the 32-bit adds they stand for.
+// The sums wrap like the 32-bit adds they stand for.
 inline void Add(int32_t& total, int32_t value)
 {
     total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
 }
 
-template <bool FeedsEcho>
-inline void AddValue(int j, int32_t sample, int16_t level, int32_t* __restrict mix, int32_t* __restrict echo)
+inline void AddValue(int j, int32_t sample, int16_t level, int32_t* __restrict sum)
 {
-    const int32_t a = Div128(sample * level);
-    Add(mix[j], a);
-    if (FeedsEcho) Add(echo[j], a);
+    Add(sum[j], Div128(sample * level));
 }
 
-// VoiceSamples[from, to) at the voice's levels into the accumulators. Levels and samples are
-// 16-bit, so that the products are the widening 16-bit multiplies of the vector unit.
-template <bool Stereo, bool FeedsEcho>
-void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restrict mix,
-               int32_t* __restrict echo)
+// VoiceSamples[from, to) at the voice's levels into `sum`. Levels and samples are 16-bit, so that
+// the products are the widening 16-bit multiplies of the vector unit.
+template <bool Stereo> void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restrict sum)
 {
     const int16_t* __restrict samples = VoiceSamples;
     int f = from;
@@ -144,24 +167,25 @@ void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restric
         const int16_t levels[8] = {left, right, left, right, left, right, left, right};
         for (; f + 4 <= to; f += 4)
             for (int k = 0; k < 8; k++)
-                AddValue<FeedsEcho>(2 * f + k, samples[f + k / 2], levels[k], mix, echo);
+                AddValue(2 * f + k, samples[f + k / 2], levels[k], sum);
         for (; f < to; f++) {
-            AddValue<FeedsEcho>(2 * f, samples[f], left, mix, echo);
-            AddValue<FeedsEcho>(2 * f + 1, samples[f], right, mix, echo);
+            AddValue(2 * f, samples[f], left, sum);
+            AddValue(2 * f + 1, samples[f], right, sum);
         }
     } else {
         for (; f < to; f++)
-            AddValue<FeedsEcho>(f, samples[f], left, mix, echo);
+            AddValue(f, samples[f], left, sum);
     }
 }
 
 // The levels come from the record: only an envelope tick changes them, and it writes them there.
-// In stereo `reversed` swaps the two values of a frame.
+// In stereo `reversed` swaps the two values of a frame. The voices that feed the echo are summed
+// in EchoAccum, the others in MixAccum; the output adds the two.
 template <bool Stereo, bool FeedsEcho> void AddVoice(int from, int to, const Voice& v, bool reversed)
 {
     const int16_t first = Stereo && reversed ? v.LevelR : v.LevelL;
     const int16_t second = reversed ? v.LevelL : v.LevelR;
-    AddLevels<Stereo, FeedsEcho>(from, to, first, second, MixAccum, EchoAccum);
+    AddLevels<Stereo>(from, to, first, second, FeedsEcho ? EchoAccum : MixAccum);
 }
 
 template <bool Stereo, bool FeedsEcho, Walk Kind, bool PitchMod>
