@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/settings.h"
+#include "core/sound/brr.h"
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
@@ -135,6 +136,10 @@ int StepVoice(int voice, Voice& v, VoiceRun& r, int from, int to, bool interpola
         } else if (const uint32_t index = w.BlockIndex + (Kind == WALK_INTERPOLATE ? 1 : position >> 16);
                    index < blockEnd) {
             w.NextInBlock<Kind == WALK_INTERPOLATE>(index, position, freq, v);
+        } else if (index - 16 < blockEnd && !v.LastBlock) {
+            // Into the next block, which is no loop or end: decoded here.
+            KorDecodeBlock(v);
+            w.NextInBlock<Kind == WALK_INTERPOLATE>(index - 16, position, freq, v);
         } else if (!w.Cross(voice, v, r, position, freq, interpolate, f - from)) {
             return f;
         }
@@ -163,10 +168,14 @@ template <bool Stereo> void AddLevels(int from, int to, int16_t left, int16_t ri
     const int16_t* __restrict samples = VoiceSamples;
     int f = from;
     if (Stereo) {
-        // Four frames at a time, with the levels laid out as the values are.
-        const int16_t levels[8] = {left, right, left, right, left, right, left, right};
-        for (; f + 4 <= to; f += 4)
-            for (int k = 0; k < 8; k++)
+        // Eight frames at a time, with the levels laid out as the values are.
+        int16_t levels[16];
+        for (int k = 0; k < 16; k += 2) {
+            levels[k] = left;
+            levels[k + 1] = right;
+        }
+        for (; f + 8 <= to; f += 8)
+            for (int k = 0; k < 16; k++)
                 AddValue(2 * f + k, samples[f + k / 2], levels[k], sum);
         for (; f < to; f++) {
             AddValue(2 * f, samples[f], left, sum);
