@@ -35,88 +35,10 @@ uint32_t FirIndex;
 
 namespace {
 
-constexpr int32_t ECHO_RING_LIMIT = 1 << 20;
-
-// x / 128 rounded toward zero (KorDiv128) without a select, so that the loops vectorise.
-inline int32_t Div128(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 25)) >> 7; }
-
 // x / 32768 rounded toward zero.
 inline int32_t Div32768(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 17)) >> 15; }
 
 int32_t Clamp(int32_t x, int32_t low, int32_t high) { return x < low ? low : x > high ? high : x; }
-
-// The echo unit's input in time order: the filter history (HISTORY entries, oldest first), then
-// the values read from the ring in this pass.
-constexpr int HISTORY = 16;
-int32_t EchoIn[HISTORY + MIX_MAX_VALUES];
-
-// The filter's output of the pass.
-int32_t EchoFiltered[MIX_MAX_VALUES];
-
-// One stretch of the ring without a wrap: values [from, to) read EchoRing[pos...], are filtered
-// into `echo` and fed back into the same entries. The ring is read before it is written and no
-// entry twice, so the stretch works a step at a time in separate loops.
-template <bool Stereo, bool Filter>
-void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[8], int32_t feedback)
-{
-    int32_t* __restrict in = EchoIn + HISTORY;
-    const int n = to - from;
-    for (int i = 0; i < n; i++)
-        in[from + i] = ring[i];
-    const int32_t* echo = in;
-    if (Filter) {
-        constexpr int stride = Stereo ? 2 : 1;
-        const int32_t t0 = taps[0], t1 = taps[1], t2 = taps[2], t3 = taps[3];
-        const int32_t t4 = taps[4], t5 = taps[5], t6 = taps[6], t7 = taps[7];
-        int32_t* __restrict filtered = EchoFiltered;
-        for (int j = from; j < to; j++) {
-            const int32_t* e = in + j;
-            const int32_t sum = e[0] * t0 + e[-stride] * t1 + e[-2 * stride] * t2 + e[-3 * stride] * t3 +
-                                e[-4 * stride] * t4 + e[-5 * stride] * t5 + e[-6 * stride] * t6 +
-                                e[-7 * stride] * t7;
-            filtered[j] = Div128(sum);
-        }
-        echo = filtered;
-    }
-    const int32_t* __restrict accum = EchoAccum;
-    for (int i = 0; i < n; i++)
-        ring[i] = Clamp(Div128(echo[from + i] * feedback) + accum[from + i], -ECHO_RING_LIMIT, ECHO_RING_LIMIT);
-}
-
-// Runs the echo unit over the pass; returns its output (the filtered echo of value j at [j]), or
-// null when the unit is off.
-template <bool Stereo> const int32_t* MixEcho(int values)
-{
-    DspStateRecord& d = DspState;
-    if (d.EchoOn == 0 || d.EchoLength == 0) return nullptr;
-    const bool filter = d.EchoFilterOff == 0;
-    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8), the newest at
-    // FirIndex - 1; EchoIn holds them in time order.
-    constexpr uint32_t period = Stereo ? 16 : 8;
-    for (uint32_t i = 0; i < period; i++)
-        EchoIn[HISTORY - 1 - i] = FirHistory[(FirIndex - 1 - i) & (period - 1)];
-    const int32_t length = d.EchoLength;
-    int32_t pos = d.EchoPos;
-    for (int from = 0; from < values;) {
-        // A position at or past the length (only from a damaged state) is used once, then wraps.
-        const int room = pos < length ? length - pos : 1;
-        const int to = values - from < room ? values : from + room;
-        int32_t* ring = EchoRing + pos;
-        if (filter)
-            EchoStretch<Stereo, true>(from, to, ring, FirTaps, d.EchoFeedback);
-        else
-            EchoStretch<Stereo, false>(from, to, ring, FirTaps, d.EchoFeedback);
-        pos += to - from;
-        if (pos >= length) pos = 0;
-        from = to;
-    }
-    d.EchoPos = pos;
-    if (!filter) return EchoIn + HISTORY;
-    FirIndex += static_cast<uint32_t>(values);
-    for (uint32_t i = 0; i < period; i++)
-        FirHistory[(FirIndex - 1 - i) & (period - 1)] = EchoIn[HISTORY + values - 1 - i];
-    return EchoFiltered;
-}
 
 // The output samples of the pass, before they are copied out byte by byte.
 int16_t Output16[MIX_MAX_VALUES];
@@ -140,7 +62,7 @@ void Finish(int values, const int32_t* __restrict echo, const int32_t master[2],
         const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(mix[j]) + static_cast<uint32_t>(voices[j]));
         const int32_t out = sum * mv[k] + (Echo ? echo[j] * ev[k] : 0);
         if (Bits16)
-            Output16[j] = static_cast<int16_t>(Clamp(Div128(out), -32768, 32767));
+            Output16[j] = static_cast<int16_t>(Clamp(KorDiv128(out), -32768, 32767));
         else
             Output8[j] = static_cast<uint8_t>(Clamp(Div32768(out), -128, 127) + 128);
     };
@@ -200,10 +122,10 @@ void FillPass(uint8_t* buffer, int values, int offset)
     std::memset(EchoAccum, 0, cleared);
     if (MixerState.StereoOut) {
         KorMixVoicesStereo(values);
-        FinishPass<true>(buffer, values, offset, MixEcho<true>(values));
+        FinishPass<true>(buffer, values, offset, KorRunEchoStereo(values));
     } else {
         KorMixVoicesMono(values);
-        FinishPass<false>(buffer, values, offset, MixEcho<false>(values));
+        FinishPass<false>(buffer, values, offset, KorRunEchoMono(values));
     }
 }
 

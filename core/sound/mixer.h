@@ -35,6 +35,10 @@ void KorFillSoundBuffer(uint8_t* buffer, int values, int offset);
 // voice added into MixAccum, and into EchoAccum when it feeds the echo.
 void KorMixVoicesMono(int values);
 void KorMixVoicesStereo(int values);
+// The echo unit's part of a pass, after the voices: reads, filters and feeds back the ring; returns
+// the filtered echo of every value, or null when the echo unit is off.
+const int32_t* KorRunEchoMono(int values);
+const int32_t* KorRunEchoStereo(int values);
 // Resets the mixer, takes the output format and opens the sound output through
 // Platform.AudioOpen (quality AND 7 = 0: no output). 1 on success; `bufferBytes` is ignored.
 int KorSoundInit(int quality, int stereo, int bufferBytes = 0);

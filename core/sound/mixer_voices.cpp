@@ -22,9 +22,6 @@ int16_t VoiceSamples[MIX_MAX_VALUES];
 
 int32_t Clamp16(int32_t s) { return s > 32767 ? 32767 : s < -32768 ? -32768 : s; }
 
-// x / 128 rounded toward zero (KorDiv128) in a form that vectorises without a select.
-inline int32_t Div128(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 25)) >> 7; }
-
 // Frames from now that leave EnvAcc below $10000 (the tick frame itself not counted), at most `limit`.
 int FramesBeforeTick(uint32_t acc, uint32_t rate, int limit)
 {
@@ -72,6 +69,25 @@ struct Walker {
             VoiceSamples[f] = static_cast<int16_t>(Sample);
         }
         return end;
+    }
+
+    // At least one source sample per frame, within the block: the frames from `from` until one
+    // leaves the block (returned) or `to`, with the position in the block as one 16.16 word.
+    int Skip(uint32_t step, uint32_t blockEnd, const Voice& v, int from, int to)
+    {
+        if (BlockIndex >= blockEnd) return from;
+        uint32_t at = BlockIndex << 16 | SubPos;
+        int f = from;
+        for (; f < to && ((at + step) >> 16) < blockEnd; f++) {
+            at += step;
+            Sample = Next;
+            Next = v.Block[at >> 16];
+            VoiceSamples[f] = static_cast<int16_t>(Sample);
+        }
+        if (f > from) InterpStep = 0;
+        BlockIndex = at >> 16;
+        SubPos = at & 0xFFFF;
+        return f;
     }
 
     // A new source sample within the block at `position` (SubPos + freq, at least $10000).
@@ -128,6 +144,10 @@ int StepVoice(int voice, Voice& v, VoiceRun& r, int from, int to, bool interpola
     Walker w(r);
     int f = Modulated ? from : w.Approach(step, from, to);
     for (; f < to; f++) {
+        if (Kind == WALK_SKIP) {
+            f = w.Skip(step, blockEnd, v, f, to);
+            if (f == to) break;
+        }
         const uint32_t freq = Modulated ? KorModulatedStep(step, ModWave[f]) : step;
         const uint32_t position = w.SubPos + freq;
         if (Kind != WALK_SKIP && position < 0x10000) {
@@ -158,7 +178,7 @@ inline void Add(int32_t& total, int32_t value)
 
 inline void AddValue(int j, int32_t sample, int16_t level, int32_t* __restrict sum)
 {
-    Add(sum[j], Div128(sample * level));
+    Add(sum[j], KorDiv128(sample * level));
 }
 
 // VoiceSamples[from, to) at the voice's levels into `sum`. Levels and samples are 16-bit, so that
