@@ -104,7 +104,8 @@ DecodedBlock DecodedBlocks[DECODED_BLOCKS];
 // histories keep apart.
 DecodedBlock& KeptBlock(int32_t addr, int32_t history)
 {
-    const uint32_t key = static_cast<uint32_t>(addr) * 0x9E3779B1u ^ static_cast<uint32_t>(history) * 0x85EBCA77u;
+    const uint32_t key =
+        static_cast<uint32_t>(addr) * 0x9E3779B1u ^ static_cast<uint32_t>(history) * 0x85EBCA77u;
     return DecodedBlocks[key >> 24];
 }
 

@@ -13,30 +13,19 @@
 #include "core/sound/mixer.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
-#include "core/settings.h"
-#include "core/sound/apu.h"
 #include "core/sound/dsp.h"
-#include "core/sound/voice.h"
 
-MixerStateRecord MixerState = {255, 0, 1, 1, 0, 0};
-
-// One spare entry each: a stereo request of an odd number of values mixes a whole last frame.
-int32_t MixAccum[MIX_MAX_VALUES + 1];
-int32_t EchoAccum[MIX_MAX_VALUES + 1];
-int32_t EchoDiscard[MIX_MAX_VALUES + 1];
-int32_t ModWave[MIX_MAX_VALUES];
-int32_t EchoRing[ECHO_RING_ENTRIES];
-int32_t FirTaps[8] = {127, 0, 0, 0, 0, 0, 0, 0};
-int32_t FirHistory[16];
-uint32_t FirIndex;
+MixerStateRecord MixerState;
 
 namespace {
 
 // x / 32768 rounded toward zero.
-inline int32_t Div32768(int32_t x) { return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 17)) >> 15; }
+inline int32_t Div32768(int32_t x)
+{
+    return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 17)) >> 15;
+}
 
 int32_t Clamp(int32_t x, int32_t low, int32_t high) { return x < low ? low : x > high ? high : x; }
 
@@ -50,8 +39,8 @@ uint8_t Output8[MIX_MAX_VALUES];
 template <bool Stereo, bool Bits16, bool Echo>
 void Finish(int values, const int32_t* __restrict echo, const int32_t master[2], const int32_t echoVol[2])
 {
-    const int32_t* __restrict mix = MixAccum;
-    const int32_t* __restrict voices = EchoAccum;
+    const int32_t* __restrict mix = MixerState.MixAccum;
+    const int32_t* __restrict voices = MixerState.EchoAccum;
     // Four values at a time with the volumes laid out as the values are.
     int32_t mv[4], ev[4];
     for (int k = 0; k < 4; k++) {
@@ -59,7 +48,8 @@ void Finish(int values, const int32_t* __restrict echo, const int32_t master[2],
         ev[k] = echoVol[Stereo ? k & 1 : 0];
     }
     const auto value = [&](int j, int k) {
-        const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(mix[j]) + static_cast<uint32_t>(voices[j]));
+        const int32_t sum =
+            static_cast<int32_t>(static_cast<uint32_t>(mix[j]) + static_cast<uint32_t>(voices[j]));
         const int32_t out = sum * mv[k] + (Echo ? echo[j] * ev[k] : 0);
         if (Bits16)
             Output16[j] = static_cast<int16_t>(Clamp(KorDiv128(out), -32768, 32767));
@@ -77,7 +67,8 @@ void Finish(int values, const int32_t* __restrict echo, const int32_t master[2],
 template <bool Stereo> void FinishPass(uint8_t* buffer, int values, int offset, const int32_t* echo)
 {
     const DspStateRecord& d = DspState;
-    const int32_t master[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL, Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t master[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
+                               Stereo ? d.MasterOut[1] : d.MasterVolL};
     const int32_t echoVol[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
     if (!MixerState.Bits16) {
         if (echo)
@@ -118,8 +109,8 @@ void FillPass(uint8_t* buffer, int values, int offset)
         return;
     }
     const size_t cleared = static_cast<size_t>(values + 1) * sizeof(int32_t);
-    std::memset(MixAccum, 0, cleared);
-    std::memset(EchoAccum, 0, cleared);
+    std::memset(MixerState.MixAccum, 0, cleared);
+    std::memset(MixerState.EchoAccum, 0, cleared);
     if (MixerState.StereoOut) {
         KorMixVoicesStereo(values);
         FinishPass<true>(buffer, values, offset, KorRunEchoStereo(values));

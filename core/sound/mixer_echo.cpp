@@ -34,7 +34,8 @@ int32_t EchoSplit[HISTORY + MIX_MAX_VALUES + 3];
 
 int32_t Split(int32_t e)
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(e) & 0xFF) | ((static_cast<uint32_t>(e) << 8) & 0xFFFF0000u));
+    return static_cast<int32_t>((static_cast<uint32_t>(e) & 0xFF) |
+                                ((static_cast<uint32_t>(e) << 8) & 0xFFFF0000u));
 }
 
 template <bool Stereo> void Filter(int from, int to, const int32_t taps[8])
@@ -89,9 +90,10 @@ void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[
         Filter<Stereo>(from, to, taps);
         echo = EchoFiltered;
     }
-    const int32_t* __restrict accum = EchoAccum;
+    const int32_t* __restrict accum = MixerState.EchoAccum;
     for (int i = 0; i < n; i++)
-        ring[i] = Clamp(KorDiv128(echo[from + i] * feedback) + accum[from + i], -ECHO_RING_LIMIT, ECHO_RING_LIMIT);
+        ring[i] =
+            Clamp(KorDiv128(echo[from + i] * feedback) + accum[from + i], -ECHO_RING_LIMIT, ECHO_RING_LIMIT);
 }
 
 template <bool Stereo> const int32_t* RunEcho(int values)
@@ -103,7 +105,7 @@ template <bool Stereo> const int32_t* RunEcho(int values)
     // FirIndex - 1.
     constexpr uint32_t period = Stereo ? 16 : 8;
     for (uint32_t i = 0; i < period; i++) {
-        EchoIn[HISTORY - 1 - i] = FirHistory[(FirIndex - 1 - i) & (period - 1)];
+        EchoIn[HISTORY - 1 - i] = MixerState.FirHistory[(MixerState.FirIndex - 1 - i) & (period - 1)];
 #if defined(__SSE2__)
         EchoSplit[HISTORY - 1 - i] = Split(EchoIn[HISTORY - 1 - i]);
 #endif
@@ -114,20 +116,21 @@ template <bool Stereo> const int32_t* RunEcho(int values)
         // A position at or past the length (only from a damaged state) is used once, then wraps.
         const int room = pos < length ? length - pos : 1;
         const int to = values - from < room ? values : from + room;
-        int32_t* ring = EchoRing + pos;
+        int32_t* ring = MixerState.EchoRing + pos;
         if (filtered)
-            EchoStretch<Stereo, true>(from, to, ring, FirTaps, d.EchoFeedback);
+            EchoStretch<Stereo, true>(from, to, ring, MixerState.FirTaps, d.EchoFeedback);
         else
-            EchoStretch<Stereo, false>(from, to, ring, FirTaps, d.EchoFeedback);
+            EchoStretch<Stereo, false>(from, to, ring, MixerState.FirTaps, d.EchoFeedback);
         pos += to - from;
         if (pos >= length) pos = 0;
         from = to;
     }
     d.EchoPos = pos;
     if (!filtered) return EchoIn + HISTORY;
-    FirIndex += static_cast<uint32_t>(values);
+    MixerState.FirIndex += static_cast<uint32_t>(values);
     for (uint32_t i = 0; i < period; i++)
-        FirHistory[(FirIndex - 1 - i) & (period - 1)] = EchoIn[HISTORY + values - 1 - i];
+        MixerState.FirHistory[(MixerState.FirIndex - 1 - i) & (period - 1)] =
+            EchoIn[HISTORY + values - 1 - i];
     return EchoFiltered;
 }
 

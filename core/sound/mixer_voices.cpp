@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "core/settings.h"
-#include "core/sound/brr.h"
 #include "core/sound/apu.h"
+#include "core/sound/brr.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
 #include "core/sound/voice.h"
@@ -91,7 +91,8 @@ struct Walker {
     }
 
     // A new source sample within the block at `position` (SubPos + freq, at least $10000).
-    template <bool Interpolate> void NextInBlock(uint32_t index, uint32_t position, uint32_t freq, const Voice& v)
+    template <bool Interpolate>
+    void NextInBlock(uint32_t index, uint32_t position, uint32_t freq, const Voice& v)
     {
         BlockIndex = index;
         SubPos = position & 0xFFFF;
@@ -148,7 +149,7 @@ int StepVoice(int voice, Voice& v, VoiceRun& r, int from, int to, bool interpola
             f = w.Skip(step, blockEnd, v, f, to);
             if (f == to) break;
         }
-        const uint32_t freq = Modulated ? KorModulatedStep(step, ModWave[f]) : step;
+        const uint32_t freq = Modulated ? KorModulatedStep(step, MixerState.ModWave[f]) : step;
         const uint32_t position = w.SubPos + freq;
         if (Kind != WALK_SKIP && position < 0x10000) {
             w.SubPos = position;
@@ -214,7 +215,7 @@ template <bool Stereo, bool FeedsEcho> void AddVoice(int from, int to, const Voi
 {
     const int16_t first = Stereo && reversed ? v.LevelR : v.LevelL;
     const int16_t second = reversed ? v.LevelL : v.LevelR;
-    AddLevels<Stereo>(from, to, first, second, FeedsEcho ? EchoAccum : MixAccum);
+    AddLevels<Stereo>(from, to, first, second, FeedsEcho ? MixerState.EchoAccum : MixerState.MixAccum);
 }
 
 template <bool Stereo, bool FeedsEcho, Walk Kind, bool PitchMod>
@@ -231,16 +232,17 @@ void MixVoice(int voice, Voice& v, int frames, bool reversed, bool modulated, bo
         AddVoice<Stereo, FeedsEcho>(f, end, v, reversed);
         if (PitchMod && feedsNext)
             for (int i = f; i < end; i++)
-                ModWave[i] = VoiceSamples[i] * r.Env;
+                MixerState.ModWave[i] = VoiceSamples[i] * r.Env;
         if (end < to) return; // the voice ended; its record holds the end
         f = to;
         if (f == frames) break;
         // The frame of an envelope tick: the whole step, then the new levels.
-        const uint32_t freq = PitchMod && modulated ? KorModulatedStep(v.Step, ModWave[f]) : v.Step;
+        const uint32_t freq =
+            PitchMod && modulated ? KorModulatedStep(v.Step, MixerState.ModWave[f]) : v.Step;
         if (!KorVoiceRunStep(voice, v, r, freq, interpolate)) return;
         VoiceSamples[f] = r.Sample;
         AddVoice<Stereo, FeedsEcho>(f, f + 1, v, reversed);
-        if (PitchMod && feedsNext) ModWave[f] = r.Sample * r.Env;
+        if (PitchMod && feedsNext) MixerState.ModWave[f] = r.Sample * r.Env;
         f++;
     }
     r.Store(v);
@@ -273,10 +275,10 @@ template <bool Stereo> void MixVoices(int values)
         const bool feedsNext = voice < 7 && ((modulatedVoices >> (voice + 1)) & 1);
         const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
         if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
-        const bool feedsEcho = v.EchoTarget == EchoAccum;
+        const bool feedsEcho = v.EchoTarget == MixerState.EchoAccum;
         const Walk walk = v.Step >= 0x10000 ? WALK_SKIP : interpolate ? WALK_INTERPOLATE : WALK_ANY;
         MixVoiceKinds<Stereo>[feedsEcho][modulated || feedsNext][walk](voice, v, frames, reversed, modulated,
-                                                                        feedsNext, interpolate);
+                                                                       feedsNext, interpolate);
     }
 }
 
