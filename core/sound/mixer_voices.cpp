@@ -35,7 +35,7 @@ int FramesBeforeTick(uint32_t acc, uint32_t rate, int limit)
 enum Walk {
     WALK_ANY,         // any step, no interpolation (pitch-modulated voices and the rest)
     WALK_INTERPOLATE, // interpolating at less than one source sample per output sample
-    WALK_SKIP,        // at least one source sample per output sample: a new one every frame
+    WALK_SKIP,        // 1 to 16 source samples per output sample: a new one every frame
 };
 
 // A voice's walk through its source samples, in registers while a stretch runs.
@@ -61,7 +61,7 @@ struct Walker {
     // that may come from another pitch or a saved state: clamped. Returns the first frame after.
     int Approach(uint32_t step, int from, int to)
     {
-        const uint32_t between = step ? (0xFFFF - SubPos) / step : 0xFFFFFFFF;
+        const uint32_t between = SubPos > 0xFFFF ? 0 : step ? (0xFFFF - SubPos) / step : 0xFFFFFFFF;
         const int end = between < static_cast<uint32_t>(to - from) ? from + static_cast<int>(between) : to;
         for (int f = from; f < end; f++) {
             SubPos += step;
@@ -132,6 +132,9 @@ struct Walker {
 // The per-sample step of voice.h without the envelope, for frames [from, to) in which no tick
 // falls, writing the voice's Sample of every frame into VoiceSamples. Returns the frame at which
 // the voice ended, or `to`. A modulated voice takes its step from ModWave and never interpolates.
+//
+// SubPos stays below $10000 (every path that sets it masks it), so a step below one source sample
+// moves on by exactly one when it crosses.
 //
 // An interpolation that starts at a new source sample stays between that sample and the next one
 // for as long as the step it was computed for lasts, so only the frames before the first new
@@ -276,7 +279,10 @@ template <bool Stereo> void MixVoices(int values)
         const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
         if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
         const bool feedsEcho = v.EchoTarget == MixerState.EchoAccum;
-        const Walk walk = v.Step >= 0x10000 ? WALK_SKIP : interpolate ? WALK_INTERPOLATE : WALK_ANY;
+        // Skipping keeps the position in the block in one word: up to 16 source samples a frame.
+        const Walk walk = v.Step >= 0x10000 ? (v.Step < 0x100000 ? WALK_SKIP : WALK_ANY)
+                          : interpolate     ? WALK_INTERPOLATE
+                                            : WALK_ANY;
         MixVoiceKinds<Stereo>[feedsEcho][modulated || feedsNext][walk](voice, v, frames, reversed, modulated,
                                                                        feedsNext, interpolate);
     }
