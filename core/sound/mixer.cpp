@@ -11,6 +11,7 @@
 // the taps are the identity. Values fed back into the ring are held within +-2^20 so that an
 // unstable filter saturates instead of overflowing.
 #include "core/sound/mixer.h"
+#include "core/sound/mixer_loops.h"
 
 #include <bit>
 #include <cstring>
@@ -37,7 +38,8 @@ uint8_t Output8[MIX_MAX_VALUES];
 // (8-bit, stored + 128) with clamping. The voices feeding the echo were summed into EchoAccum,
 // the others into MixAccum; `echo` is the echo unit's output. Stereo volumes go by the parity of j.
 template <bool Stereo, bool Bits16, bool Echo>
-void Finish(int values, const int32_t* __restrict echo, const int32_t master[2], const int32_t echoVol[2])
+KOR_MIXER_LOOP void Finish(int values, const int32_t* __restrict echo, const int32_t master[2],
+                           const int32_t echoVol[2])
 {
     const int32_t* __restrict mix = MixerState.MixAccum;
     const int32_t* __restrict voices = MixerState.EchoAccum;

@@ -7,6 +7,7 @@
 
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/mixer_loops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,7 +75,8 @@ template <bool Stereo> void Filter(int from, int to, const int32_t taps[8])
 // One stretch of the ring without a wrap: values [from, to) read EchoRing[pos...], are filtered
 // and fed back into the same entries.
 template <bool Stereo, bool Filtered>
-void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[8], int32_t feedback)
+KOR_MIXER_LOOP void EchoStretch(int from, int to, int32_t* __restrict ring, const int32_t taps[8],
+                                int32_t feedback)
 {
     int32_t* __restrict in = EchoIn + HISTORY;
     const int n = to - from;

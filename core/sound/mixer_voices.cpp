@@ -13,6 +13,7 @@
 #include "core/sound/brr.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/mixer_loops.h"
 #include "core/sound/voice.h"
 
 namespace {
@@ -187,7 +188,8 @@ inline void AddValue(int j, int32_t sample, int16_t level, int32_t* __restrict s
 
 // VoiceSamples[from, to) at the voice's levels into `sum`. Levels and samples are 16-bit, so that
 // the products are the widening 16-bit multiplies of the vector unit.
-template <bool Stereo> void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restrict sum)
+template <bool Stereo>
+KOR_MIXER_LOOP void AddLevels(int from, int to, int16_t left, int16_t right, int32_t* __restrict sum)
 {
     const int16_t* __restrict samples = VoiceSamples;
     int f = from;
