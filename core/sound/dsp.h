@@ -145,5 +145,9 @@ void KorSoundAfterLoad();
 // Just before a freeze file is written: HistorySaved = History truncated to 16 bits.
 void KorSaveVoiceHistory();
 
-// Division by 128 rounded toward zero, as the volume and level products need it.
-constexpr int32_t KorDiv128(int32_t x) { return x < 0 ? (x + 127) >> 7 : x >> 7; }
+// Division by 128 rounded toward zero, as the volume and level products need it. Written without
+// a select (127 is added to negative values), so that loops using it vectorise.
+constexpr int32_t KorDiv128(int32_t x)
+{
+    return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 25)) >> 7;
+}

@@ -215,7 +215,7 @@ void KorSoundReset(int full)
     DspState.EchoFeedback = 0;
     DspState.EchoLength = 1;
     for (int t = 0; t < 8; t++)
-        FirTaps[t] = t == 0 ? 127 : 0;
+        MixerState.FirTaps[t] = t == 0 ? 127 : 0;
     MixerState.Muted = 1;
     MixerState.NoiseReg = 1;
     MixerState.VoiceMask = 255;

@@ -11,170 +11,87 @@
 // the taps are the identity. Values fed back into the ring are held within +-2^20 so that an
 // unstable filter saturates instead of overflowing.
 #include "core/sound/mixer.h"
+#include "core/sound/mixer_loops.h"
 
-#include <cstddef>
+#include <bit>
 #include <cstring>
 
-#include "core/settings.h"
-#include "core/sound/apu.h"
 #include "core/sound/dsp.h"
-#include "core/sound/voice.h"
 
-MixerStateRecord MixerState = {255, 0, 1, 1, 0, 0};
-
-// One spare entry each: a stereo request of an odd number of values mixes a whole last frame.
-int32_t MixAccum[MIX_MAX_VALUES + 1];
-int32_t EchoAccum[MIX_MAX_VALUES + 1];
-int32_t EchoDiscard[MIX_MAX_VALUES + 1];
-int32_t ModWave[MIX_MAX_VALUES];
-int32_t EchoRing[ECHO_RING_ENTRIES];
-int32_t FirTaps[8] = {127, 0, 0, 0, 0, 0, 0, 0};
-int32_t FirHistory[16];
-uint32_t FirIndex;
+MixerStateRecord MixerState;
 
 namespace {
 
-constexpr int32_t ECHO_RING_LIMIT = 1 << 20;
-
-// Voices that do not feed the echo add into EchoDiscard, which is never cleared: let it wrap.
-inline void AddWrapping(int32_t& total, int32_t value)
+// x / 32768 rounded toward zero.
+inline int32_t Div32768(int32_t x)
 {
-    total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
+    return (x + static_cast<int32_t>(static_cast<uint32_t>(x >> 31) >> 17)) >> 15;
 }
 
-// One voice's output samples added into MixAccum (and EchoAccum when it feeds the echo).
-template <bool Stereo, bool FeedsEcho, bool Interpolate, bool PitchMod>
-void MixVoice(int voice, Voice& v, int frames, int left, bool modulated, bool feedsNext)
+int32_t Clamp(int32_t x, int32_t low, int32_t high) { return x < low ? low : x > high ? high : x; }
+
+// The output samples of the pass, before they are copied out byte by byte.
+int16_t Output16[MIX_MAX_VALUES];
+uint8_t Output8[MIX_MAX_VALUES];
+
+// The output value j is voices x master + echo x echo volume, then / 128 (16-bit) or / 32768
+// (8-bit, stored + 128) with clamping. The voices feeding the echo were summed into EchoAccum,
+// the others into MixAccum; `echo` is the echo unit's output. Stereo volumes go by the parity of j.
+template <bool Stereo, bool Bits16, bool Echo>
+KOR_MIXER_LOOP void Finish(int values, const int32_t* __restrict echo, const int32_t master[2],
+                           const int32_t echoVol[2])
 {
-    if constexpr (!PitchMod) modulated = feedsNext = false;
-    const int right = 1 - left;
-    const uint32_t step = v.Step;
-    VoiceRun r;
-    r.Load(v);
-    for (int f = 0; f < frames; f++) {
-        const uint32_t freq = modulated ? KorModulatedStep(step, ModWave[f]) : step;
-        if (!KorVoiceRunStep(voice, v, r, freq, Interpolate)) return;
-        if (Stereo) {
-            const int32_t outL = KorDiv128(r.Sample * r.LevelL);
-            const int32_t outR = KorDiv128(r.Sample * r.LevelR);
-            MixAccum[2 * f + left] += outL;
-            MixAccum[2 * f + right] += outR;
-            if (FeedsEcho) {
-                AddWrapping(EchoAccum[2 * f + left], outL);
-                AddWrapping(EchoAccum[2 * f + right], outR);
-            }
-        } else {
-            const int32_t out = KorDiv128(r.Sample * r.LevelL);
-            MixAccum[f] += out;
-            if (FeedsEcho) AddWrapping(EchoAccum[f], out);
-        }
-        if (feedsNext) ModWave[f] = r.Sample * r.Env;
+    const int32_t* __restrict mix = MixerState.MixAccum;
+    const int32_t* __restrict voices = MixerState.EchoAccum;
+    // Four values at a time with the volumes laid out as the values are.
+    int32_t mv[4], ev[4];
+    for (int k = 0; k < 4; k++) {
+        mv[k] = master[Stereo ? k & 1 : 0];
+        ev[k] = echoVol[Stereo ? k & 1 : 0];
     }
-    r.Store(v);
+    const auto value = [&](int j, int k) {
+        const int32_t sum =
+            static_cast<int32_t>(static_cast<uint32_t>(mix[j]) + static_cast<uint32_t>(voices[j]));
+        const int32_t out = sum * mv[k] + (Echo ? echo[j] * ev[k] : 0);
+        if (Bits16)
+            Output16[j] = static_cast<int16_t>(Clamp(KorDiv128(out), -32768, 32767));
+        else
+            Output8[j] = static_cast<uint8_t>(Clamp(Div32768(out), -128, 127) + 128);
+    };
+    int j = 0;
+    for (; j + 4 <= values; j += 4)
+        for (int k = 0; k < 4; k++)
+            value(j + k, k);
+    for (int k = 0; j < values; j++, k++)
+        value(j, k);
 }
 
-using MixVoiceFn = void (*)(int, Voice&, int, int, bool, bool);
-// By (feeds the echo, interpolated, pitch modulation in or out) as bits 2, 1, 0.
-template <bool Stereo>
-constexpr MixVoiceFn MixVoiceKinds[8] = {
-    MixVoice<Stereo, false, false, false>, MixVoice<Stereo, false, false, true>,
-    MixVoice<Stereo, false, true, false>,  MixVoice<Stereo, false, true, true>,
-    MixVoice<Stereo, true, false, false>,  MixVoice<Stereo, true, false, true>,
-    MixVoice<Stereo, true, true, false>,   MixVoice<Stereo, true, true, true>,
-};
-
-template <bool Stereo> void MixVoices(int values)
+template <bool Stereo> void FinishPass(uint8_t* buffer, int values, int offset, const int32_t* echo)
 {
-    const int frames = Stereo ? (values + 1) / 2 : values;
-    const int left = Stereo && EmuSettings.ReverseStereo ? 1 : 0;
-    // A voice is pitch-modulated when its PMON bit is set and its NON bit clear.
-    const int modulatedVoices = DspState.PitchModVoices & ~APU.DspRegs[DSP_NON];
-    for (int voice = 0; voice < 8; voice++) {
-        Voice& v = DspState.Voices[voice];
-        if (v.Stage == STAGE_SILENT || !((MixerState.VoiceMask >> voice) & 1)) continue;
-        const bool modulated = (modulatedVoices >> voice) & 1;
-        const bool feedsNext = voice < 7 && ((modulatedVoices >> (voice + 1)) & 1);
-        const bool interpolate = EmuSettings.InterpolatedSound && !modulated;
-        if (v.NeedDecode) KorVoiceStartCall(v, interpolate);
-        // Output of a voice outside the echo only went to EchoDiscard, which nothing reads.
-        const bool feedsEcho = v.EchoTarget == EchoAccum;
-        const int kind = (feedsEcho ? 4 : 0) | (interpolate ? 2 : 0) | ((modulated || feedsNext) ? 1 : 0);
-        MixVoiceKinds<Stereo>[kind](voice, v, frames, left, modulated, feedsNext);
-    }
-}
-
-// Replaces MixAccum[j] by the output value before conversion: voices x master + echo x echo volume.
-template <bool Stereo> void MixEcho(int values)
-{
-    DspStateRecord& d = DspState;
-    const bool echoRuns = d.EchoOn != 0 && d.EchoLength != 0;
-    if (!echoRuns) {
-        for (int j = 0; j < values; j++)
-            MixAccum[j] *= Stereo ? d.MasterOut[j & 1] : d.MasterVolL;
+    const DspStateRecord& d = DspState;
+    const int32_t master[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
+                               Stereo ? d.MasterOut[1] : d.MasterVolL};
+    const int32_t echoVol[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
+    if (!MixerState.Bits16) {
+        if (echo)
+            Finish<Stereo, false, true>(values, echo, master, echoVol);
+        else
+            Finish<Stereo, false, false>(values, echo, master, echoVol);
+        std::memcpy(buffer + offset, Output8, static_cast<size_t>(values));
         return;
     }
-    const bool filterOff = d.EchoFilterOff != 0;
-    const int32_t feedback = d.EchoFeedback;
-    const int32_t length = d.EchoLength;
-    int32_t pos = d.EchoPos;
-    uint32_t firIndex = FirIndex;
-    // Stereo keeps the two channels' histories interleaved in 16 entries (mono: 8). The loop works
-    // on a copy held twice over, so that the eight taps read back without wrapping their indices.
-    constexpr uint32_t period = Stereo ? 16 : 8;
-    constexpr uint32_t stride = Stereo ? 2 : 1;
-    int32_t history[2 * period];
-    for (uint32_t i = 0; i < period; i++)
-        history[i] = history[i + period] = FirHistory[i];
-    int32_t taps[8];
-    for (int k = 0; k < 8; k++)
-        taps[k] = FirTaps[k];
-    const int32_t masterOut[2] = {Stereo ? d.MasterOut[0] : d.MasterVolL,
-                                  Stereo ? d.MasterOut[1] : d.MasterVolL};
-    const int32_t echoOut[2] = {Stereo ? d.EchoOut[0] : d.EchoVolL, Stereo ? d.EchoOut[1] : d.EchoVolL};
-    for (int j = 0; j < values; j++) {
-        const int32_t e = EchoRing[pos];
-        int32_t f = e;
-        if (!filterOff) {
-            const std::size_t at = firIndex & (period - 1);
-            history[at] = history[at + period] = e;
-            const int32_t* newest = history + at + period;
-            int32_t sum = 0;
-            for (uint32_t k = 0; k < 8; k++)
-                sum += newest[-static_cast<std::ptrdiff_t>(stride * k)] * taps[k];
-            firIndex++;
-            f = KorDiv128(sum);
-        }
-        int32_t fed = KorDiv128(f * feedback) + EchoAccum[j];
-        if (fed > ECHO_RING_LIMIT) fed = ECHO_RING_LIMIT;
-        if (fed < -ECHO_RING_LIMIT) fed = -ECHO_RING_LIMIT;
-        EchoRing[pos] = fed;
-        if (++pos >= length) pos = 0;
-        MixAccum[j] = MixAccum[j] * masterOut[j & 1] + f * echoOut[j & 1];
-    }
-    for (uint32_t i = 0; i < period; i++)
-        FirHistory[i] = history[i];
-    d.EchoPos = pos;
-    FirIndex = firIndex;
-}
-
-void WriteOutput(uint8_t* buffer, int values, int offset)
-{
-    if (MixerState.Bits16) {
-        uint8_t* out = buffer + (offset / 2) * 2;
-        for (int j = 0; j < values; j++) {
-            int32_t s = MixAccum[j] / 128;
-            if (s > 32767) s = 32767;
-            if (s < -32768) s = -32768;
-            out[2 * j] = static_cast<uint8_t>(s);
-            out[2 * j + 1] = static_cast<uint8_t>(s >> 8);
-        }
+    if (echo)
+        Finish<Stereo, true, true>(values, echo, master, echoVol);
+    else
+        Finish<Stereo, true, false>(values, echo, master, echoVol);
+    // 16-bit samples are little-endian.
+    uint8_t* out = buffer + (offset / 2) * 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, Output16, static_cast<size_t>(values) * 2);
     } else {
-        uint8_t* out = buffer + offset;
         for (int j = 0; j < values; j++) {
-            int32_t s = MixAccum[j] / 32768;
-            if (s > 127) s = 127;
-            if (s < -128) s = -128;
-            out[j] = static_cast<uint8_t>(s + 128);
+            out[2 * j] = static_cast<uint8_t>(Output16[j]);
+            out[2 * j + 1] = static_cast<uint8_t>(static_cast<uint16_t>(Output16[j]) >> 8);
         }
     }
 }
@@ -194,16 +111,15 @@ void FillPass(uint8_t* buffer, int values, int offset)
         return;
     }
     const size_t cleared = static_cast<size_t>(values + 1) * sizeof(int32_t);
-    std::memset(MixAccum, 0, cleared);
-    if (DspState.EchoOn) std::memset(EchoAccum, 0, cleared);
+    std::memset(MixerState.MixAccum, 0, cleared);
+    std::memset(MixerState.EchoAccum, 0, cleared);
     if (MixerState.StereoOut) {
-        MixVoices<true>(values);
-        MixEcho<true>(values);
+        KorMixVoicesStereo(values);
+        FinishPass<true>(buffer, values, offset, KorRunEchoStereo(values));
     } else {
-        MixVoices<false>(values);
-        MixEcho<false>(values);
+        KorMixVoicesMono(values);
+        FinishPass<false>(buffer, values, offset, KorRunEchoMono(values));
     }
-    WriteOutput(buffer, values, offset);
 }
 
 } // namespace

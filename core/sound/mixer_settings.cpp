@@ -54,12 +54,12 @@ void KorApplyEchoEnable(int voiceMask)
     d.EchoVoices = voiceMask;
     const int effective = d.EchoWriteOn && !EmuSettings.DisableSoundEcho ? voiceMask & 0xFF : 0;
     if (effective && !d.EchoOn) {
-        std::memset(EchoRing, 0, sizeof EchoRing);
-        std::memset(FirHistory, 0, sizeof FirHistory);
+        std::memset(MixerState.EchoRing, 0, sizeof MixerState.EchoRing);
+        std::memset(MixerState.FirHistory, 0, sizeof MixerState.FirHistory);
     }
     d.EchoOn = effective;
     for (int i = 0; i < 8; i++)
-        d.Voices[i].EchoTarget = (effective >> i) & 1 ? EchoAccum : EchoDiscard;
+        d.Voices[i].EchoTarget = (effective >> i) & 1 ? MixerState.EchoAccum : MixerState.EchoDiscard;
 }
 
 void KorApplyEchoDelay(int delay)
@@ -87,10 +87,10 @@ void KorApplyEchoWrite(int on)
 
 void KorSetFirTap(int tap, int value)
 {
-    FirTaps[tap & 7] = value;
-    bool identity = FirTaps[0] == 127 || FirTaps[0] == 0;
+    MixerState.FirTaps[tap & 7] = value;
+    bool identity = MixerState.FirTaps[0] == 127 || MixerState.FirTaps[0] == 0;
     for (int t = 1; t < 8 && identity; t++)
-        identity = FirTaps[t] == 0;
+        identity = MixerState.FirTaps[t] == 0;
     DspState.EchoFilterOff = identity ? 1 : 0;
 }
 

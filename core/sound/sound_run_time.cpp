@@ -70,12 +70,12 @@ void KorSaveSoundRunTime(uint8_t* image)
     }
     put(DspState.NoiseHz);
     put(MixerState.NoiseReg);
-    put(FirIndex);
+    put(MixerState.FirIndex);
     put(DspState.EchoPos);
     put(DspState.EchoLength);
-    for (int32_t value : FirHistory)
+    for (int32_t value : MixerState.FirHistory)
         put(value);
-    for (int32_t value : EchoRing)
+    for (int32_t value : MixerState.EchoRing)
         put(value);
     put(SpcCore.SpcRunning);
     put(SpcCore.PollPc1);
@@ -107,15 +107,15 @@ void KorLoadSoundRunTime(const uint8_t* image)
     const int32_t noiseHz = get();
     if (Within(noiseHz, 0, NOISE_HZ_LIMIT)) DspState.NoiseHz = noiseHz;
     MixerState.NoiseReg = static_cast<uint32_t>(get());
-    FirIndex = static_cast<uint32_t>(get());
+    MixerState.FirIndex = static_cast<uint32_t>(get());
     // The ring's contents only belong to the loaded position when its length is the same.
     const int32_t echoPos = get();
     const bool sameRing = get() == DspState.EchoLength && echoPos == DspState.EchoPos;
-    for (int32_t& value : FirHistory) {
+    for (int32_t& value : MixerState.FirHistory) {
         const int32_t loaded = get();
         if (sameRing && Within(loaded, -ECHO_VALUE_LIMIT, ECHO_VALUE_LIMIT)) value = loaded;
     }
-    for (int32_t& value : EchoRing) {
+    for (int32_t& value : MixerState.EchoRing) {
         const int32_t loaded = get();
         if (sameRing && Within(loaded, -ECHO_VALUE_LIMIT, ECHO_VALUE_LIMIT)) value = loaded;
     }

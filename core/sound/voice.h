@@ -1,5 +1,6 @@
 // Per-sample stepping of a voice: envelope tick, resampling from the voice's pitch to the output
-// rate, the walk through BRR blocks, interpolation and noise. The mixer's voice loops inline it.
+// rate, the walk through BRR blocks, interpolation and noise. The mixer runs the same steps in
+// stretches between envelope ticks (mixer_voices.cpp) and this whole step on the frame of a tick.
 #pragma once
 #include <cstdint>
 

@@ -203,7 +203,7 @@ TEST_F(BrrVoice, AModulatedVoiceWithASilentModulatorReadsWhateverModWaveHolds)
     Write(DSP_PMON, 0x02);
     KeyOnDirect(1, 127, 0x1000, 1);
     for (int i = 0; i < 64; i++)
-        ModWave[i] = 0x400000; // left by an earlier call: 1.5 x
+        MixerState.ModWave[i] = 0x400000; // left by an earlier call: 1.5 x
     Mix16(64);
     EXPECT_EQ(SourcePosition(1, 0x2000), 1 + 96);
 }

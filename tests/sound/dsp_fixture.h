@@ -32,8 +32,8 @@ class DspFixture : public ::testing::Test {
         GameFixes.EnvelopeReadFix = 0;
         std::memset(SpcRam, 0, 0x10000);
         std::memset(&APU, 0, sizeof APU);
-        std::memset(EchoRing, 0, sizeof EchoRing);
-        std::memset(ModWave, 0, sizeof ModWave);
+        std::memset(MixerState.EchoRing, 0, sizeof MixerState.EchoRing);
+        std::memset(MixerState.ModWave, 0, sizeof MixerState.ModWave);
         MixerState.PlaybackRate = 32000;
         MixerState.StereoOut = 0;
         MixerState.Bits16 = 1;

@@ -242,7 +242,7 @@ TEST_F(DspRegisters, FeedbackAndCoefficientsAreSigned)
     Write(DSP_EFB, 0x80);
     EXPECT_EQ(DspState.EchoFeedback, -128);
     Write(0x3F, 0xFF);
-    EXPECT_EQ(FirTaps[3], -1);
+    EXPECT_EQ(MixerState.FirTaps[3], -1);
     EXPECT_EQ(DspState.EchoFilterOff, 0);
     Write(0x3F, 0x00);
     EXPECT_EQ(DspState.EchoFilterOff, 1);
@@ -285,10 +285,10 @@ TEST_F(DspRegisters, AfterLoadRebuildsDerivedValuesAndTamesDamagedOnes)
     EXPECT_EQ(DspState.EchoPos, 0);
     EXPECT_EQ(DspState.EchoOn, 1);
     EXPECT_EQ(DspState.EchoFeedback, -64);
-    EXPECT_EQ(FirTaps[0], 64);
+    EXPECT_EQ(MixerState.FirTaps[0], 64);
     EXPECT_EQ(DspState.EchoFilterOff, 0);
-    EXPECT_EQ(V(0).EchoTarget, EchoAccum);
-    EXPECT_EQ(V(1).EchoTarget, EchoDiscard);
+    EXPECT_EQ(V(0).EchoTarget, MixerState.EchoAccum);
+    EXPECT_EQ(V(1).EchoTarget, MixerState.EchoDiscard);
     EXPECT_EQ(DspState.MasterOut[0], 128);
     EXPECT_EQ(DspState.MasterOut[1], -5);
 

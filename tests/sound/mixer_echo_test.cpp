@@ -122,7 +122,7 @@ TEST_F(MixerEcho, WhatSwitchesTheEchoOff)
         Write(DSP_EDL, c.delay);
         Write(DSP_EON, 0x01);
         EXPECT_EQ(Mix16(3000), std::vector<int16_t>(3000, 0)) << c.what;
-        EXPECT_EQ(V(0).EchoTarget, c.delay ? EchoDiscard : EchoAccum) << c.what;
+        EXPECT_EQ(V(0).EchoTarget, c.delay ? MixerState.EchoDiscard : MixerState.EchoAccum) << c.what;
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(MixerEcho, EchoWritingOffSilencesWhatIsAlreadyInTheRing)
     Write(DSP_FLG, 0x20);
     EXPECT_EQ(Mix16(600), std::vector<int16_t>(600, 0));
     // Switching it back on starts from a cleared ring.
-    for (int32_t& e : EchoRing)
+    for (int32_t& e : MixerState.EchoRing)
         e = 777;
     Write(DSP_FLG, 0x00);
     EXPECT_EQ(Mix16(600), std::vector<int16_t>(600, 0));
@@ -236,7 +236,7 @@ TEST_F(MixerEcho, AnUnstableFilterSaturatesInsteadOfOverflowing)
     std::vector<int16_t> out;
     for (int block = 0; block < 200; block++)
         out = Mix16(512);
-    for (int32_t e : EchoRing)
+    for (int32_t e : MixerState.EchoRing)
         ASSERT_LE(std::abs(e), 1 << 20);
     EXPECT_EQ(out, std::vector<int16_t>(512, 32767));
 }
