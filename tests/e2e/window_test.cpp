@@ -592,7 +592,7 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     fs::copy_file(demo, folder_ + "/demo.sfc");
     StartProgram({folder_ + "/demo.sfc"});
 
-    EXPECT_TRUE(WaitFor([&] { return HasSound(ReadWholeFile(audio)); }, 20s)) << "the music is not silent";
+    EXPECT_TRUE(WaitFor([&] { return HasSound(ReadWholeFile(audio)); })) << "the music is not silent";
     EXPECT_TRUE(WaitFor([&] { return Title() == "WRENPLAYER DEMO - Wrenplayer\n"; })) << Title();
     // 3x fills the window exactly: the picture's top and bottom rows, and no white or black around.
     const auto size = WindowSize();
