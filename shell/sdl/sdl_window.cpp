@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <string>
@@ -54,7 +55,8 @@ int RedrawPasses = 2; // idle/paused passes still to draw (ImGui settles over a 
 bool FastForward;     // Tab held
 StickState Stick;
 bool MouseInWindow;
-int MouseX, MouseY; // window pixels, from the latest mouse event
+int MouseX, MouseY;    // window pixels, from the latest mouse event
+unsigned MouseButtons; // buttons held, from the handled events: bit 0 left, 1 right, 2 middle (ImGui's order)
 FramePacerRecord Pacer;
 // Menu commands and dialog answers wait until the ImGui frame that produced them has ended.
 std::vector<int> PendingCommands;
@@ -64,8 +66,11 @@ struct PendingFile {
 };
 std::vector<PendingFile> PendingFiles;
 std::vector<pid_t> BrowserStarters;
-// Events of a pass that came after a release following its own press in that pass: they wait for
-// the next pass, so the game and ImGui (1.86 reads key and button states, not a queue) see the press.
+// Events of a pass from the first one that must wait for the next pass, in order: a release following
+// its own press in that pass (the game and ImGui 1.86 read key and button states, not a queue), and a
+// mouse button change sharing the pass with another pointer event. ImGui so draws a frame with the
+// pointer where each button change happens, and whether ImGui or the game takes a click is decided
+// from that frame, however bunched the events came.
 std::vector<SDL_Event> HeldEvents;
 // Events handled in one pass at most; the rest wait for the next pass.
 constexpr size_t EventsPerPassLimit = 512;
@@ -243,10 +248,13 @@ void DrawUi()
     UpdateCanvasView();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    // The back-end reads SDL's global mouse state, which pointer motion without raw device events
-    // (remote desktops, synthetic input) leaves stale; the events' own positions are always right.
-    if (MouseInWindow)
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(MouseX), static_cast<float>(MouseY));
+    // The back-end reads SDL's mouse state, which pointer motion without raw device events (remote
+    // desktops, synthetic input) leaves stale and which already holds events not yet handled; the
+    // handled events' own positions and buttons are always right.
+    ImGuiIO& io = ImGui::GetIO();
+    if (MouseInWindow) io.MousePos = ImVec2(static_cast<float>(MouseX), static_cast<float>(MouseY));
+    for (int button = 0; button < 3; ++button)
+        io.MouseDown[button] = (MouseButtons >> button & 1) != 0;
     ImGui::NewFrame();
     DrawScreenTexts();
     if (MenuBarShown && ImGui::BeginMainMenuBar()) {
@@ -290,6 +298,17 @@ bool ImGuiHasTheKeyboard()
     return RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureKeyboard || FileBrowserOpen());
 }
 
+// ImGui's index of an SDL mouse button, -1 for the others.
+int ImGuiButtonBit(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
 void HandleEvent(const SDL_Event& event)
 {
     ImGui_ImplSDL2_ProcessEvent(&event);
@@ -299,6 +318,7 @@ void HandleEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) OnDestroy();
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) MouseInWindow = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MouseButtons = 0; // no release comes then
         break;
     case SDL_MOUSEMOTION:
         MouseInWindow = true;
@@ -342,6 +362,12 @@ void HandleEvent(const SDL_Event& event)
         MouseInWindow = true;
         MouseX = event.button.x;
         MouseY = event.button.y;
+        if (const int bit = ImGuiButtonBit(event.button.button); bit >= 0) {
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                MouseButtons |= 1u << bit;
+            else
+                MouseButtons &= ~(1u << bit);
+        }
         if (event.button.button != SDL_BUTTON_LEFT || ImGuiHasTheMouse()) break;
         int x, y;
         WindowToCanvas(event.button.x, event.button.y, &x, &y);
@@ -405,6 +431,14 @@ bool IsRelease(const SDL_Event& event)
 {
     return event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_CONTROLLERBUTTONUP;
 }
+bool IsMouseButton(const SDL_Event& event)
+{
+    return event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+}
+bool IsPointer(const SDL_Event& event)
+{
+    return IsMouseButton(event) || event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
+}
 
 // Every pending event of this pass, in order; `mayWait`: sleep until the first one comes (or until
 // a note on the screen runs out).
@@ -425,15 +459,19 @@ void HandlePendingEvents(bool mayWait)
     while (pass.size() < EventsPerPassLimit && SDL_PollEvent(&event))
         pass.push_back(event);
     std::vector<int> pressed;
+    bool pointerSeen = false, buttonSeen = false;
     for (const SDL_Event& next : pass) {
         const int identity = PressIdentity(next);
         const bool releasesAPress =
             IsRelease(next) && std::find(pressed.begin(), pressed.end(), identity) != pressed.end();
-        if (!HeldEvents.empty() || releasesAPress) {
+        const bool pointerWaits = (IsMouseButton(next) && pointerSeen) || (IsPointer(next) && buttonSeen);
+        if (!HeldEvents.empty() || releasesAPress || pointerWaits) {
             HeldEvents.push_back(next);
             continue;
         }
         if (identity && !IsRelease(next)) pressed.push_back(identity);
+        pointerSeen = pointerSeen || IsPointer(next);
+        buttonSeen = buttonSeen || IsMouseButton(next);
         if (AliveFlag) {
             HandleEvent(next);
         } else if (next.type == SDL_DROPFILE) {
@@ -470,6 +508,20 @@ WindowSize OpeningSize()
     SDL_Rect usable{0, 0, OPENING_SCALE * FRAME_WIDTH, OPENING_SCALE * SHOWN_LINES_NORMAL};
     SDL_GetDisplayUsableBounds(0, &usable);
     return OpeningWindowSize(usable.w, usable.h, FRAME_WIDTH, SHOWN_LINES_NORMAL, ShellSettings.PixelAspect != 0);
+}
+
+// SDL falls back to drawing off screen when no display answers (DISPLAY unset, or an X server that
+// refused or dropped the connection): the program would then run on with a window no one can see.
+bool ShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool hidden =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!hidden || (asked && std::strstr(asked, driver))) return true;
+    std::fprintf(stderr, "Wrenplayer: no display to open a window on (DISPLAY=%s)\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    return false;
 }
 
 bool CreateWindow()
@@ -534,7 +586,8 @@ int RunWindow(const WindowOptions& options)
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
     LoadSettings(); // the window's opening size follows the pixel-aspect choice
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || !CreateWindow()) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || !ShowsWindows() ||
+        !CreateWindow()) {
         ShowMessage("Wrenplayer failed to initialize");
         DestroyWindow();
         SDL_Quit();

@@ -1,7 +1,8 @@
 // The real program in a virtual X server: started with the pad-colour test cartridge (or the demo for
 // its music), driven with xdotool (keys, clicks, the menu), checked by screenshots and by the files it
-// writes. Every step waits for what it should bring about rather than for a time. Skips when Xvfb,
-// xdotool or ImageMagick's import is missing.
+// writes. Every step waits for what it should bring about (a window, a pixel, a file, the program's
+// end), never for a time, and the program is started once. Skips when Xvfb, xdotool or ImageMagick's
+// import is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -83,7 +84,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
 
 // Waits for `done` to hold, checking every 50 ms, for at most `limit` (generous: a loaded machine
 // running the sanitizer build is slow, and only a failure waits that long).
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -96,6 +97,21 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 struct Rgb {
     int R, G, B;
 };
+
+// Colours of the light ImGui style over the dimmed paused picture; R < 0 is a failed capture. Checked:
+// a tick, a chosen radio button or a button under the pointer. Capturing: a function button waiting
+// for its key. Idle: a button neither.
+bool IsLight(Rgb p) { return p.R > 200 && p.G > 200 && p.B > 200; }
+bool IsDark(Rgb p) { return p.R >= 0 && p.R < 60 && p.G < 60 && p.B < 60; }
+bool IsChecked(Rgb p) { return p.B > 200 && p.R >= 0 && p.R < 140; }
+bool IsCapturing(Rgb p) { return p.B > 200 && p.R >= 0 && p.R < 40; }
+bool IsIdleButton(Rgb p) { return p.B > 200 && p.R > 150; }
+
+// Menu headers on the bar, and a pixel inside each menu's list once it is drawn.
+struct MenuPlace {
+    int HeaderX, ListX, ListY;
+};
+constexpr MenuPlace ToolsMenu{28, 100, 36}, OptionsMenu{86, 100, 36}, HelpMenu{263, 330, 40};
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -135,7 +151,7 @@ class WindowTest : public ::testing::Test {
     {
         if (program_ > 0) {
             kill(program_, SIGTERM);
-            if (!WaitFor([this] { return waitpid(program_, nullptr, WNOHANG) == program_; }, 3s)) {
+            if (!WaitFor([this] { return waitpid(program_, nullptr, WNOHANG) == program_; }, 10s)) {
                 kill(program_, SIGKILL);
                 waitpid(program_, nullptr, 0);
             }
@@ -155,34 +171,30 @@ class WindowTest : public ::testing::Test {
         setenv("DISPLAY", display_.Name.c_str(), 1);
     }
 
+    // Starts the program and waits until its window shows at the opening size, 3x the picture.
     void StartProgram(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> arguments{ProgramPath()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        // Under the sanitizer a launch has been seen, rarely, to run on without its window ever
-        // becoming visible (cause not found: a probe of the same start shows it within 2 s). Such a
-        // launch is ended and the program started once more, said on standard error; a second miss fails.
-        for (int launch = 0; launch < 2 && window_.empty(); launch++) {
-            if (launch > 0) {
-                std::fprintf(stderr, "window test: no window after 30 s, starting the program again\n");
-                kill(program_, SIGKILL);
-                waitpid(program_, nullptr, 0);
-            }
-            program_ = Spawn(arguments, 1);
-            int status = 0;
-            bool exited = false;
-            WaitFor(
-                [&] {
-                    if (!exited && waitpid(program_, &status, WNOHANG) == program_) exited = true;
-                    return exited || !WindowIds().empty();
-                },
-                30s);
-            if (exited) program_ = 0;
-            ASSERT_FALSE(exited) << "the program ended before showing its window, status " << status;
-            const std::vector<std::string> ids = WindowIds();
-            if (!ids.empty()) window_ = ids.front();
-        }
-        ASSERT_FALSE(window_.empty()) << "no window appeared";
+        program_ = Spawn(arguments, 1);
+        int status = 0;
+        bool exited = false;
+        const bool shown = WaitFor(
+            [&] {
+                exited = waitpid(program_, &status, WNOHANG) == program_;
+                if (exited) return true;
+                const std::vector<std::string> ids = WindowIds();
+                if (ids.empty()) return false;
+                window_ = ids.front();
+                return WindowSize() == std::pair{WindowWidth, WindowHeight};
+            },
+            60s);
+        if (exited) program_ = 0;
+        ASSERT_FALSE(exited) << "the program ended before showing its window, status " << status;
+        ASSERT_TRUE(shown) << "no window of " << WindowWidth << "x" << WindowHeight << " showed, "
+                           << (window_.empty() ? "none"
+                                               : std::to_string(WindowSize().first) + "x" +
+                                                     std::to_string(WindowSize().second));
         Shell("xdotool windowfocus --sync " + window_);
     }
 
@@ -201,7 +213,7 @@ class WindowTest : public ::testing::Test {
         return ids;
     }
 
-    // The window's size now.
+    // The window's size now (0 x 0 when it cannot be read).
     std::pair<int, int> WindowSize()
     {
         const std::string text = Capture("xdotool getwindowgeometry --shell " + window_ + " 2>/dev/null");
@@ -239,12 +251,12 @@ class WindowTest : public ::testing::Test {
         return WaitFor([&] { return test(Pixel(x, y)); });
     }
 
+    // The pointer to a window pixel and a click there, at once: the program gives every pointer
+    // button change a drawn frame of its own, so nothing has to wait between them.
     void Click(int x, int y)
     {
-        Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(150ms);
-        Shell("xdotool click 1");
-        std::this_thread::sleep_for(150ms);
+        Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+              " click 1");
     }
 
     // A point of the 640 x 480 canvas (dialogs, start screen).
@@ -253,20 +265,46 @@ class WindowTest : public ::testing::Test {
     void Hover(int x, int y)
     {
         Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(300ms);
+    }
+
+    // A click on a menu's header, and the wait until its list is drawn.
+    void OpenMenu(const MenuPlace& menu)
+    {
+        Click(menu.HeaderX, 10);
+        ASSERT_TRUE(PixelBecomes(menu.ListX, menu.ListY, IsLight)) << "the menu at " << menu.HeaderX;
     }
 
     // Tools > a submenu entry > an item of its list (row 0 = the first slot). Each step waits until
-    // the menu it opens is drawn (light over the dark paused picture).
+    // the menu it opens is drawn, and the last until the list has closed: the program runs a menu
+    // command right after drawing the frame that took the click, before the frame without the list.
     void MenuSlot(int submenuRow, int slotRow)
     {
-        const auto isMenu = [](Rgb p) { return p.R > 200 && p.G > 200 && p.B > 200; };
-        Click(28, 10); // "Tools"
-        ASSERT_TRUE(PixelBecomes(100, 36, isMenu)) << "the Tools menu";
+        OpenMenu(ToolsMenu);
         Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
         const int y = 36 + 19 * submenuRow + 19 * slotRow;
-        ASSERT_TRUE(PixelBecomes(210, y, isMenu)) << "the slot list";
+        ASSERT_TRUE(PixelBecomes(210, y, IsLight)) << "the slot list";
         Click(175, y);
+        ASSERT_TRUE(PixelBecomes(210, y, IsDark)) << "the slot list closed";
+    }
+
+    // The option dialogs and the credits: a light pixel all of them cover, dark without them.
+    static constexpr int DialogProbeX = 416, DialogProbeY = 209;
+
+    // Options > the dialog of a row, drawn (its first frame only measures it and takes no clicks).
+    void OpenOptionsDialog(int row)
+    {
+        OpenMenu(OptionsMenu);
+        Click(90, 36 + 19 * row);
+        ASSERT_TRUE(PixelBecomes(CanvasX + DialogProbeX, CanvasY + DialogProbeY, IsLight))
+            << "dialog " << row;
+    }
+
+    // A click on a dialog's closing button (canvas point), and the wait until it is gone.
+    void CloseDialog(int x, int y)
+    {
+        CanvasClick(x, y);
+        ASSERT_TRUE(PixelBecomes(CanvasX + DialogProbeX, CanvasY + DialogProbeY, IsDark))
+            << "the dialog closed";
     }
 
     uint16_t BatteryCounter()
@@ -275,7 +313,7 @@ class WindowTest : public ::testing::Test {
         return ram.size() >= 2 ? static_cast<uint16_t>(ram[0] | ram[1] << 8) : 0;
     }
 
-    int ProgramExit(std::chrono::milliseconds limit)
+    int ProgramExit(std::chrono::milliseconds limit = 30s)
     {
         int status = -1;
         if (!WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, limit)) return -1;
@@ -345,41 +383,41 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
     EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
 
-    // Slot 1: save, play on, load, and the battery RAM counter is back near the saved value.
-    std::this_thread::sleep_for(500ms);
+    // Slot 1: saved while paused, play on, loaded. The battery RAM counter tells the positions apart:
+    // the program writes battery RAM at each pause and at its end, and the position holds it too.
     Click(320, 400);
     ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     const uint16_t savedAt = BatteryCounter();
     MenuSlot(3, 0);
-    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); }, 3s))
-        << "slot 1 was not written";
-    Click(320, 400); // resume and play a while
-    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
-    std::this_thread::sleep_for(1500ms);
-    Click(320, 400);
-    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
-    const uint16_t laterAt = BatteryCounter();
-    EXPECT_GT(laterAt, savedAt + 30);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.000"); })) << "slot 1 was not written";
+    // Play on until frames have counted past the saved position (a frame shown after the resume has
+    // been run, so one round is normally enough).
+    uint16_t laterAt = savedAt;
+    for (int round = 0; round < 10 && laterAt <= savedAt; ++round) {
+        Click(320, 400);
+        ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
+        Click(320, 400);
+        ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+        laterAt = BatteryCounter();
+    }
+    ASSERT_GT(laterAt, savedAt) << "frames ran after the save";
     MenuSlot(2, 0);
-    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "stays paused: the resume option is off";
-    Click(320, 400);
-    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
-    Click(320, 400);
-    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
-    EXPECT_LT(BatteryCounter(), laterAt) << "the loaded position counts from the saved one";
 
     // A second launch raises the first copy and ends at once without a window.
     const pid_t second = Spawn({ProgramPath(), rom_});
     int secondStatus = -1;
-    EXPECT_TRUE(WaitFor([&] { return waitpid(second, &secondStatus, WNOHANG) == second; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return waitpid(second, &secondStatus, WNOHANG) == second; }));
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
     EXPECT_EQ(WindowIds().size(), 1u);
 
     // Ctrl+Q ends the program, which stores every setting.
     Shell("xdotool windowfocus --sync " + window_);
     Shell("xdotool key ctrl+q");
-    EXPECT_EQ(ProgramExit(10s), 0);
+    ASSERT_EQ(ProgramExit(), 0);
+    // Still paused on the loaded position, no frame ran since: the battery RAM written at the end is
+    // the saved one.
+    EXPECT_EQ(BatteryCounter(), savedAt) << "the loaded position (played on to " << laterAt << ")";
     std::ifstream settings(folder_ + "/config/wrenplayer/settings.ini");
     const std::string text =
         "\n" + std::string((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
@@ -441,59 +479,66 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
         return text;
     };
     const auto stored = [&](const std::string& line) {
-        return WaitFor([&] { return settings().find("\n" + line + "\n") != std::string::npos; }, 3s);
+        return WaitFor([&] { return settings().find("\n" + line + "\n") != std::string::npos; });
     };
-    const auto option = [&](int row) {
-        Click(86, 10); // "Options"
-        Click(90, 36 + 19 * row);
-        std::this_thread::sleep_for(200ms);
+    // A tick or a chosen radio button drawn at a canvas point.
+    const auto becomesChecked = [&](int x, int y) {
+        return PixelBecomes(CanvasX + x, CanvasY + y, IsChecked);
     };
-    const auto IsChecked = [](Rgb p) { return p.B > 200 && p.R < 140; };
 
     // Display: portrait is checked; Landscape Left, the frame-skip arrow up, OK.
-    option(0);
-    EXPECT_TRUE(PixelBecomes(CanvasX + 230, CanvasY + 98, IsChecked)) << "\"Portrait\" checked";
+    OpenOptionsDialog(0);
+    EXPECT_TRUE(becomesChecked(230, 98)) << "\"Portrait\" checked";
     CanvasClick(230, 123);
+    EXPECT_TRUE(becomesChecked(230, 123)) << "\"Landscape Left\" checked";
     CanvasClick(409, 327);
-    CanvasClick(258, 381);
+    CloseDialog(258, 381);
     EXPECT_TRUE(stored("Landscape=1"));
     EXPECT_TRUE(stored("LandscapeLeft=1"));
     EXPECT_TRUE(stored("FrameSkip=6"));
 
     // Sound: Stereo on, OK.
-    option(1);
+    OpenOptionsDialog(1);
     CanvasClick(207, 246);
-    CanvasClick(236, 400);
+    EXPECT_TRUE(becomesChecked(211, 244)) << "\"Stereo\" ticked";
+    CloseDialog(236, 400);
     EXPECT_TRUE(stored("Stereo=1"));
 
     // System: Show FrameRate ticked, then Cancel: the old value is stored again.
     std::remove(settingsPath.c_str());
-    option(2);
+    OpenOptionsDialog(2);
     CanvasClick(210, 234);
-    CanvasClick(327, 363);
+    EXPECT_TRUE(becomesChecked(214, 232)) << "\"Show FrameRate\" ticked";
+    CloseDialog(327, 363);
     EXPECT_TRUE(stored("DisplayFrameRate=0"));
 
-    // Buttons: Up takes the I key; the binding reaches the file only at the next store.
-    option(3);
+    // Buttons: Up waits for a key (its button turns dark blue once the pointer is off it) and takes
+    // the I key; the binding reaches the file only at the next store.
+    OpenOptionsDialog(3);
     CanvasClick(212, 190);
+    Hover(CanvasX + DialogProbeX, CanvasY + DialogProbeY);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsCapturing)) << "\"Up\" waits for a key";
     Shell("xdotool key i");
-    std::this_thread::sleep_for(200ms);
-    CanvasClick(219, 343);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsIdleButton)) << "\"Up\" took the key";
+    CloseDialog(219, 343);
     EXPECT_TRUE(stored("SNES up=38"));
 
-    // Credits: a click beside the dialog neither closes it nor resumes play.
-    Click(263, 10); // "Help"
+    // Credits: a click beside the dialog neither closes it nor resumes play. The OK button lighting
+    // up under the pointer afterwards shows the program has handled that click.
+    OpenMenu(HelpMenu);
     Click(290, 36);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(PixelBecomes(CanvasX + DialogProbeX, CanvasY + DialogProbeY, IsLight)) << "the credits";
     CanvasClick(600, 450);
-    std::this_thread::sleep_for(300ms);
+    Hover(CanvasX + 206, CanvasY + 394);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 206, CanvasY + 394, IsChecked)) << "OK under the pointer";
     EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "still paused under the dialog";
-    CanvasClick(239, 388);
+    EXPECT_TRUE(IsLight(Pixel(CanvasX + DialogProbeX, CanvasY + DialogProbeY))) << "the credits still open";
+    CloseDialog(239, 388);
     Click(320, 400);
-    EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey)) << "the dialog closed and a click resumes play";
+    EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey)) << "a click resumes play";
 
     Shell("xdotool key ctrl+q");
-    EXPECT_EQ(ProgramExit(10s), 0);
+    EXPECT_EQ(ProgramExit(), 0);
     EXPECT_TRUE(stored("SNES up=73"));
     EXPECT_TRUE(stored("Stereo=1"));
 }
@@ -513,9 +558,9 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
     }));
     // A click outside the link band does nothing; Tools > Exit ends the program.
     CanvasClick(320, 150);
-    Click(28, 10);
+    OpenMenu(ToolsMenu);
     Click(30, 131);
-    EXPECT_EQ(ProgramExit(10s), 0);
+    EXPECT_EQ(ProgramExit(), 0);
     EXPECT_TRUE(FileExists(folder_ + "/config/wrenplayer/settings.ini"));
 }
 } // namespace
@@ -547,7 +592,7 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     fs::copy_file(demo, folder_ + "/demo.sfc");
     StartProgram({folder_ + "/demo.sfc"});
 
-    EXPECT_TRUE(WaitFor([&] { return HasSound(ReadWholeFile(audio)); }, 20s)) << "the music is not silent";
+    EXPECT_TRUE(WaitFor([&] { return HasSound(ReadWholeFile(audio)); })) << "the music is not silent";
     EXPECT_TRUE(WaitFor([&] { return Title() == "WRENPLAYER DEMO - Wrenplayer\n"; })) << Title();
     // 3x fills the window exactly: the picture's top and bottom rows, and no white or black around.
     const auto size = WindowSize();
@@ -597,7 +642,7 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey)) << "the dropped cartridge runs";
 
     Shell("xdotool key ctrl+q");
-    EXPECT_EQ(ProgramExit(10s), 0);
+    EXPECT_EQ(ProgramExit(), 0);
     const std::vector<uint8_t> settings = ReadWholeFile(folder_ + "/config/wrenplayer/settings.ini");
     const std::string text(settings.begin(), settings.end());
     for (const char* line : {"SoundEmulation=1\n", "SoundQuality=7\n", "Fullscreen=0\n", "FrameSkip=0\n"})

@@ -69,12 +69,13 @@ bool DropFileOnWindow(const std::string& window, int screenX, int screenY, const
         x.SendEvent(display, target, False, NoEventMask, &event);
         x.Flush(display);
     };
-    // Waits for a client message of `type` (or, with `answer`, a request for the data, answered).
+    // Waits for a client message of `type`, answering the program's request for the data meanwhile
+    // (generous: a loaded machine running the sanitizer build is slow to answer).
     const std::string uri = "file://" + path + "\r\n";
     bool asked = false;
     const auto waitFor = [&](const char* type) {
         const Atom wanted = atom(type);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
             while (x.Pending(display)) {
                 XEvent event;

@@ -21,9 +21,12 @@ VirtualDisplay StartVirtualDisplay(const char* screen)
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        // The server writes the display number it took to the pipe once it accepts clients.
+        // The server writes the display number it took to the pipe once it accepts clients. Without
+        // -noreset it starts over whenever its last client leaves, and drops a client connecting
+        // meanwhile: a test polling with short-lived tools (xdotool) would make a program's start
+        // fail now and then.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

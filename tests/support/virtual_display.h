@@ -9,7 +9,8 @@ struct VirtualDisplay {
     std::string Name; // ":N", for DISPLAY; empty when the server did not start
 };
 
-// Starts Xvfb with one screen of the given size ("1024x768x24") on a free display number.
+// Starts Xvfb with one screen of the given size ("1024x768x24") on a free display number; it keeps its
+// state when its last client leaves, so short-lived tools can come and go while a program connects.
 VirtualDisplay StartVirtualDisplay(const char* screen);
 // Ends the server (SIGTERM, then SIGKILL after a few seconds).
 void StopVirtualDisplay(VirtualDisplay& display);
