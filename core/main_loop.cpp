@@ -8,6 +8,7 @@
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
+#include "core/memory/battery_ram.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
@@ -55,6 +56,7 @@ void LineEnd()
     uint8_t* shadow = MemoryMap.RegisterShadow;
     if (cpu.ScanLine == visibleLines + 1) { // V-blank starts
         KorEndFrame();
+        KorBatteryRamFrameEnd();
         PPU.SpriteStart = 0;
         HdmaActiveMask = 0;
         PPU.ForceBlank = (shadow[0x2100] >> 7) & 1;
@@ -113,11 +115,7 @@ void LeaveFrame(CpuState& cpu)
     KorSpcStoreRegisters();
     Platform.UpdateFrameSkip();
     cpu.PendingFlags &= ~PENDING_FRAME_ENDED;
-    if (cpu.BrkSeen && EmuSettings.SuperFx && !cpu.Mode2RetryDone) {
-        cpu.Mode2RetryDone = 1;
-        cpu.BrkSeen = 0;
-        KorRetryGd24Order();
-    }
+    KorRetryImageOrderAfterBrk();
 }
 
 // One pass for one instruction: the sound CPU catches up, pending NMI/IRQ work is counted down and

@@ -4,6 +4,7 @@
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/io/cpu_registers.h"
+#include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 
@@ -98,7 +99,7 @@ uint16_t KorReadMappedWord(BlockEntry type, uint32_t address, CpuState& cpu)
 void KorWriteMapped(BlockEntry type, uint8_t value, uint32_t address, CpuState& cpu)
 {
     cpu.CycleCount += CostOf(type, cpu);
-    if (WriteDevice(type, value, address)) cpu.SramDirty = 1;
+    if (WriteDevice(type, value, address)) BatteryRamTimer.Changed = 1;
 }
 
 void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuState& cpu)
@@ -107,7 +108,7 @@ void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuSt
     const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
     bool changed = WriteDevice(type, static_cast<uint8_t>(value), address);
     changed |= WriteDevice(type, static_cast<uint8_t>(value >> 8), next);
-    if (changed) cpu.SramDirty = 1;
+    if (changed) BatteryRamTimer.Changed = 1;
 }
 
 namespace {

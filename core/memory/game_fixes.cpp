@@ -11,6 +11,7 @@
 
 #include "core/coproc/sa1.h"
 #include "core/machine.h"
+#include "core/memory/cartridge.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
@@ -446,7 +447,7 @@ void KorApplyGameFixes()
     if (AnyMatches(RomAsRamGames)) MapRomAsRam();
     ApplyLineLength();
     s.Mode2WithoutOffsets = AnyMatches(Mode2WithoutOffsetsGames);
-    if (AnyMatches(NoMode2RetryGames)) CPU.Mode2RetryDone = 1;
+    if (AnyMatches(NoMode2RetryGames)) ImageOrderRetry.Done = 1;
     s.ApuRamFillByte = AnyMatches(ZeroedApuRamGames) ? 0x00 : 0xFF;
     KorRecomputeHBlank();
     ApplySa1WaitHints();
@@ -464,6 +465,7 @@ void KorApplyGameFixes()
         memory.BatteryRamMask = 0x7FF;
     }
     if (Matches(Title("goemon 4"))) GameFixes.SramFillValue = 0;
+    GameFixes.BlackUnderMainScreen = Matches(TitleStart("AQT"));
     if (Matches(Title("DRAGON KNIGHT 4"))) MapBanks70To7DAsBatteryRam();
     if (Matches(TitleStart("LETs PACHINKO("))) {
         SpcCore.CycleUnit = 15;

@@ -86,10 +86,11 @@ TEST_F(Sa1Test, BrkTakesItsVectorThroughTheSa1Bus)
     const Code handler = {0xA9, 0x77, 0x8D, 0x00, 0x33, 0x40}; // $3280: LDA #$77; STA $3300; RTI
     code.insert(code.end(), handler.begin(), handler.end());
     StartSa1(code);
+    ImageOrderRetry.BrkSeen = 0;
     Steps(12);
     EXPECT_EQ(IRam()[0x300], 0x77);
     EXPECT_EQ(Sa1Pc(), 0x3204) << "RTI returns past the signature byte";
-    EXPECT_EQ(CPU.BrkSeen, 0) << "the main CPU's BRK flag stays";
+    EXPECT_EQ(ImageOrderRetry.BrkSeen, 0) << "the main CPU's BRK flag stays";
 }
 
 TEST_F(Sa1Test, InterruptWaitsWhileTheIFlagIsSet)

@@ -73,7 +73,7 @@ class GameFixesTest : public ::testing::Test {
         MemoryMap.IsHiRom = hiRom;
         MemoryMap.IsLoRom = !hiRom;
         KorClearGameFixes();
-        CPU.Mode2RetryDone = 0;
+        ImageOrderRetry.Done = 0;
         ASSERT_EQ(KorSetupCartridge(MemoryMap, 0), 1);
     }
 };
@@ -119,7 +119,7 @@ int Read(Value v)
     case Value::SuperFxSpeedFix: return s.SuperFxSpeedFix;
     case Value::Mode7WrapFix: return s.Mode7WrapFix;
     case Value::Mode2WithoutOffsets: return s.Mode2WithoutOffsets;
-    case Value::Mode2RetryDone: return CPU.Mode2RetryDone;
+    case Value::Mode2RetryDone: return ImageOrderRetry.Done;
     case Value::ApuRamFillByte: return s.ApuRamFillByte;
     case Value::LatchResetsVToggle: return GameFixes.LatchResetsVToggle;
     case Value::IgnoreLateVIrq: return GameFixes.IgnoreLateVIrq;
