@@ -3,6 +3,7 @@
 // next event position, the scan-line event runs. Master cycles count within the current line; the
 // line end takes one line's worth off the counter. An NTSC frame has 263 lines, a PAL frame 313.
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/coproc/superfx.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
@@ -126,7 +127,7 @@ inline bool MainLoopPass(CpuRegsRecord& regs, CpuDispatchRecord& dispatch, CpuSt
     if (SpcCore.SpcRunning) KorSpcCatchUp(cpu.CycleCount);
     if (cpu.PendingFlags && HandlePendingWork(cpu)) return false;
     KorCpuStep(regs, dispatch, cpu);
-    if (Sa1Executing) KorSA1MainLoop();
+    if (SA1.Executing) KorSA1MainLoop();
     if (cpu.CycleCount >= cpu.NextEventCycle) KorRunScanLineEvent();
     return true;
 }

@@ -8,6 +8,8 @@
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 
+BusWatchRecord BusWatch;
+
 namespace {
 
 // Master cycles per byte of each map type; MAP_PPU is free while DMA runs.

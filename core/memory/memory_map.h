@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/coproc/sa1.h"
 #include "core/machine.h"
+#include "core/memory/bus_watch.h"
 
 enum MapType : uintptr_t {
     MAP_PPU = 0,
@@ -122,7 +122,7 @@ inline void KorWriteByte(uint8_t value, uint32_t address, CpuState& cpu)
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += MemoryMap.AccessCost[block];
         uint8_t* p = HostByte(entry, address);
-        if (p == Sa1WatchedBytes[0] || p == Sa1WatchedBytes[1]) KorSA1Wake();
+        if (KorIsWatchedByte(p)) KorSA1Wake();
         *p = value;
         return;
     }
@@ -138,9 +138,7 @@ inline void KorWriteWord(uint16_t value, uint32_t address, CpuState& cpu)
         cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
         uint8_t* low = HostByte(entry, address);
         uint8_t* high = HostByte(entry, address + 1);
-        if (low == Sa1WatchedBytes[0] || low == Sa1WatchedBytes[1] || high == Sa1WatchedBytes[0] ||
-            high == Sa1WatchedBytes[1])
-            KorSA1Wake();
+        if (KorIsWatchedByte(low) || KorIsWatchedByte(high)) KorSA1Wake();
         *low = static_cast<uint8_t>(value);
         *high = static_cast<uint8_t>(value >> 8);
         return;

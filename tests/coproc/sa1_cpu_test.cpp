@@ -2,6 +2,7 @@
 // interrupt entry and WAI, the per-game wait loop, and a test cartridge where the main CPU starts
 // the SA-1 and both exchange results and interrupts.
 #include "core/coproc/sa1_cpu.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/cartridge.h"
 #include "tests/coproc/sa1_fixture.h"
 
@@ -15,7 +16,7 @@ TEST_F(Sa1Test, ReleasingResetRunsFromTheResetVector)
     // SED; SEP #$20; LDA #$58; CLC; ADC #$46 (decimal); STA $3300; STP
     StartSa1({0x18, 0xFB, 0xC2, 0x30, 0xA9, 0x34, 0x12, 0x8D, 0x02, 0x60, 0x8F, 0x10, 0x00,
               0x40, 0xF8, 0xE2, 0x20, 0xA9, 0x58, 0x18, 0x69, 0x46, 0x8D, 0x00, 0x33, 0xDB});
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     EXPECT_EQ(Sa1Pc(), 0x3200);
     EXPECT_EQ(SA1.Registers.P, STATUS_EMULATION | 0x34);
     EXPECT_EQ(SA1.Registers.S, 0x01FF);
@@ -128,11 +129,11 @@ TEST_F(Sa1Test, WaiStopsTheSa1UntilTheMainCpuInterruptsIt)
     EmuSettings.IdleLoopSkip = 1;
     StartSa1(code);
     Steps(10);
-    EXPECT_EQ(Sa1Executing, 0) << "WAI with idle-loop skipping stops the SA-1";
+    EXPECT_EQ(SA1.Executing, 0) << "WAI with idle-loop skipping stops the SA-1";
     EXPECT_EQ(SA1.Sa1Waiting, 1);
     EXPECT_EQ(Sa1Pc(), 0x3208);
     Write(0x2200, 0x80);
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     Steps(10);
     EXPECT_EQ(IRam()[0x301], 1);
     EXPECT_EQ(IRam()[0x302], 1) << "execution went on past the WAI";
@@ -158,17 +159,17 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
         code[0] = 0xA9; // LDA #$01 (Z clear for BNE)
         code[1] = 0x01;
         code.insert(code.end(), c.Loop.begin(), c.Loop.end());
-        Sa1WaitLoopPC = IRam() + 0x210;
-        Sa1WatchedBytes[0] = MemoryMap.RegisterShadow + 0x3020;
+        SA1.WaitLoopPC = IRam() + 0x210;
+        BusWatch.Bytes[0] = MemoryMap.RegisterShadow + 0x3020;
         StartSa1(code);
         Steps(20);
-        EXPECT_EQ(Sa1Executing, 0) << c.Name;
+        EXPECT_EQ(SA1.Executing, 0) << c.Name;
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 1) << c.Name;
         KorWriteByte(0x12, 0x003020, CPU); // the main CPU writes the watched I-RAM byte
-        EXPECT_EQ(Sa1Executing, 1) << c.Name;
+        EXPECT_EQ(SA1.Executing, 1) << c.Name;
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 0) << c.Name;
         SA1.Dispatch.OpcodeTable[*SA1.Cpu.PC++](SA1.Registers, SA1.Dispatch, SA1.Cpu);
-        EXPECT_EQ(Sa1Executing, 1) << c.Name << ": the first arrival is only remembered";
+        EXPECT_EQ(SA1.Executing, 1) << c.Name << ": the first arrival is only remembered";
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 1) << c.Name;
     }
     // Without idle-loop skipping the loop keeps running.
@@ -176,23 +177,23 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
     EmuSettings.IdleLoopSkip = 0;
     StartSa1({0x80, 0xFE}, 0x210);
     Steps(20);
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
 }
 
 TEST_F(Sa1Test, MainCpuWriteToSa1RamResumesAStoppedSa1)
 {
     StartSa1({0x80, 0xFE});
-    Sa1Executing = 0;
+    SA1.Executing = 0;
     KorSA1ResumeUnlessWaiting();
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     Write(0x2200, 0x40); // wait requested
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     KorSA1ResumeUnlessWaiting();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     KorSA1Wake();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     Write(0x2200, 0x00);
-    EXPECT_EQ(Sa1Executing, 1) << "the wait request ended";
+    EXPECT_EQ(SA1.Executing, 1) << "the wait request ended";
 }
 
 TEST_F(Sa1Test, Sa1InterruptsTheMainCpuFromItsProgram)
@@ -215,16 +216,16 @@ TEST_F(Sa1Test, RestoreRebuildsTheRunningState)
     const CpuRegsRecord saved = SA1.Registers;
     SA1.Dispatch = {};
     SA1.Cpu.PC = nullptr;
-    Sa1Executing = 0;
+    SA1.Executing = 0;
     SA1.Sa1BitmapDepth = 4;
-    Sa1ReadMap[6] = MAP_UNMAPPED;
+    SA1.ReadMap[6] = MAP_UNMAPPED;
     SA1.Registers = saved;
     KorSA1Restore();
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     EXPECT_EQ(Sa1Pc(), saved.PC);
     EXPECT_EQ(SA1.Dispatch.OpcodeTable, Sa1OpcodeTables[3].data()) << "M = 0, X = 1";
     EXPECT_EQ(SA1.Sa1BitmapDepth, 2u);
-    EXPECT_EQ(Sa1ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
+    EXPECT_EQ(SA1.ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
     Steps(3);
     EXPECT_EQ(Sa1Pc(), saved.PC);
 }
@@ -233,7 +234,7 @@ TEST_F(Sa1Test, RestoreOfAStoppedSa1LeavesItStopped)
 {
     SA1.Registers = {};
     KorSA1Restore();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
 }
 
 TEST_F(Sa1Test, RestoreRepagesOnlyMovedRomUnits)
@@ -242,7 +243,7 @@ TEST_F(Sa1Test, RestoreRepagesOnlyMovedRomUnits)
     Shadow(0x2220) = 0x01; // a game paged the second megabyte into unit 0
     SA1.Registers = {};
     KorSA1Restore();
-    EXPECT_EQ(Sa1ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
+    EXPECT_EQ(SA1.ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0x808000)], layoutEntry) << "unit 2 kept the layout's view";
 }
@@ -303,14 +304,14 @@ TEST_F(Sa1Test, RandomCodeStaysInsideHostMemory)
             MemoryMap.BatteryRam[i] = next();
         StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
         for (int step = 0; step < 20000; step++) {
-            if (!Sa1Executing) {
+            if (!SA1.Executing) {
                 // Wake it wherever it stopped, as interrupts and main-CPU writes would.
                 Write(0x220A, 0x80);
                 Write(0x2200, 0x80);
                 Write(0x2200, 0x00);
-                if (!Sa1Executing) StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
+                if (!SA1.Executing) StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
             }
-            running += Sa1Executing;
+            running += SA1.Executing;
             KorSA1Step();
         }
     }

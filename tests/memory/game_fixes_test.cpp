@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/machine.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
@@ -469,9 +471,9 @@ TEST_F(GameFixesTest, Sa1WaitHintsPointAtTheSa1sView)
         SetUpCartridge(
             Header{.Title = "SA-1 GAME", .GameCode = c.GameCode, .MapMode = 0x23, .ChipType = 0x35});
         ASSERT_EQ(EmuSettings.Sa1, 1);
-        EXPECT_EQ(Sa1WaitLoopPC, BufferByte(c.LoopIn, c.LoopOffset));
+        EXPECT_EQ(SA1.WaitLoopPC, BufferByte(c.LoopIn, c.LoopOffset));
         for (size_t i = 0; i < 2; i++)
-            EXPECT_EQ(Sa1WatchedBytes[i],
+            EXPECT_EQ(BusWatch.Bytes[i],
                       i < c.Watched.size() ? BufferByte(c.WatchIn, c.Watched[i]) : nullptr);
     }
 }
