@@ -56,7 +56,8 @@ void ApplyTo(bool mainCpu, const BlockEntry* readMap, BlockEntry* writeMap)
         const BlockEntry read = readMap[block];
         const BlockEntry write = writeMap[block];
         // Only RAM blocks the write map reaches through the read map's pointer (not ROM, not devices).
-        if (read < MAP_TYPE_COUNT || (write != MAP_SA1RAM && write != read)) continue;
+        if (read < MAP_TYPE_COUNT || (write != MAP_SA1RAM && write != MAP_WATCHED_RAM && write != read))
+            continue;
         const uint8_t* first = HostByte(read, static_cast<uint32_t>(block) << 12);
         writeMap[block] = BlockGuarded(mainCpu, first) ? MAP_SA1RAM : read;
     }
@@ -86,6 +87,7 @@ void KorSA1ApplyWriteProtection()
     if (!EmuSettings.Sa1) return;
     ApplyTo(true, MemoryMap.ReadMap, MemoryMap.WriteMap);
     ApplyTo(false, SA1.ReadMap, SA1.WriteMap);
+    KorApplyBusWatch(); // unguarded blocks holding a watched byte
 }
 
 bool KorSA1MainCpuWrite(uintptr_t type, uint8_t value, uint32_t address)

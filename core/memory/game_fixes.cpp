@@ -474,4 +474,5 @@ void KorApplyGameFixes()
         ForceNtscTiming();
     }
     ApplyRomBytePatches();
+    KorApplyBusWatch(); // the watched bytes of the wait-loop hint, in the map as it stands now
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/machine.h"
-#include "core/memory/bus_watch.h"
 
 enum MapType : uintptr_t {
     MAP_PPU = 0,
@@ -22,7 +21,8 @@ enum MapType : uintptr_t {
     MAP_BWRAM_BITMAP_BANKS = 9,
     MAP_BWRAM_BITMAP_WINDOW = 10,
     MAP_SA1RAM = 11,
-    MAP_TYPE_COUNT = 12,
+    MAP_WATCHED_RAM = 12, // write map only: RAM holding a watched byte (bus_watch.h), via the read entry
+    MAP_TYPE_COUNT = 13,
 };
 
 // A block entry: a map type number, or (any value of MAP_TYPE_COUNT or more) a biased host pointer.
@@ -121,9 +121,7 @@ inline void KorWriteByte(uint8_t value, uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += MemoryMap.AccessCost[block];
-        uint8_t* p = HostByte(entry, address);
-        if (KorIsWatchedByte(p)) KorSA1Wake();
-        *p = value;
+        *HostByte(entry, address) = value;
         return;
     }
     KorWriteMapped(entry, value, address, cpu);
@@ -136,11 +134,8 @@ inline void KorWriteWord(uint16_t value, uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
-        uint8_t* low = HostByte(entry, address);
-        uint8_t* high = HostByte(entry, address + 1);
-        if (KorIsWatchedByte(low) || KorIsWatchedByte(high)) KorSA1Wake();
-        *low = static_cast<uint8_t>(value);
-        *high = static_cast<uint8_t>(value >> 8);
+        *HostByte(entry, address) = static_cast<uint8_t>(value);
+        *HostByte(entry, address + 1) = static_cast<uint8_t>(value >> 8);
         return;
     }
     KorWriteMappedWord(entry, value, address, cpu);

@@ -161,6 +161,7 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
         code.insert(code.end(), c.Loop.begin(), c.Loop.end());
         SA1.WaitLoopPC = IRam() + 0x210;
         BusWatch.Bytes[0] = MemoryMap.RegisterShadow + 0x3020;
+        KorApplyBusWatch();
         StartSa1(code);
         Steps(20);
         EXPECT_EQ(SA1.Executing, 0) << c.Name;
@@ -178,6 +179,50 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
     StartSa1({0x80, 0xFE}, 0x210);
     Steps(20);
     EXPECT_EQ(SA1.Executing, 1);
+}
+
+// Main-CPU writes through BW-RAM bank $40 (battery RAM from its start): whether each one reaches the
+// watched byte at battery RAM offset $1000, a word's high byte included (also across a 4 KB block
+// edge and at the end of the bank, where it wraps to offset 0).
+TEST_F(Sa1Test, WritesReachingAWatchedByteWakeTheSa1)
+{
+    struct WatchCase {
+        const char* Name;
+        uint32_t WatchedOffset;
+        uint32_t Address;
+        bool Word;
+        bool Wakes;
+    } const cases[] = {
+        {"byte on it", 0x1000, 0x401000, false, true},
+        {"byte beside it", 0x1000, 0x401001, false, false},
+        {"word ending on it, across the block edge", 0x1000, 0x400FFF, true, true},
+        {"word starting on it", 0x1000, 0x401000, true, true},
+        {"word after it", 0x1000, 0x401001, true, false},
+        {"word at the bank end wraps onto it", 0x0000, 0x40FFFF, true, true},
+        {"byte at the bank end", 0x0000, 0x40FFFF, false, false},
+    };
+    for (const WatchCase& c : cases) {
+        StartSa1({0x80, 0xFE});
+        BusWatch.Bytes[0] = MemoryMap.BatteryRam + c.WatchedOffset;
+        KorApplyBusWatch();
+        SA1.Executing = 0;
+        SA1.Sa1WaitLoopSeen = 1;
+        if (c.Word)
+            KorWriteWord(0xA55A, c.Address, CPU);
+        else
+            KorWriteByte(0x5A, c.Address, CPU);
+        EXPECT_EQ(SA1.Sa1WaitLoopSeen, c.Wakes ? 0 : 1) << c.Name;
+        EXPECT_EQ(SA1.Executing, c.Wakes ? 1 : 0) << c.Name;
+        EXPECT_EQ(MemoryMap.BatteryRam[c.Address & 0xFFFF], 0x5A) << c.Name << ": the write lands";
+        if (c.Word) {
+            EXPECT_EQ(MemoryMap.BatteryRam[(c.Address + 1) & 0xFFFF], 0xA5) << c.Name;
+        }
+    }
+    // With nothing watched every block of the bank writes through its host pointer again.
+    BusWatch.Bytes[0] = nullptr;
+    KorApplyBusWatch();
+    for (int block = 0x400; block < 0x410; block++)
+        EXPECT_GE(MemoryMap.WriteMap[block], MAP_TYPE_COUNT) << block;
 }
 
 TEST_F(Sa1Test, MainCpuWriteToSa1RamResumesAStoppedSa1)
