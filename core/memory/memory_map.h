@@ -94,6 +94,7 @@ inline uint8_t KorReadByte(uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.ReadMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += MemoryMap.AccessCost[block];
+        // The last instruction to read RAM: a taken branch back onto it may be an idle loop.
         if (MemoryMap.BlockHoldsRam[block]) cpu.IdleLoopAddress = cpu.OpcodeStartPC;
         return *HostByte(entry, address);
     }
