@@ -43,16 +43,12 @@ struct CpuState {
     uint32_t ScanLine;
     int32_t FetchCost, FetchCost2;
     int32_t FastRomCost;
-    int32_t SramSaveTimer;
-    int32_t SramDirty;
     int32_t NmiDelay;
-    int32_t BrkSeen;
-    int32_t Mode2RetryDone;
     int32_t NmiCountdown;
     int32_t IrqCountdown;
 };
 
 extern CpuState CPU;
 
-// The last scan line's number: 262 for NTSC (263 lines a frame), 312 for PAL (313 lines).
+// A frame has 263 lines (NTSC) or 313 (PAL), counted from 0: the last line is 262 or 312.
 uint32_t KorLastScanLine();

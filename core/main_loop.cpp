@@ -3,11 +3,13 @@
 // next event position, the scan-line event runs. Master cycles count within the current line; the
 // line end takes one line's worth off the counter. An NTSC frame has 263 lines, a PAL frame 313.
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/coproc/superfx.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
+#include "core/memory/battery_ram.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
@@ -55,6 +57,7 @@ void LineEnd()
     uint8_t* shadow = MemoryMap.RegisterShadow;
     if (cpu.ScanLine == visibleLines + 1) { // V-blank starts
         KorEndFrame();
+        KorBatteryRamFrameEnd();
         PPU.SpriteStart = 0;
         HdmaActiveMask = 0;
         PPU.ForceBlank = (shadow[0x2100] >> 7) & 1;
@@ -113,11 +116,7 @@ void LeaveFrame(CpuState& cpu)
     KorSpcStoreRegisters();
     Platform.UpdateFrameSkip();
     cpu.PendingFlags &= ~PENDING_FRAME_ENDED;
-    if (cpu.BrkSeen && EmuSettings.SuperFx && !cpu.Mode2RetryDone) {
-        cpu.Mode2RetryDone = 1;
-        cpu.BrkSeen = 0;
-        KorRetryGd24Order();
-    }
+    KorRetryImageOrderAfterBrk();
 }
 
 // One pass for one instruction: the sound CPU catches up, pending NMI/IRQ work is counted down and
@@ -128,7 +127,7 @@ inline bool MainLoopPass(CpuRegsRecord& regs, CpuDispatchRecord& dispatch, CpuSt
     if (SpcCore.SpcRunning) KorSpcCatchUp(cpu.CycleCount);
     if (cpu.PendingFlags && HandlePendingWork(cpu)) return false;
     KorCpuStep(regs, dispatch, cpu);
-    if (Sa1Executing) KorSA1MainLoop();
+    if (SA1.Executing) KorSA1MainLoop();
     if (cpu.CycleCount >= cpu.NextEventCycle) KorRunScanLineEvent();
     return true;
 }

@@ -10,6 +10,8 @@
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
+#include "core/memory/battery_ram.h"
+#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/platform.h"
@@ -54,9 +56,8 @@ void KorResetCPU()
     cpu.IdleLoopAddress = nullptr;
     cpu.IdleLoopCounter = 0;
     cpu.ScanLine = 0;
-    cpu.SramSaveTimer = 0;
-    cpu.SramDirty = 0;
-    cpu.BrkSeen = 0;
+    BatteryRamTimer = {};
+    ImageOrderRetry.BrkSeen = 0;
     cpu.NmiCountdown = 0;
     cpu.IrqCountdown = 0;
     cpu.NextEventCycle = EmuSettings.HBlankCycle;

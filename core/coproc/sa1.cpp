@@ -16,11 +16,6 @@
 #include "core/settings.h"
 
 Sa1State SA1;
-const uint8_t* Sa1WatchedBytes[2];
-const uint8_t* Sa1WaitLoopPC;
-int32_t Sa1Executing;
-uintptr_t Sa1ReadMap[4096];
-uintptr_t Sa1WriteMap[4096];
 
 namespace {
 bool HasOpcodeTable() { return SA1.Dispatch.OpcodeTable != nullptr; }
@@ -34,7 +29,7 @@ void KorSA1Init()
     SA1.Sa1Waiting = 0;
     SA1.Sa1WaitLoopSeen = 0;
     SA1.Sa1Stopped = 1; // $2200 = $20: held in reset until the game releases it
-    Sa1Executing = 0;
+    SA1.Executing = 0;
     SA1.Dispatch = {};
     SA1.FetchBytes = 0;
     SA1.Sa1BwRamWindow = MemoryMap.BatteryRam;
@@ -81,7 +76,7 @@ void KorSA1Reset()
     KorSA1SetPCBase(r.PC);
     KorUnpackStatus(r, SA1.Dispatch);
     KorSA1SelectOpcodeTable();
-    Sa1Executing = 1;
+    SA1.Executing = 1;
     KorSA1TimerCatchUp(); // its interrupt can reach a running SA-1 now
 }
 
@@ -91,16 +86,16 @@ void KorSA1RaiseSource(uint8_t source)
 {
     SA1.Sa1IrqSources |= source;
     SA1.Flags |= SA1_IRQ_PENDING;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) Sa1Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
 }
 
 void KorSA1Wake()
 {
     SA1.Sa1WaitLoopSeen = 0;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) Sa1Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
 }
 
-void KorSA1ResumeUnlessWaiting() { Sa1Executing = HasOpcodeTable() && !SA1.Sa1Stopped; }
+void KorSA1ResumeUnlessWaiting() { SA1.Executing = HasOpcodeTable() && !SA1.Sa1Stopped; }
 
 void KorSA1SyncRegisters()
 {
@@ -131,6 +126,6 @@ void KorSA1Restore()
     KorSA1SelectOpcodeTable();
     KorSA1SetPCBase(SA1.Dispatch.BankPB | r.PC);
     SA1.Sa1Stopped = (reg[0x2200] & 0x60) != 0;
-    Sa1Executing = !SA1.Sa1Stopped;
+    SA1.Executing = !SA1.Sa1Stopped;
     KorSA1ApplyWriteProtection();
 }

@@ -6,17 +6,10 @@ namespace cpu65816 {
 enum InterruptKind : int;
 }
 
-// Host bytes the idling SA-1 watches; a main-CPU write to either wakes it.
-extern const uint8_t* Sa1WatchedBytes[2];
-// Host byte of the per-game SA-1 wait loop (none when the game has no hint).
-extern const uint8_t* Sa1WaitLoopPC;
+// A main-CPU write to a watched byte (core/memory/bus_watch.h) wakes the idling SA-1.
 void KorSA1Wake();
 void KorSA1Init();
-// The SA-1's own block maps (same encoding as the main maps), built by the SA-1 layout.
-extern uintptr_t Sa1ReadMap[4096];
-extern uintptr_t Sa1WriteMap[4096];
-// True while the SA-1 executes; the main loop then runs its loop once per instruction.
-extern int32_t Sa1Executing;
+// Runs while SA1.Executing is set: the main loop calls it once per main-CPU instruction.
 void KorSA1MainLoop();
 // A main-CPU write to SA-1 RAM lets a stopped SA-1 resume unless it waits for something.
 void KorSA1ResumeUnlessWaiting();

@@ -55,7 +55,7 @@ uint8_t* BwRamWindowByte(uint32_t address)
 
 uint8_t KorSA1ReadByte(uint32_t address)
 {
-    const BlockEntry entry = Sa1ReadMap[BlockOf(address)];
+    const BlockEntry entry = SA1.ReadMap[BlockOf(address)];
     if (entry >= MAP_TYPE_COUNT) return *HostByte(entry, address);
     switch (entry) {
     case MAP_PPU: return KorSA1ReadRegister(address & 0xFFFF);
@@ -79,7 +79,7 @@ uint16_t KorSA1ReadWord(uint32_t address)
 
 void KorSA1WriteByte(uint8_t value, uint32_t address)
 {
-    const BlockEntry entry = Sa1WriteMap[BlockOf(address)];
+    const BlockEntry entry = SA1.WriteMap[BlockOf(address)];
     if (entry >= MAP_TYPE_COUNT) {
         *HostByte(entry, address) = value;
         return;
@@ -88,7 +88,7 @@ void KorSA1WriteByte(uint8_t value, uint32_t address)
     switch (entry) {
     case MAP_PPU: KorSA1WriteRegister(value, address & 0xFFFF); return;
     case MAP_LOROM_SRAM: p = MemoryMap.BatteryRam + (address & 0xFFFF); break;
-    case MAP_SA1RAM: p = KorSA1GuardedByte(Sa1ReadMap, address); break;
+    case MAP_SA1RAM: p = KorSA1GuardedByte(SA1.ReadMap, address); break;
     case MAP_BWRAM: p = BwRamWindowByte(address); break;
     case MAP_BWRAM_BITMAP_BANKS:
     case MAP_BWRAM_BITMAP_WINDOW: {
@@ -112,7 +112,7 @@ void KorSA1WriteWord(uint16_t value, uint32_t address)
 void KorSA1SetPCBase(uint32_t address)
 {
     Sa1CpuState& cpu = SA1.Cpu;
-    const BlockEntry entry = Sa1ReadMap[BlockOf(address)];
+    const BlockEntry entry = SA1.ReadMap[BlockOf(address)];
     uint8_t* base;
     uintptr_t bufferLow = 0, bufferHigh = ~uintptr_t{0};
     const uintptr_t shadowLow = reinterpret_cast<uintptr_t>(MemoryMap.RegisterShadow);
@@ -166,14 +166,14 @@ void KorSA1MapRom(int unit, uint8_t megabyte)
         const int bank = 0xC0 + 16 * unit + i;
         const BlockEntry entry = EntryFor(unitBase + i * 64 * KB);
         for (int b = 0; b < 16; b++)
-            Sa1ReadMap[bank * 16 + b] = MemoryMap.ReadMap[bank * 16 + b] = entry;
+            SA1.ReadMap[bank * 16 + b] = MemoryMap.ReadMap[bank * 16 + b] = entry;
     }
     static constexpr int LoRomFirstBank[4] = {0x00, 0x20, 0x80, 0xA0};
     for (int i = 0; i < 32; i++) {
         const int bank = LoRomFirstBank[unit & 3] + i;
         const BlockEntry entry = EntryFor(unitBase + i * 32 * KB) - 0x8000;
         for (int b = 8; b < 16; b++)
-            Sa1ReadMap[bank * 16 + b] = MemoryMap.ReadMap[bank * 16 + b] = entry;
+            SA1.ReadMap[bank * 16 + b] = MemoryMap.ReadMap[bank * 16 + b] = entry;
     }
     KorForgetFetchWindow();
     SA1.FetchBytes = 0;
@@ -189,7 +189,7 @@ void KorSA1MapBwRam(uint8_t value)
     for (int bank = 0; bank < 0x100; bank++) {
         if ((bank & 0x40) != 0) continue; // banks $00-$3F and $80-$BF
         for (int b = 6; b < 8; b++)
-            Sa1ReadMap[bank * 16 + b] = Sa1WriteMap[bank * 16 + b] = type;
+            SA1.ReadMap[bank * 16 + b] = SA1.WriteMap[bank * 16 + b] = type;
     }
     SA1.FetchBytes = 0;
 }

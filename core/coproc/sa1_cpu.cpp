@@ -18,7 +18,7 @@ template <> void Wai<Sa1CpuState>(Regs&, Dispatch&, CpuState& base)
     if (SA1.Sa1IrqSources || SA1.NmiPending) return;
     SA1.Sa1Waiting = 1;
     base.PC = base.OpcodeStartPC;
-    if (EmuSettings.IdleLoopSkip && !SA1.TimerArmed) Sa1Executing = 0;
+    if (EmuSettings.IdleLoopSkip && !SA1.TimerArmed) SA1.Executing = 0;
 }
 
 } // namespace cpu65816
@@ -37,11 +37,11 @@ uint16_t InterruptVector(cpu65816::InterruptKind kind, bool emulation, Sa1CpuSta
 
 void KorSA1JumpTaken(Sa1CpuState& cpu)
 {
-    if (!EmuSettings.IdleLoopSkip || !Sa1WaitLoopPC || cpu.PC != Sa1WaitLoopPC) return;
+    if (!EmuSettings.IdleLoopSkip || !SA1.WaitLoopPC || cpu.PC != SA1.WaitLoopPC) return;
     if (!SA1.Sa1WaitLoopSeen)
         SA1.Sa1WaitLoopSeen = 1;
     else if (!SA1.TimerArmed)
-        Sa1Executing = 0;
+        SA1.Executing = 0;
 }
 
 void KorSA1SelectOpcodeTable()
@@ -98,7 +98,7 @@ void KorSA1Step()
         }
     }
     if (SA1.Sa1Waiting) return; // WAI would only repeat itself
-    for (int i = 0; i < 3 && Sa1Executing; i++) {
+    for (int i = 0; i < 3 && SA1.Executing; i++) {
         if (reinterpret_cast<uintptr_t>(cpu.PC) - SA1.FetchLow >= SA1.FetchBytes)
             KorSA1SetPCBase(SA1.Dispatch.BankPB | KorPcOffset(cpu));
         cpu.OpcodeStartPC = cpu.PC;

@@ -75,7 +75,7 @@ void KorSA1RunDma()
     const uint8_t* from;
     switch (control & 3) {
     case 0: {
-        const BlockEntry entry = Sa1ReadMap[BlockOf(source)];
+        const BlockEntry entry = SA1.ReadMap[BlockOf(source)];
         from = entry >= MAP_TYPE_COUNT ? HostByte(entry, source) : MemoryMap.RomImage + (source & 0xFFFF);
         break;
     }

@@ -25,7 +25,7 @@ constexpr uint8_t SA1_VERSION_CODE = 0x23; // read at $230E
 void RequestNmi()
 {
     SA1.NmiPending = 1;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) Sa1Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
 }
 
 bool TouchesTimer(uint16_t address)
@@ -40,11 +40,11 @@ void WriteControl(uint8_t value, uint8_t old)
     if (!(value & 0x20) && (old & 0x20)) {
         KorSA1Reset();
     } else if (SA1.Sa1Stopped) {
-        Sa1Executing = 0;
+        SA1.Executing = 0;
     } else if (wasStopped && HasOpcodeTable()) {
-        Sa1Executing = 1; // the wait request ended
+        SA1.Executing = 1; // the wait request ended
     }
-    if (SA1.Sa1Stopped) Sa1Executing = 0;
+    if (SA1.Sa1Stopped) SA1.Executing = 0;
     if (value & 0x80) {
         Reg(0x2301) |= 0x80;
         if (Reg(0x220A) & 0x80) KorSA1RaiseSource(SA1_SOURCE_MAIN_CPU);

@@ -22,6 +22,13 @@ enum : uint8_t {
 };
 
 struct Sa1State {
+    // True while the SA-1 executes; the main loop then runs its step once per instruction.
+    int32_t Executing;
+    // Host byte of the per-game wait loop (none when the game has no hint).
+    const uint8_t* WaitLoopPC;
+    // The SA-1's own block maps (same encoding as the main maps), built by the SA-1 layout.
+    uintptr_t ReadMap[4096];
+    uintptr_t WriteMap[4096];
     CpuRegsRecord Registers;
     CpuDispatchRecord Dispatch;
     Sa1CpuState Cpu; // PC pointer, PC base and opcode start of the SA-1

@@ -9,6 +9,7 @@
 // Simplifications: DMA of either CPU and the SA-1's character conversion write unchecked.
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 
@@ -55,7 +56,8 @@ void ApplyTo(bool mainCpu, const BlockEntry* readMap, BlockEntry* writeMap)
         const BlockEntry read = readMap[block];
         const BlockEntry write = writeMap[block];
         // Only RAM blocks the write map reaches through the read map's pointer (not ROM, not devices).
-        if (read < MAP_TYPE_COUNT || (write != MAP_SA1RAM && write != read)) continue;
+        if (read < MAP_TYPE_COUNT || (write != MAP_SA1RAM && write != MAP_WATCHED_RAM && write != read))
+            continue;
         const uint8_t* first = HostByte(read, static_cast<uint32_t>(block) << 12);
         writeMap[block] = BlockGuarded(mainCpu, first) ? MAP_SA1RAM : read;
     }
@@ -84,7 +86,8 @@ void KorSA1ApplyWriteProtection()
 {
     if (!EmuSettings.Sa1) return;
     ApplyTo(true, MemoryMap.ReadMap, MemoryMap.WriteMap);
-    ApplyTo(false, Sa1ReadMap, Sa1WriteMap);
+    ApplyTo(false, SA1.ReadMap, SA1.WriteMap);
+    KorApplyBusWatch(); // unguarded blocks holding a watched byte
 }
 
 bool KorSA1MainCpuWrite(uintptr_t type, uint8_t value, uint32_t address)
@@ -97,7 +100,7 @@ bool KorSA1MainCpuWrite(uintptr_t type, uint8_t value, uint32_t address)
         KorSA1ResumeUnlessWaiting(); // a main-CPU write to SA-1 memory
     }
     if (!KorSA1MayWrite(true, p)) return false;
-    if (p == Sa1WatchedBytes[0] || p == Sa1WatchedBytes[1]) KorSA1Wake();
+    if (KorIsWatchedByte(p)) KorSA1Wake();
     *p = value;
     return OffsetIn(MemoryMap.BatteryRam, BATTERY_RAM_BYTES, p) >= 0;
 }

@@ -101,7 +101,7 @@ inline bool KorPcInFetchWindow(const CpuState& cpu)
     return reinterpret_cast<uintptr_t>(cpu.PC) - CpuFetchWindow.Low < CpuFetchWindow.Bytes;
 }
 
-// One instruction: the opcode fetch and its handler (the main loop's steps 3 and 4).
+// One instruction: the opcode fetch and its handler.
 inline void KorCpuStep(CpuRegsRecord& regs, CpuDispatchRecord& dispatch, CpuState& cpu)
 {
     if (!KorPcInFetchWindow(cpu)) KorRepairFetchPointer(cpu, dispatch);

@@ -6,8 +6,11 @@
 // Templates on the CPU state type (see operands.h): a second CPU brings its own overload of
 // InterruptVector.
 #pragma once
+#include <type_traits>
+
 #include "core/cpu/cpu.h"
 #include "core/cpu/operands.h"
+#include "core/memory/cartridge.h"
 
 namespace cpu65816 {
 
@@ -48,7 +51,8 @@ template <class Cpu = CpuState> void Brk(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     EnterInterrupt(r, d, cpu, INTERRUPT_BRK, static_cast<uint16_t>(KorPcOffset(cpu) + 1));
-    cpu.BrkSeen = 1;
+    // Only the main CPU's BRK tells the loader about the image order.
+    if constexpr (std::is_same_v<Cpu, CpuState>) ImageOrderRetry.BrkSeen = 1;
 }
 
 template <class Cpu = CpuState> void Cop(Regs& r, Dispatch& d, CpuState& base)

@@ -6,12 +6,31 @@
 #include "core/coproc/srtc.h"
 #include "core/memory/game_fixes.h"
 #include "core/persist/file_layer.h"
+#include "core/platform.h"
 #include "core/settings.h"
+
+BatteryRamTimerRecord BatteryRamTimer;
 
 namespace {
 // Some dumps of battery RAM carry a 512-byte copier header in front of the RAM.
 constexpr uint32_t FILE_HEADER_BYTES = 512;
 } // namespace
+
+void KorBatteryRamFrameEnd()
+{
+    BatteryRamTimerRecord& timer = BatteryRamTimer;
+    if (!timer.Changed) return;
+    if (timer.FramesLeft == 0) {
+        timer.FramesLeft = EmuSettings.BatteryRamSaveDelay * MemoryMap.FramesPerSecond;
+        if (timer.FramesLeft <= 0) {
+            timer.FramesLeft = 0;
+            timer.Changed = 0;
+        }
+    } else if (--timer.FramesLeft == 0) {
+        Platform.SaveBatteryRamNow();
+        timer.Changed = 0;
+    }
+}
 
 uint32_t BatteryRamFileBytes(uint8_t sizeCode)
 {

@@ -7,6 +7,16 @@
 
 constexpr uint32_t SRTC_STATE_BYTES = 25;
 
+// The save timer: the bus marks a change; battery RAM is saved once it has rested for
+// BatteryRamSaveDelay seconds after one (a delay of 0 forgets changes).
+struct BatteryRamTimerRecord {
+    int32_t Changed;    // written since the last save
+    int32_t FramesLeft; // frames until the save; 0 while not counting
+};
+extern BatteryRamTimerRecord BatteryRamTimer;
+// Counts one frame of the save timer (at the start of V-blank); saves through the platform when due.
+void KorBatteryRamFrameEnd();
+
 // Bytes of battery RAM the header's size code gives (1 KB << code, 0 for code 0), at most 128 KB.
 uint32_t BatteryRamFileBytes(uint8_t sizeCode);
 // Fills BatteryRam with the fill byte and reads the file over it. 1, or 0 when it cannot be opened.

@@ -4,13 +4,18 @@
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/io/cpu_registers.h"
+#include "core/memory/battery_ram.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
+
+BusWatchRecord BusWatch;
 
 namespace {
 
 // Master cycles per byte of each map type; MAP_PPU is free while DMA runs.
-constexpr int MapTypeCost[MAP_TYPE_COUNT] = {6, 6, 8, 8, 8, 8, 8, 0, 8, 8, 8, 8};
+// MAP_WATCHED_RAM is charged as the block's RAM (AccessCost).
+constexpr int MapTypeCost[MAP_TYPE_COUNT] = {6, 6, 8, 8, 8, 8, 8, 0, 8, 8, 8, 8, 8};
 
 inline int CostOf(BlockEntry type, const CpuState& cpu)
 {
@@ -70,6 +75,42 @@ bool IsBatteryRamType(BlockEntry type)
     return type == MAP_LOROM_SRAM || type == MAP_HIROM_SRAM || type == MAP_BWRAM || type == MAP_SA1RAM;
 }
 
+// A MAP_WATCHED_RAM block writes through its read entry, charged as the host-pointer path would be.
+void WriteWatched(uint8_t value, uint32_t address, CpuState& cpu)
+{
+    const int block = BlockOf(address);
+    cpu.CycleCount += MemoryMap.AccessCost[block];
+    uint8_t* p = HostByte(MemoryMap.ReadMap[block], address);
+    if (KorIsWatchedByte(p)) KorSA1Wake();
+    *p = value;
+}
+
+// A word takes its high byte through the same entry, as on the host-pointer path.
+void WriteWatchedWord(uint16_t value, uint32_t address, CpuState& cpu)
+{
+    const int block = BlockOf(address);
+    cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
+    const BlockEntry entry = MemoryMap.ReadMap[block];
+    uint8_t* low = HostByte(entry, address);
+    uint8_t* high = HostByte(entry, address + 1);
+    if (KorIsWatchedByte(low) || KorIsWatchedByte(high)) KorSA1Wake();
+    *low = static_cast<uint8_t>(value);
+    *high = static_cast<uint8_t>(value >> 8);
+}
+
+// Whether a write through this block's entry reaches a watched byte: its own 4 KB, the byte after
+// it (a word's high byte) and, for the last block of a bank, offset 0 (where that byte wraps).
+bool ReachesWatchedByte(BlockEntry entry, int block)
+{
+    const uintptr_t first = static_cast<uintptr_t>(block & 0xF) << 12;
+    for (const uint8_t* watched : BusWatch.Bytes) {
+        if (!watched) continue;
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(watched) - entry;
+        if (offset - first <= 0x1000 || (first == 0xF000 && offset == 0)) return true;
+    }
+    return false;
+}
+
 bool IsOpenBusType(BlockEntry type)
 {
     return type == MAP_UNMAPPED || type == MAP_DEBUG || type == MAP_BWRAM_BITMAP_BANKS ||
@@ -97,17 +138,19 @@ uint16_t KorReadMappedWord(BlockEntry type, uint32_t address, CpuState& cpu)
 
 void KorWriteMapped(BlockEntry type, uint8_t value, uint32_t address, CpuState& cpu)
 {
+    if (type == MAP_WATCHED_RAM) return WriteWatched(value, address, cpu);
     cpu.CycleCount += CostOf(type, cpu);
-    if (WriteDevice(type, value, address)) cpu.SramDirty = 1;
+    if (WriteDevice(type, value, address)) BatteryRamTimer.Changed = 1;
 }
 
 void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuState& cpu)
 {
+    if (type == MAP_WATCHED_RAM) return WriteWatchedWord(value, address, cpu);
     cpu.CycleCount += 2 * CostOf(type, cpu);
     const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
     bool changed = WriteDevice(type, static_cast<uint8_t>(value), address);
     changed |= WriteDevice(type, static_cast<uint8_t>(value >> 8), next);
-    if (changed) cpu.SramDirty = 1;
+    if (changed) BatteryRamTimer.Changed = 1;
 }
 
 namespace {
@@ -138,6 +181,17 @@ void KorSetProgramCounter(uint32_t address, CpuState& cpu)
     }
     cpu.FetchCost2 = 2 * cpu.FetchCost;
     cpu.PC = Biased(cpu.PcBankBase, address & 0xFFFF);
+}
+
+void KorApplyBusWatch()
+{
+    MemoryMapRecord& memory = MemoryMap;
+    for (int block = 0; block < BLOCK_COUNT; block++) {
+        const BlockEntry read = memory.ReadMap[block];
+        BlockEntry& write = memory.WriteMap[block];
+        if (read < MAP_TYPE_COUNT || (write != read && write != MAP_WATCHED_RAM)) continue;
+        write = ReachesWatchedByte(read, block) ? MAP_WATCHED_RAM : read;
+    }
 }
 
 void KorApplyFastRomCost()

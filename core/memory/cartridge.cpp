@@ -7,6 +7,9 @@
 #include "core/persist/cheats.h"
 #include "core/persist/side_files.h"
 #include "core/platform.h"
+#include "core/settings.h"
+
+ImageOrderRetryRecord ImageOrderRetry;
 
 int KorLoadCartridge(const char* fileName)
 {
@@ -20,6 +23,15 @@ int KorLoadCartridge(const char* fileName)
     // that is not on ROM.
     WriteAllCheats();
     return 1;
+}
+
+void KorRetryImageOrderAfterBrk()
+{
+    ImageOrderRetryRecord& retry = ImageOrderRetry;
+    if (!retry.BrkSeen || !EmuSettings.SuperFx || retry.Done) return;
+    retry.Done = 1;
+    retry.BrkSeen = 0;
+    KorRetryGd24Order();
 }
 
 void KorRetryGd24Order()

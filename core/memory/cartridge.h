@@ -12,7 +12,16 @@ int KorLoadCartridge(const char* fileName);
 int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int* extendedHiRomInterleaved);
 // Header interpretation and map building.
 int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved);
-// Called once by the main loop when a SuperFX cartridge executes BRK.
+// The loader's second guess at the image order: a SuperFX cartridge whose main CPU runs a BRK was
+// read in the wrong order, and its image is taken once more as GD24-interleaved.
+struct ImageOrderRetryRecord {
+    int32_t BrkSeen; // the main CPU ran a BRK since the last reset
+    int32_t Done;    // the image was put in order already, or must keep the order it has
+};
+extern ImageOrderRetryRecord ImageOrderRetry;
+// At each frame end: the second guess, when a BRK calls for it and none was made.
+void KorRetryImageOrderAfterBrk();
+// The GD24 reordering itself, followed by a new set-up and reset.
 void KorRetryGd24Order();
 
 // One line describing the loaded cartridge.

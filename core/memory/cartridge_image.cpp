@@ -141,7 +141,7 @@ void ApplyKnownTitles(MemoryMapRecord& memory, TypeChoice& choice)
 
 void Deinterleave(MemoryMapRecord& memory, bool extendedInterleave)
 {
-    CPU.Mode2RetryDone = 1;
+    ImageOrderRetry.Done = 1;
     KorNotify(NOTIFY_INFO, MESSAGE_INTERLEAVED, "ROM image is in interleaved format - converting...");
     const int bankCount = memory.RomSize / 0x10000;
     UnitOrder order;
@@ -173,7 +173,7 @@ int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int*
     if (!fileName || !*fileName || !memory.RomImage) return 0;
     KorClearGameFixes();
     std::memset(memory.SpareArea, 0, SPARE_AREA_BYTES);
-    CPU.Mode2RetryDone = 0;
+    ImageOrderRetry.Done = 0;
     memory.RomSize = 0;
 
     bool extendedInterleave = false; // the image was an interleaved extended HiROM, now put in order

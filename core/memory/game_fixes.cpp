@@ -6,11 +6,14 @@
 // Everything is decided afresh at every cartridge set-up, so a cartridge never inherits the values
 // of the one before it. The steps run in a fixed order; a later step may override an earlier one.
 #include "core/memory/game_fixes.h"
+#include "core/coproc/sa1_state.h"
+#include "core/memory/bus_watch.h"
 
 #include <cstring>
 
 #include "core/coproc/sa1.h"
 #include "core/machine.h"
+#include "core/memory/cartridge.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
@@ -373,20 +376,20 @@ void ApplyLineLength()
 // The SA-1's read map gives the host byte of the loop; an entry that is not memory gives none.
 const uint8_t* Sa1HostByte(uint32_t address)
 {
-    const BlockEntry entry = Sa1ReadMap[BlockOf(address)];
+    const BlockEntry entry = SA1.ReadMap[BlockOf(address)];
     return entry >= MAP_TYPE_COUNT ? HostByte(entry, address) : nullptr;
 }
 
 void ApplySa1WaitHints()
 {
-    Sa1WaitLoopPC = nullptr;
-    Sa1WatchedBytes[0] = Sa1WatchedBytes[1] = nullptr;
+    SA1.WaitLoopPC = nullptr;
+    BusWatch.Bytes[0] = BusWatch.Bytes[1] = nullptr;
     for (const Sa1WaitHint& hint : Sa1WaitHints) {
         if (!Matches(Code(hint.GameCode))) continue;
-        Sa1WaitLoopPC = Sa1HostByte(hint.LoopAddress);
+        SA1.WaitLoopPC = Sa1HostByte(hint.LoopAddress);
         const uint8_t* base = hint.Where == WatchIn::IRam ? MemoryMap.RegisterShadow : MemoryMap.BatteryRam;
         for (int i = 0; i < hint.WatchedCount; i++)
-            Sa1WatchedBytes[i] = base + hint.Watched[i];
+            BusWatch.Bytes[i] = base + hint.Watched[i];
         return;
     }
 }
@@ -446,7 +449,7 @@ void KorApplyGameFixes()
     if (AnyMatches(RomAsRamGames)) MapRomAsRam();
     ApplyLineLength();
     s.Mode2WithoutOffsets = AnyMatches(Mode2WithoutOffsetsGames);
-    if (AnyMatches(NoMode2RetryGames)) CPU.Mode2RetryDone = 1;
+    if (AnyMatches(NoMode2RetryGames)) ImageOrderRetry.Done = 1;
     s.ApuRamFillByte = AnyMatches(ZeroedApuRamGames) ? 0x00 : 0xFF;
     KorRecomputeHBlank();
     ApplySa1WaitHints();
@@ -464,10 +467,12 @@ void KorApplyGameFixes()
         memory.BatteryRamMask = 0x7FF;
     }
     if (Matches(Title("goemon 4"))) GameFixes.SramFillValue = 0;
+    GameFixes.BlackUnderMainScreen = Matches(TitleStart("AQT"));
     if (Matches(Title("DRAGON KNIGHT 4"))) MapBanks70To7DAsBatteryRam();
     if (Matches(TitleStart("LETs PACHINKO("))) {
         SpcCore.CycleUnit = 15;
         ForceNtscTiming();
     }
     ApplyRomBytePatches();
+    KorApplyBusWatch(); // the watched bytes of the wait-loop hint, in the map as it stands now
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// Eight bytes cleared by every cartridge load, read where each adjustment takes effect.
+// Cleared by every cartridge load, read where each adjustment takes effect.
 struct GameFixesRecord {
     uint8_t LatchResetsVToggle; // latching the counters also resets the vertical read toggle
     uint8_t IgnoreLateVIrq;     // $4200 leaves the V-timer off when IrqLine > 208
@@ -13,6 +13,7 @@ struct GameFixesRecord {
     uint8_t PadHighBits;        // non-zero pad words get bits 16-31 set
     uint8_t EnvelopeReadFix;    // envelope read-back as with SoundEnvelopeHeightReading
     uint8_t SramFillValue;      // battery RAM fill byte before a battery RAM file is loaded
+    uint8_t BlackUnderMainScreen; // with colour-window spans, black instead of the sub screen beneath
 };
 
 extern GameFixesRecord GameFixes;

@@ -3,6 +3,7 @@
 // ROM or RAM as each layout says. Offsets "mod size" wrap inside the image; "no modulo" ones may run
 // past a small image into the zeroed rest of the buffer.
 #include "core/memory/layouts.h"
+#include "core/coproc/sa1_state.h"
 
 #include <cstring>
 
@@ -189,15 +190,16 @@ void BuildSuperFx()
 
 void BuildSa1Maps()
 {
-    std::memcpy(Sa1ReadMap, MemoryMap.ReadMap, sizeof MemoryMap.ReadMap);
-    std::memcpy(Sa1WriteMap, MemoryMap.WriteMap, sizeof MemoryMap.WriteMap);
+    std::memcpy(SA1.ReadMap, MemoryMap.ReadMap, sizeof MemoryMap.ReadMap);
+    std::memcpy(SA1.WriteMap, MemoryMap.WriteMap, sizeof MemoryMap.WriteMap);
     ForSystemBanks([](int bank, int) {
-        for (uintptr_t* map : {Sa1ReadMap, Sa1WriteMap}) {
+        for (uintptr_t* map : {SA1.ReadMap, SA1.WriteMap}) {
             map[bank * 16] = Pointer(MemoryMap.RegisterShadow + 0x3000); // the SA-1's I-RAM
             map[bank * 16 + 1] = MAP_UNMAPPED;
         }
     });
-    for (int block = 0x600; block < 0x700; block++) Sa1ReadMap[block] = Sa1WriteMap[block] = MAP_BWRAM_BITMAP_BANKS;
+    for (int block = 0x600; block < 0x700; block++)
+        SA1.ReadMap[block] = SA1.WriteMap[block] = MAP_BWRAM_BITMAP_BANKS;
 }
 
 void BuildSa1()

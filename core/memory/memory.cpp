@@ -8,8 +8,6 @@
 #include "core/picture/tile_cache.h"
 
 MemoryMapRecord MemoryMap;
-uint8_t* TileCache[TILE_DEPTHS];
-uint8_t* TileValid[TILE_DEPTHS];
 
 namespace {
 // The register shadow and the ROM image share one allocation.
@@ -33,9 +31,9 @@ void KorFreeMemory()
     MemoryMap.RegisterShadow = MemoryMap.RomImage = nullptr;
     MemoryMap.BwRamWindow = MemoryMap.C4Window = nullptr;
     for (int depth = 0; depth < TILE_DEPTHS; depth++) {
-        std::free(TileCache[depth]);
-        std::free(TileValid[depth]);
-        TileCache[depth] = TileValid[depth] = nullptr;
+        std::free(TileCaches.Tiles[depth]);
+        std::free(TileCaches.Valid[depth]);
+        TileCaches.Tiles[depth] = TileCaches.Valid[depth] = nullptr;
     }
     KorSdd1ClearPointers();
 }
@@ -52,9 +50,9 @@ int KorAllocMemory()
     bool ok = MemoryMap.WorkRam && MemoryMap.BatteryRam && MemoryMap.VideoRam && MemoryMap.SpareArea &&
               ShadowAndRom;
     for (int depth = 0; depth < TILE_DEPTHS; depth++) {
-        TileCache[depth] = Zeroed(TILE_CACHE_BYTES[depth]);
-        TileValid[depth] = Zeroed(TILE_FLAG_BYTES[depth]);
-        ok = ok && TileCache[depth] && TileValid[depth];
+        TileCaches.Tiles[depth] = Zeroed(TILE_CACHE_BYTES[depth]);
+        TileCaches.Valid[depth] = Zeroed(TILE_FLAG_BYTES[depth]);
+        ok = ok && TileCaches.Tiles[depth] && TileCaches.Valid[depth];
     }
     if (!ok) {
         KorFreeMemory();

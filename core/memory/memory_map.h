@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/coproc/sa1.h"
 #include "core/machine.h"
 
 enum MapType : uintptr_t {
@@ -22,7 +21,8 @@ enum MapType : uintptr_t {
     MAP_BWRAM_BITMAP_BANKS = 9,
     MAP_BWRAM_BITMAP_WINDOW = 10,
     MAP_SA1RAM = 11,
-    MAP_TYPE_COUNT = 12,
+    MAP_WATCHED_RAM = 12, // write map only: RAM holding a watched byte (bus_watch.h), via the read entry
+    MAP_TYPE_COUNT = 13,
 };
 
 // A block entry: a map type number, or (any value of MAP_TYPE_COUNT or more) a biased host pointer.
@@ -94,6 +94,7 @@ inline uint8_t KorReadByte(uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.ReadMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += MemoryMap.AccessCost[block];
+        // The last instruction to read RAM: a taken branch back onto it may be an idle loop.
         if (MemoryMap.BlockHoldsRam[block]) cpu.IdleLoopAddress = cpu.OpcodeStartPC;
         return *HostByte(entry, address);
     }
@@ -121,9 +122,7 @@ inline void KorWriteByte(uint8_t value, uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += MemoryMap.AccessCost[block];
-        uint8_t* p = HostByte(entry, address);
-        if (p == Sa1WatchedBytes[0] || p == Sa1WatchedBytes[1]) KorSA1Wake();
-        *p = value;
+        *HostByte(entry, address) = value;
         return;
     }
     KorWriteMapped(entry, value, address, cpu);
@@ -136,13 +135,8 @@ inline void KorWriteWord(uint16_t value, uint32_t address, CpuState& cpu)
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
-        uint8_t* low = HostByte(entry, address);
-        uint8_t* high = HostByte(entry, address + 1);
-        if (low == Sa1WatchedBytes[0] || low == Sa1WatchedBytes[1] || high == Sa1WatchedBytes[0] ||
-            high == Sa1WatchedBytes[1])
-            KorSA1Wake();
-        *low = static_cast<uint8_t>(value);
-        *high = static_cast<uint8_t>(value >> 8);
+        *HostByte(entry, address) = static_cast<uint8_t>(value);
+        *HostByte(entry, address + 1) = static_cast<uint8_t>(value >> 8);
         return;
     }
     KorWriteMappedWord(entry, value, address, cpu);

@@ -25,6 +25,7 @@
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze_fields.h"
+#include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_stream.h"
 #include "core/persist/freeze_superfx.h"
 #include "core/persist/load_sequence.h"

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "core/coproc/sa1.h"
-#include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
@@ -14,78 +12,9 @@
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
 
-Sa1FreezeRecord Sa1Freeze;
 CpuRegsRecord Sa1FreezeRegs;
 
 namespace {
-constexpr uint8_t SA1_FREEZE_REVISION = 1;
-uint8_t* Sa1ConvertRows() { return MemoryMap.RomImage + SA1_SCRATCH_OFFSET; }
-} // namespace
-
-void KorCaptureSa1ForFreeze()
-{
-    KorSA1SyncRegisters();
-    Sa1Freeze = {SA1.Flags,
-                 SA1.NmiPending,
-                 SA1.Sa1IrqSources,
-                 SA1.Sa1Waiting,
-                 SA1.MathOperandA,
-                 SA1.MathOperandB,
-                 SA1.Sa1MathMode,
-                 SA1.Sa1MathResult,
-                 SA1.MathOverflow,
-                 SA1_FREEZE_REVISION,
-                 KorSA1TimerElapsed(),
-                 SA1.Sa1ConvertState,
-                 static_cast<uint8_t>(SA1.Sa1BitPosition),
-                 {}};
-    std::memcpy(Sa1Freeze.ConvertRows, Sa1ConvertRows(), sizeof Sa1Freeze.ConvertRows);
-    Sa1FreezeRegs = SA1.Registers;
-}
-
-void KorRestoreSa1FromFreeze()
-{
-    SA1.Flags = Sa1Freeze.Flags;
-    SA1.NmiPending = Sa1Freeze.NmiPending ? 1 : 0;
-    SA1.Sa1IrqSources = Sa1Freeze.IrqSources & 0xE0;
-    SA1.Sa1Waiting = Sa1Freeze.Waiting ? 1 : 0;
-    SA1.MathOperandA = Sa1Freeze.MathOperandA;
-    SA1.MathOperandB = Sa1Freeze.MathOperandB;
-    SA1.Sa1MathMode = Sa1Freeze.MathMode & 3;
-    SA1.Sa1MathResult = Sa1Freeze.MathResult;
-    SA1.MathOverflow = Sa1Freeze.MathOverflow ? 1 : 0;
-    SA1.Sa1ConvertState = Sa1Freeze.ConvertState & 7;
-    SA1.Sa1BitPosition = Sa1Freeze.BitPosition & 0x0F;
-    std::memcpy(Sa1ConvertRows(), Sa1Freeze.ConvertRows, sizeof Sa1Freeze.ConvertRows);
-    if (Sa1Freeze.Revision == 0) {
-        // Saved before the write enables were in force: leave both CPUs free to write, as at power-on.
-        uint8_t* reg = MemoryMap.RegisterShadow;
-        reg[0x2226] = reg[0x2227] = 0x80;
-        reg[0x2229] = reg[0x222A] = 0xFF;
-    }
-    SA1.Registers = Sa1FreezeRegs;
-    KorSA1Restore();
-    KorSA1TimerResume(Sa1Freeze.TimerElapsedDots);
-}
-
-namespace {
-
-struct FieldList {
-    std::vector<FieldDesc> Fields;
-    size_t Base = 0; // added to the offsets: the position of the sub-record being listed
-
-    FieldList& At(size_t base)
-    {
-        Base = base;
-        return *this;
-    }
-    FieldList& Add(size_t offset, uint32_t count, FieldKind kind, size_t hostBytes)
-    {
-        Fields.push_back(
-            {static_cast<uint32_t>(Base + offset), count, kind, static_cast<uint8_t>(hostBytes)});
-        return *this;
-    }
-};
 
 // A scalar field of `fileBytes` bytes; an array field of `count` elements; one element of an array
 // as a scalar (for arrays the file interleaves with others).
@@ -336,26 +265,6 @@ FieldTable MakeDspTable()
     return {"SOU", f.Fields, 1564};
 }
 
-FieldTable MakeSa1Table()
-{
-    FieldList f;
-    f.SCALAR(Sa1FreezeRecord, Flags, 4)
-        .SCALAR(Sa1FreezeRecord, NmiPending, 1)
-        .SCALAR(Sa1FreezeRecord, IrqSources, 1)
-        .SCALAR(Sa1FreezeRecord, Waiting, 1)
-        .SCALAR(Sa1FreezeRecord, MathOperandA, 2)
-        .SCALAR(Sa1FreezeRecord, MathOperandB, 2)
-        .SCALAR(Sa1FreezeRecord, MathMode, 4)
-        .SCALAR(Sa1FreezeRecord, MathResult, 8)
-        .SCALAR(Sa1FreezeRecord, MathOverflow, 1)
-        .SCALAR(Sa1FreezeRecord, Revision, 1)
-        .SCALAR(Sa1FreezeRecord, TimerElapsedDots, 8)
-        .SCALAR(Sa1FreezeRecord, ConvertState, 1)
-        .SCALAR(Sa1FreezeRecord, BitPosition, 1)
-        .ARRAY(Sa1FreezeRecord, ConvertRows, FIELD_BYTES, 128);
-    return {"SA1", f.Fields, 32905};
-}
-
 #undef SCALAR
 #undef ARRAY
 #undef ELEMENT
@@ -448,11 +357,6 @@ const FieldTable& SpcRegFieldTable()
 const FieldTable& DspFieldTable()
 {
     static const FieldTable table = MakeDspTable();
-    return table;
-}
-const FieldTable& Sa1FieldTable()
-{
-    static const FieldTable table = MakeSa1Table();
     return table;
 }
 const FieldTable& Sa1RegFieldTable()

@@ -30,32 +30,24 @@ struct FieldTable {
     uint32_t DeclaredBytes;
 };
 
-// What the SA-1 carries in a saved position besides its registers: taken from the running SA-1 before
-// the SA1 and SAR blocks are written, given back to it after they are read. The fields after
-// MathOverflow sit in what older files leave as zero filler: Revision 0 marks such a file, whose
-// write-protection registers were never in force.
-struct Sa1FreezeRecord {
-    uint32_t Flags;
-    uint8_t NmiPending;
-    uint8_t IrqSources;
-    uint8_t Waiting;
-    uint16_t MathOperandA; // $2251/$2252
-    uint16_t MathOperandB; // $2253/$2254
-    uint32_t MathMode;
-    uint64_t MathResult;
-    uint8_t MathOverflow;
-    uint8_t Revision;
-    uint64_t TimerElapsedDots;
-    uint8_t ConvertState;
-    uint8_t BitPosition;
-    uint8_t ConvertRows[128]; // the type-2 conversion's rows written so far
+// Builds a table's field list: Base is added to the offsets (the position of the sub-record being
+// listed, for records repeated within a block).
+struct FieldList {
+    std::vector<FieldDesc> Fields;
+    size_t Base = 0;
+
+    FieldList& At(size_t base)
+    {
+        Base = base;
+        return *this;
+    }
+    FieldList& Add(size_t offset, uint32_t count, FieldKind kind, size_t hostBytes)
+    {
+        Fields.push_back(
+            {static_cast<uint32_t>(Base + offset), count, kind, static_cast<uint8_t>(hostBytes)});
+        return *this;
+    }
 };
-extern Sa1FreezeRecord Sa1Freeze;
-extern CpuRegsRecord Sa1FreezeRegs;
-// The running SA-1's state into the two records above before they are written, and back into the
-// SA-1 (which then restores its pointers and paging) after they were read.
-void KorCaptureSa1ForFreeze();
-void KorRestoreSa1FromFreeze();
 
 const FieldTable& CpuFieldTable();
 const FieldTable& RegFieldTable();
@@ -64,8 +56,10 @@ const FieldTable& DmaFieldTable();
 const FieldTable& ApuFieldTable();
 const FieldTable& SpcRegFieldTable();
 const FieldTable& DspFieldTable();
-const FieldTable& Sa1FieldTable();
+// The 65c816 registers: REG for the main CPU (CpuRegs), SAR for the SA-1 (Sa1FreezeRegs, taken from
+// and given back to the running SA-1 with its other block, freeze_sa1.h).
 const FieldTable& Sa1RegFieldTable();
+extern CpuRegsRecord Sa1FreezeRegs;
 
 // A field's value in the record, `hostBytes` (1, 2, 4 or 8) wide; storing keeps the value's low bytes.
 uint64_t KorLoadHostValue(const uint8_t* at, uint8_t hostBytes);

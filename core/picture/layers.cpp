@@ -121,8 +121,8 @@ void KorDrawLayer(int mode, int layer, uint8_t depthLow, uint8_t depthHigh)
     lc.PaletteMask = format.PaletteMask;
     lc.CharBase = PPU.Layers[layer].CharAddr * 2u;
     lc.CharGap = 0;
-    lc.Tiles = TileCache[format.Cache];
-    lc.TileFlags = TileValid[format.Cache];
+    lc.Tiles = TileCaches.Tiles[format.Cache];
+    lc.TileFlags = TileCaches.Valid[format.Cache];
     lc.DirectColour = (mode == 3 || mode == 4) && layer == 0 && (DrawContext.MathControl & 1);
     lc.PaletteStart = mode == 0 ? 32u * layer : 0;
 

@@ -1,24 +1,18 @@
 // The MAP_PPU blocks ($2000-$3FFF): the picture registers $2100-$213F, the sound ports
-// $2140-$217F (four ports, mirrored), the work-RAM port $2180-$2183, and the cartridge chips
-// behind $2200-$23FF (SA-1), $2800/$2801 (S-RTC) and $3000-$32FF (SuperFX). Unlisted registers
-// keep what was written in RegisterShadow and read it back.
+// $2140-$217F (four ports, mirrored) and the work-RAM port $2180-$2183; the cartridge chips' ranges
+// go to chip_ports. Unlisted registers keep what was written in RegisterShadow and read it back.
 // Simplifications: the multiply result, the counters and the port registers are the only live
 // reads; with sound emulation off the sound ports answer invented values and ask the CPU to skip
 // its next backward branch, so that games polling the sound CPU move on.
 
 #include "core/picture/ppu_ports.h"
-#include "core/coproc/sa1.h"
-#include "core/coproc/srtc.h"
-#include "core/coproc/superfx.h"
+#include "core/coproc/chip_ports.h"
 #include "core/machine.h"
 #include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
-
-PpuState PPU;
-RenderState Render;
 
 namespace {
 
@@ -116,7 +110,10 @@ uint8_t ReadRegister21(uint16_t address)
     }
     if (address <= 0x2133) return Shadow[address];
     if (address >= 0x2140 && address <= 0x217F) return ReadSoundPort(address);
-    if (address > 0x2190 && EmuSettings.Sa1) return KorSA1ReadRegister(address);
+    if (address > 0x2190) {
+        const int chip = KorReadChipPort(address);
+        if (chip >= 0) return static_cast<uint8_t>(chip);
+    }
     if (address == 0x21C2) return 0x20;
     return 0;
 }
@@ -142,11 +139,8 @@ uint8_t KorReadPpu(uint16_t address)
 {
     if (address < 0x2100) return 0;
     if (address <= 0x21FF) return ReadRegister21(address);
-    if (EmuSettings.Sa1) return KorSA1ReadRegister(address);
-    if (address >= 0x3000 && address <= 0x32FF)
-        return EmuSettings.SuperFx ? KorSuperFxReadRegister(address) : 0x30;
-    if (address == 0x2800 && EmuSettings.SRtc) return KorSrtcRead();
-    return 0;
+    const int chip = KorReadChipPort(address);
+    return chip >= 0 ? static_cast<uint8_t>(chip) : 0;
 }
 
 void KorWritePpu(uint8_t value, uint16_t address)
@@ -163,18 +157,8 @@ void KorWritePpu(uint8_t value, uint16_t address)
     }
     if (address >= 0x2180 && address <= 0x2183) {
         WriteWorkRamPort(value, address);
-    } else if (address > 0x21FF) {
-        if (EmuSettings.Sa1) {
-            if (address <= 0x23FE) {
-                KorSA1WriteRegister(value, address);
-                return;
-            }
-        } else if (address == 0x2801 && EmuSettings.SRtc) {
-            KorSrtcWrite(value);
-        } else if (address >= 0x3000 && address <= 0x32FF) {
-            if (EmuSettings.SuperFx) KorSuperFxWriteRegister(value, address);
-            return;
-        }
+    } else if (address > 0x21FF && KorWriteChipPort(value, address)) {
+        return;
     }
     Shadow[address & 0x7FFF] = value;
 }

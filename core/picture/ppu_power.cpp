@@ -50,7 +50,7 @@ void ResetRenderState()
     Render.DirectColourDirty = 1;
     Render.FramesEmulated = Render.FramesDrawn = Render.FramesDrawnShown = Render.FramesSkipped = 0;
     for (int depth = 0; depth < TILE_DEPTHS; depth++)
-        if (TileValid[depth]) std::memset(TileValid[depth], TILE_STALE, TILE_FLAG_BYTES[depth]);
+        if (TileCaches.Valid[depth]) std::memset(TileCaches.Valid[depth], TILE_STALE, TILE_FLAG_BYTES[depth]);
     Render.VramReadFresh = 0;
     Render.InterlaceLatched = 0;
     Render.OutputWidth = 256;

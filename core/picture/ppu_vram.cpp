@@ -15,9 +15,9 @@ void WriteVramByte(uint8_t value, uint32_t oddByte)
 {
     const uint32_t byteAddress = (KorRemapVramAddress(PPU.VramAddr) * 2u + oddByte) & 0xFFFF;
     MemoryMap.VideoRam[byteAddress] = value;
-    TileValid[TILES_2BPP][byteAddress >> 4] = TILE_STALE;
-    TileValid[TILES_4BPP][byteAddress >> 5] = TILE_STALE;
-    TileValid[TILES_8BPP][byteAddress >> 6] = TILE_STALE;
+    TileCaches.Valid[TILES_2BPP][byteAddress >> 4] = TILE_STALE;
+    TileCaches.Valid[TILES_4BPP][byteAddress >> 5] = TILE_STALE;
+    TileCaches.Valid[TILES_8BPP][byteAddress >> 6] = TILE_STALE;
 }
 
 } // namespace

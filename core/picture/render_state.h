@@ -25,7 +25,7 @@ struct RenderState {
     uint32_t FramesDrawn;
     uint32_t FramesDrawnShown;
     uint32_t FramesSkipped; // kept by the shell
-    // The tile caches themselves are the TileCache/TileValid buffers of tile_cache.h.
+    // The tile caches themselves are the TileCaches buffers of tile_cache.h.
     uint32_t VramReadFresh; // the first VRAM read after an address change
     uint32_t InterlaceLatched;
     uint32_t OutputHeight, OutputWidth;

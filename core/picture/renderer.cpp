@@ -17,7 +17,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/machine.h"
+#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/frame_counter.h"
@@ -312,8 +312,7 @@ void DrawWithMath(uint32_t first, uint32_t last)
     if (mainSpans) {
         // The main screen shows the sub screen where it does not keep its own colours. Whole
         // lines are copied: outside the sub screen's colour-window spans the sub screen is black.
-        const bool blackInstead = std::strncmp(MemoryMap.RomName, "AQT", 3) == 0;
-        if (blackInstead) {
+        if (GameFixes.BlackUnderMainScreen) {
             FillPixels(dc.MainPixels, first, last, 0);
         } else {
             std::memcpy(PixelLine(dc.MainPixels, first), PixelLine(dc.SubPixels, first),
@@ -471,18 +470,5 @@ void KorEndFrame()
         Render.PaletteDirty = 0;
         if (EmuSettings.DisplayFrameRate) KorDrawFrameCounter();
         Platform.PresentFrame();
-    }
-    // Battery RAM is saved once it has rested for BatteryRamSaveDelay seconds after a change.
-    if (CPU.SramDirty) {
-        if (CPU.SramSaveTimer == 0) {
-            CPU.SramSaveTimer = EmuSettings.BatteryRamSaveDelay * MemoryMap.FramesPerSecond;
-            if (CPU.SramSaveTimer <= 0) {
-                CPU.SramSaveTimer = 0;
-                CPU.SramDirty = 0;
-            }
-        } else if (--CPU.SramSaveTimer == 0) {
-            Platform.SaveBatteryRamNow();
-            CPU.SramDirty = 0;
-        }
     }
 }

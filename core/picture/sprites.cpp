@@ -49,8 +49,8 @@ void SetSpriteLayerContext()
     lc.PaletteStart = SPRITE_PALETTE_START;
     lc.PaletteShift = 4;
     lc.PaletteMask = 7;
-    lc.Tiles = TileCache[TILES_4BPP];
-    lc.TileFlags = TileValid[TILES_4BPP];
+    lc.Tiles = TileCaches.Tiles[TILES_4BPP];
+    lc.TileFlags = TileCaches.Valid[TILES_4BPP];
     lc.DirectColour = 0;
 }
 

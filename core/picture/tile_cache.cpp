@@ -8,6 +8,7 @@
 #include "core/memory/memory_map.h"
 
 LayerContextRecord LayerContext;
+TileCacheRecord TileCaches;
 uint16_t DirectColourTable[8][256];
 
 namespace {

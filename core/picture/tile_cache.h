@@ -9,13 +9,17 @@ constexpr int TILE_DEPTHS = 3; // 2, 4 and 8 bits per pixel
 constexpr uint32_t TILE_CACHE_BYTES[TILE_DEPTHS] = {0x80000, 0x40000, 0x20000};
 constexpr uint32_t TILE_FLAG_BYTES[TILE_DEPTHS] = {0x1000, 0x800, 0x400};
 
-extern uint8_t* TileCache[TILE_DEPTHS];
-extern uint8_t* TileValid[TILE_DEPTHS];
+// The buffers by depth (allocated with the memory buffers).
+struct TileCacheRecord {
+    uint8_t* Tiles[TILE_DEPTHS]; // converted tiles
+    uint8_t* Valid[TILE_DEPTHS]; // a TILE_* value per tile
+};
+extern TileCacheRecord TileCaches;
 
 // Cache index by depth.
 enum TileDepth { TILES_2BPP = 0, TILES_4BPP = 1, TILES_8BPP = 2 };
 
-// TileValid values.
+// Values of TileCacheRecord::Valid.
 enum : uint8_t { TILE_STALE = 0, TILE_CONVERTED = 1, TILE_BLANK = 2 };
 
 // A converted tile: 64 bytes, row-major, each byte a colour index within the tile's palette.

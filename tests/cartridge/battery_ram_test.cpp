@@ -8,6 +8,7 @@
 
 #include "core/memory/battery_ram.h"
 #include "core/memory/game_fixes.h"
+#include "core/platform.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 #include "tests/support/test_support.h"
@@ -155,6 +156,38 @@ TEST_F(BatteryRamTest, FailedWriteKeepsThePreviousSave)
     EXPECT_EQ(files, 1);
 
     EXPECT_EQ(SaveBatteryRam(MemoryMap, (Folder + "/no-such-folder/game.srm").c_str()), 0);
+}
+
+int batterySaves;
+void CountBatterySave() { batterySaves++; }
+
+// One frame end of the save timer, as the start of V-blank runs it.
+TEST_F(BatteryRamTest, BatteryRamIsSavedAfterItRests)
+{
+    const auto savedHook = Platform.SaveBatteryRamNow;
+    Platform.SaveBatteryRamNow = CountBatterySave;
+    batterySaves = 0;
+    BatteryRamTimer = {};
+    MemoryMap.FramesPerSecond = 60;
+    EmuSettings.BatteryRamSaveDelay = 1;
+    BatteryRamTimer.Changed = 1;
+    for (int frame = 0; frame < 60; frame++)
+        KorBatteryRamFrameEnd();
+    EXPECT_EQ(batterySaves, 0);
+    KorBatteryRamFrameEnd();
+    EXPECT_EQ(batterySaves, 1);
+    EXPECT_EQ(BatteryRamTimer.Changed, 0);
+    KorBatteryRamFrameEnd();
+    EXPECT_EQ(batterySaves, 1);
+
+    // Without a delay the change is forgotten, never saved.
+    EmuSettings.BatteryRamSaveDelay = 0;
+    BatteryRamTimer.Changed = 1;
+    for (int frame = 0; frame < 5; frame++)
+        KorBatteryRamFrameEnd();
+    EXPECT_EQ(batterySaves, 1);
+    EXPECT_EQ(BatteryRamTimer.Changed, 0);
+    Platform.SaveBatteryRamNow = savedHook;
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(CartridgeTest, InterleavedHiRomIsPutInOrder)
     EXPECT_STREQ(MemoryMap.RomName, "INTERLEAVED");
     EXPECT_EQ(MessagesWithCode(3).size(), 1u);
     EXPECT_TRUE(MessagesWithCode(2).empty());
-    EXPECT_EQ(CPU.Mode2RetryDone, 1);
+    EXPECT_EQ(ImageOrderRetry.Done, 1);
 
     // Told that nothing is interleaved, the loader takes the file as it is.
     EmuSettings.AssumeNotInterleaved = 1;

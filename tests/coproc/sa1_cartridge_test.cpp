@@ -8,6 +8,7 @@
 #include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_fields.h"
+#include "core/persist/freeze_sa1.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // interrupt entry and WAI, the per-game wait loop, and a test cartridge where the main CPU starts
 // the SA-1 and both exchange results and interrupts.
 #include "core/coproc/sa1_cpu.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/cartridge.h"
 #include "tests/coproc/sa1_fixture.h"
 
@@ -15,7 +16,7 @@ TEST_F(Sa1Test, ReleasingResetRunsFromTheResetVector)
     // SED; SEP #$20; LDA #$58; CLC; ADC #$46 (decimal); STA $3300; STP
     StartSa1({0x18, 0xFB, 0xC2, 0x30, 0xA9, 0x34, 0x12, 0x8D, 0x02, 0x60, 0x8F, 0x10, 0x00,
               0x40, 0xF8, 0xE2, 0x20, 0xA9, 0x58, 0x18, 0x69, 0x46, 0x8D, 0x00, 0x33, 0xDB});
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     EXPECT_EQ(Sa1Pc(), 0x3200);
     EXPECT_EQ(SA1.Registers.P, STATUS_EMULATION | 0x34);
     EXPECT_EQ(SA1.Registers.S, 0x01FF);
@@ -86,10 +87,11 @@ TEST_F(Sa1Test, BrkTakesItsVectorThroughTheSa1Bus)
     const Code handler = {0xA9, 0x77, 0x8D, 0x00, 0x33, 0x40}; // $3280: LDA #$77; STA $3300; RTI
     code.insert(code.end(), handler.begin(), handler.end());
     StartSa1(code);
+    ImageOrderRetry.BrkSeen = 0;
     Steps(12);
     EXPECT_EQ(IRam()[0x300], 0x77);
     EXPECT_EQ(Sa1Pc(), 0x3204) << "RTI returns past the signature byte";
-    EXPECT_EQ(CPU.BrkSeen, 0) << "the main CPU's BRK flag stays";
+    EXPECT_EQ(ImageOrderRetry.BrkSeen, 0) << "the main CPU's BRK flag stays";
 }
 
 TEST_F(Sa1Test, InterruptWaitsWhileTheIFlagIsSet)
@@ -127,11 +129,11 @@ TEST_F(Sa1Test, WaiStopsTheSa1UntilTheMainCpuInterruptsIt)
     EmuSettings.IdleLoopSkip = 1;
     StartSa1(code);
     Steps(10);
-    EXPECT_EQ(Sa1Executing, 0) << "WAI with idle-loop skipping stops the SA-1";
+    EXPECT_EQ(SA1.Executing, 0) << "WAI with idle-loop skipping stops the SA-1";
     EXPECT_EQ(SA1.Sa1Waiting, 1);
     EXPECT_EQ(Sa1Pc(), 0x3208);
     Write(0x2200, 0x80);
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     Steps(10);
     EXPECT_EQ(IRam()[0x301], 1);
     EXPECT_EQ(IRam()[0x302], 1) << "execution went on past the WAI";
@@ -157,17 +159,18 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
         code[0] = 0xA9; // LDA #$01 (Z clear for BNE)
         code[1] = 0x01;
         code.insert(code.end(), c.Loop.begin(), c.Loop.end());
-        Sa1WaitLoopPC = IRam() + 0x210;
-        Sa1WatchedBytes[0] = MemoryMap.RegisterShadow + 0x3020;
+        SA1.WaitLoopPC = IRam() + 0x210;
+        BusWatch.Bytes[0] = MemoryMap.RegisterShadow + 0x3020;
+        KorApplyBusWatch();
         StartSa1(code);
         Steps(20);
-        EXPECT_EQ(Sa1Executing, 0) << c.Name;
+        EXPECT_EQ(SA1.Executing, 0) << c.Name;
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 1) << c.Name;
         KorWriteByte(0x12, 0x003020, CPU); // the main CPU writes the watched I-RAM byte
-        EXPECT_EQ(Sa1Executing, 1) << c.Name;
+        EXPECT_EQ(SA1.Executing, 1) << c.Name;
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 0) << c.Name;
         SA1.Dispatch.OpcodeTable[*SA1.Cpu.PC++](SA1.Registers, SA1.Dispatch, SA1.Cpu);
-        EXPECT_EQ(Sa1Executing, 1) << c.Name << ": the first arrival is only remembered";
+        EXPECT_EQ(SA1.Executing, 1) << c.Name << ": the first arrival is only remembered";
         EXPECT_EQ(SA1.Sa1WaitLoopSeen, 1) << c.Name;
     }
     // Without idle-loop skipping the loop keeps running.
@@ -175,23 +178,67 @@ TEST_F(Sa1Test, KnownWaitLoopStopsTheSa1UntilAWatchedByteIsWritten)
     EmuSettings.IdleLoopSkip = 0;
     StartSa1({0x80, 0xFE}, 0x210);
     Steps(20);
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
+}
+
+// Main-CPU writes through BW-RAM bank $40 (battery RAM from its start): whether each one reaches the
+// watched byte at battery RAM offset $1000, a word's high byte included (also across a 4 KB block
+// edge and at the end of the bank, where it wraps to offset 0).
+TEST_F(Sa1Test, WritesReachingAWatchedByteWakeTheSa1)
+{
+    struct WatchCase {
+        const char* Name;
+        uint32_t WatchedOffset;
+        uint32_t Address;
+        bool Word;
+        bool Wakes;
+    } const cases[] = {
+        {"byte on it", 0x1000, 0x401000, false, true},
+        {"byte beside it", 0x1000, 0x401001, false, false},
+        {"word ending on it, across the block edge", 0x1000, 0x400FFF, true, true},
+        {"word starting on it", 0x1000, 0x401000, true, true},
+        {"word after it", 0x1000, 0x401001, true, false},
+        {"word at the bank end wraps onto it", 0x0000, 0x40FFFF, true, true},
+        {"byte at the bank end", 0x0000, 0x40FFFF, false, false},
+    };
+    for (const WatchCase& c : cases) {
+        StartSa1({0x80, 0xFE});
+        BusWatch.Bytes[0] = MemoryMap.BatteryRam + c.WatchedOffset;
+        KorApplyBusWatch();
+        SA1.Executing = 0;
+        SA1.Sa1WaitLoopSeen = 1;
+        if (c.Word)
+            KorWriteWord(0xA55A, c.Address, CPU);
+        else
+            KorWriteByte(0x5A, c.Address, CPU);
+        EXPECT_EQ(SA1.Sa1WaitLoopSeen, c.Wakes ? 0 : 1) << c.Name;
+        EXPECT_EQ(SA1.Executing, c.Wakes ? 1 : 0) << c.Name;
+        EXPECT_EQ(MemoryMap.BatteryRam[c.Address & 0xFFFF], 0x5A) << c.Name << ": the write lands";
+        if (c.Word) {
+            EXPECT_EQ(MemoryMap.BatteryRam[(c.Address + 1) & 0xFFFF], 0xA5) << c.Name;
+        }
+    }
+    // With nothing watched every block of the bank writes through its host pointer again.
+    BusWatch.Bytes[0] = nullptr;
+    KorApplyBusWatch();
+    for (int block = 0x400; block < 0x410; block++)
+        EXPECT_GE(MemoryMap.WriteMap[block], MAP_TYPE_COUNT) << block;
 }
 
 TEST_F(Sa1Test, MainCpuWriteToSa1RamResumesAStoppedSa1)
 {
     StartSa1({0x80, 0xFE});
-    Sa1Executing = 0;
+    SA1.Executing = 0;
     KorSA1ResumeUnlessWaiting();
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     Write(0x2200, 0x40); // wait requested
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     KorSA1ResumeUnlessWaiting();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     KorSA1Wake();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     Write(0x2200, 0x00);
-    EXPECT_EQ(Sa1Executing, 1) << "the wait request ended";
+    EXPECT_EQ(SA1.Executing, 1) << "the wait request ended";
 }
 
 TEST_F(Sa1Test, Sa1InterruptsTheMainCpuFromItsProgram)
@@ -214,16 +261,16 @@ TEST_F(Sa1Test, RestoreRebuildsTheRunningState)
     const CpuRegsRecord saved = SA1.Registers;
     SA1.Dispatch = {};
     SA1.Cpu.PC = nullptr;
-    Sa1Executing = 0;
+    SA1.Executing = 0;
     SA1.Sa1BitmapDepth = 4;
-    Sa1ReadMap[6] = MAP_UNMAPPED;
+    SA1.ReadMap[6] = MAP_UNMAPPED;
     SA1.Registers = saved;
     KorSA1Restore();
-    EXPECT_EQ(Sa1Executing, 1);
+    EXPECT_EQ(SA1.Executing, 1);
     EXPECT_EQ(Sa1Pc(), saved.PC);
     EXPECT_EQ(SA1.Dispatch.OpcodeTable, Sa1OpcodeTables[3].data()) << "M = 0, X = 1";
     EXPECT_EQ(SA1.Sa1BitmapDepth, 2u);
-    EXPECT_EQ(Sa1ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
+    EXPECT_EQ(SA1.ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
     Steps(3);
     EXPECT_EQ(Sa1Pc(), saved.PC);
 }
@@ -232,7 +279,7 @@ TEST_F(Sa1Test, RestoreOfAStoppedSa1LeavesItStopped)
 {
     SA1.Registers = {};
     KorSA1Restore();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
 }
 
 TEST_F(Sa1Test, RestoreRepagesOnlyMovedRomUnits)
@@ -241,7 +288,7 @@ TEST_F(Sa1Test, RestoreRepagesOnlyMovedRomUnits)
     Shadow(0x2220) = 0x01; // a game paged the second megabyte into unit 0
     SA1.Registers = {};
     KorSA1Restore();
-    EXPECT_EQ(Sa1ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
+    EXPECT_EQ(SA1.ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0xC00000)], EntryFor(MemoryMap.RomImage + 0x100000));
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0x808000)], layoutEntry) << "unit 2 kept the layout's view";
 }
@@ -302,14 +349,14 @@ TEST_F(Sa1Test, RandomCodeStaysInsideHostMemory)
             MemoryMap.BatteryRam[i] = next();
         StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
         for (int step = 0; step < 20000; step++) {
-            if (!Sa1Executing) {
+            if (!SA1.Executing) {
                 // Wake it wherever it stopped, as interrupts and main-CPU writes would.
                 Write(0x220A, 0x80);
                 Write(0x2200, 0x80);
                 Write(0x2200, 0x00);
-                if (!Sa1Executing) StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
+                if (!SA1.Executing) StartSa1({}, static_cast<uint16_t>(next() & 0x7FF));
             }
-            running += Sa1Executing;
+            running += SA1.Executing;
             KorSA1Step();
         }
     }

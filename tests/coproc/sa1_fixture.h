@@ -11,6 +11,7 @@
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/machine.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
@@ -28,8 +29,8 @@ class Sa1Test : public ::testing::Test {
         MemoryMap.BatteryRamMask = 0xFFFF;
         MemoryMap.RomSize = 0x400000;
         KorBuildLayout(MemoryLayout::Sa1, LayoutOptions{});
-        Sa1WaitLoopPC = nullptr;
-        Sa1WatchedBytes[0] = Sa1WatchedBytes[1] = nullptr;
+        SA1.WaitLoopPC = nullptr;
+        BusWatch.Bytes[0] = BusWatch.Bytes[1] = nullptr;
         CPU.IrqSources = 0;
         CPU.PendingFlags = 0;
         KorSA1Init();
@@ -38,7 +39,7 @@ class Sa1Test : public ::testing::Test {
     {
         EmuSettings.Sa1 = 0;
         EmuSettings.IdleLoopSkip = 1;
-        Sa1Executing = 0;
+        SA1.Executing = 0;
     }
 
     static void Write(uint16_t address, uint8_t value) { KorSA1WriteRegister(value, address); }
@@ -58,7 +59,7 @@ class Sa1Test : public ::testing::Test {
     }
     static void Steps(int count)
     {
-        for (int i = 0; i < count && Sa1Executing; i++)
+        for (int i = 0; i < count && SA1.Executing; i++)
             KorSA1Step();
     }
     static uint16_t Sa1Pc() { return KorPcOffset(SA1.Cpu); }

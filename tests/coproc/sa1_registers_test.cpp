@@ -148,7 +148,7 @@ TEST_F(Sa1TimerTest, InterruptWakesTheWaitingSa1AtTheMatch)
     StartSa1(code);
     Steps(10);
     EXPECT_EQ(SA1.Sa1Waiting, 1);
-    EXPECT_EQ(Sa1Executing, 1) << "its interrupt can arrive: the SA-1 keeps stepping";
+    EXPECT_EQ(SA1.Executing, 1) << "its interrupt can arrive: the SA-1 keeps stepping";
     At(3, 39);
     Steps(10);
     EXPECT_EQ(IRam()[0x300], 0);
@@ -352,7 +352,8 @@ TEST_F(Sa1Test, UnprotectedBlocksKeepTheirHostPointers)
     EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MAP_SA1RAM);
     EXPECT_EQ(MemoryMap.WriteMap[BlockOf(0x400000)], MAP_SA1RAM);
     EXPECT_EQ(MemoryMap.WriteMap[bankBlock], MemoryMap.ReadMap[bankBlock]) << "past the 2 KB";
-    EXPECT_EQ(Sa1WriteMap[BlockOf(0x000000)], Sa1ReadMap[BlockOf(0x000000)]) << "the SA-1's own pages are on";
+    EXPECT_EQ(SA1.WriteMap[BlockOf(0x000000)], SA1.ReadMap[BlockOf(0x000000)])
+        << "the SA-1's own pages are on";
     Write(0x2229, 0xFF);
     Write(0x2226, 0x80);
     EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MemoryMap.ReadMap[iramBlock]);

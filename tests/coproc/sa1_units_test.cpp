@@ -306,11 +306,11 @@ TEST_F(Sa1Test, BwRamWindowPagesAndBitmapWindow)
     EXPECT_EQ(KorSA1ReadByte(0x006002), 0x0C);
     EXPECT_EQ(KorSA1ReadByte(0x006003), 0x09);
     // The same value again does not map again.
-    Sa1ReadMap[6] = MAP_UNMAPPED;
+    SA1.ReadMap[6] = MAP_UNMAPPED;
     Write(0x2225, 0x81);
-    EXPECT_EQ(Sa1ReadMap[6], MAP_UNMAPPED);
+    EXPECT_EQ(SA1.ReadMap[6], MAP_UNMAPPED);
     Write(0x2225, 0xFF); // 127 x 2 KB lies past the 128 KB: wraps
-    EXPECT_EQ(Sa1ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
+    EXPECT_EQ(SA1.ReadMap[6], MAP_BWRAM_BITMAP_WINDOW);
     MemoryMap.BatteryRam[0x7FF] = 0;
     KorSA1WriteByte(0x0F, 0x007FFF); // (127 x 2 KB + $FFF) within 128 KB
     EXPECT_EQ(MemoryMap.BatteryRam[0x7FF], 0xF0);
@@ -328,7 +328,7 @@ TEST_F(Sa1Test, RomPagingMovesBothMaps)
     EXPECT_EQ(*HostByte(MemoryMap.ReadMap[BlockOf(0xC12345)], 0xC12345), 0xAB);
     EXPECT_EQ(KorSA1ReadByte(0x018123), 0xCD) << "LoROM view: bank 1 is the second 32 KB";
     Write(0x2223, 0x07); // past the 6 MB buffer: wraps into it
-    const uintptr_t entry = Sa1ReadMap[BlockOf(0xF00000)];
+    const uintptr_t entry = SA1.ReadMap[BlockOf(0xF00000)];
     const uintptr_t low = reinterpret_cast<uintptr_t>(MemoryMap.RomImage);
     EXPECT_GE(entry, low);
     EXPECT_LT(entry + 0x10000, low + ROM_IMAGE_BYTES);
@@ -389,9 +389,9 @@ TEST_F(Sa1Test, InitLeavesTheSa1HeldInReset)
     EXPECT_EQ(Shadow(0x2223), 0x03);
     EXPECT_EQ(Shadow(0x2228), 0xFF);
     EXPECT_EQ(Shadow(0x2250), 0x00);
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
     KorSA1Step();
-    EXPECT_EQ(Sa1Executing, 0);
+    EXPECT_EQ(SA1.Executing, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Interrupt entry and return: the stack frames and costs of NMI, IRQ, BRK and COP in both modes, the
 // SA-1's vector redirection, RTI, and the main loop's NMI and IRQ countdowns with WAI.
+#include "core/memory/cartridge.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_P(InterruptTest, StackFrameVectorAndCost)
         EXPECT_EQ(PeekWord(0x01EE), c.ReturnPc);
         EXPECT_EQ(Memory[0x01ED], pushedP);
     }
-    EXPECT_EQ(CPU.BrkSeen, c.Kind == BRK);
+    EXPECT_EQ(ImageOrderRetry.BrkSeen, c.Kind == BRK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, InterruptTest, ::testing::ValuesIn(InterruptCases));

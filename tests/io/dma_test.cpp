@@ -253,7 +253,7 @@ TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)
     KorWritePpu(0x84, 0x2115);
     KorWritePpu(0x01, 0x2116);
     KorWritePpu(0x00, 0x2117);
-    TileValid[TILES_2BPP][0x10 >> 4] = TILE_CONVERTED;
+    TileCaches.Valid[TILES_2BPP][0x10 >> 4] = TILE_CONVERTED;
     ProgramDma(0, 0x01, 0x18, 0x7E0600, 4);
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.VideoRam[0x10], 0x11);
@@ -261,7 +261,7 @@ TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)
     EXPECT_EQ(MemoryMap.VideoRam[0x20], 0x33);
     EXPECT_EQ(MemoryMap.VideoRam[0x21], 0x44);
     EXPECT_EQ(PPU.VramAddr, 3);
-    EXPECT_EQ(TileValid[TILES_2BPP][0x10 >> 4], TILE_STALE);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][0x10 >> 4], TILE_STALE);
 
     // Mode 0 to $2119 alone: high bytes only, stepping after each.
     KorWritePpu(0x80, 0x2115);

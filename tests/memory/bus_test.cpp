@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/memory/battery_ram.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "tests/support/test_support.h"
@@ -87,21 +88,21 @@ TEST_F(BusTest, MaskZeroDropsBatteryRamWrites)
     for (MemoryLayout layout : {MemoryLayout::LoRom, MemoryLayout::HiRom}) {
         Build(layout);
         const uint32_t address = layout == MemoryLayout::LoRom ? 0x700123 : 0x306123;
-        CPU.SramDirty = 0;
+        BatteryRamTimer.Changed = 0;
         KorWriteByte(0x99, address, CPU);
         KorWriteWord(0x9999, address, CPU);
         EXPECT_EQ(MemoryMap.BatteryRam[0], 0x42);
         EXPECT_EQ(KorReadByte(address, CPU), 0x42);
-        EXPECT_EQ(CPU.SramDirty, 0);
+        EXPECT_EQ(BatteryRamTimer.Changed, 0);
     }
 }
 
 TEST_F(BusTest, BatteryRamWritesSetTheDirtyFlag)
 {
     Build(MemoryLayout::LoRom);
-    CPU.SramDirty = 0;
+    BatteryRamTimer.Changed = 0;
     KorWriteByte(0x11, 0x700010, CPU);
-    EXPECT_EQ(CPU.SramDirty, 1);
+    EXPECT_EQ(BatteryRamTimer.Changed, 1);
     EXPECT_EQ(MemoryMap.BatteryRam[0x10], 0x11);
 }
 

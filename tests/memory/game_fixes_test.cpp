@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/machine.h"
+#include "core/memory/bus_watch.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
@@ -73,7 +75,7 @@ class GameFixesTest : public ::testing::Test {
         MemoryMap.IsHiRom = hiRom;
         MemoryMap.IsLoRom = !hiRom;
         KorClearGameFixes();
-        CPU.Mode2RetryDone = 0;
+        ImageOrderRetry.Done = 0;
         ASSERT_EQ(KorSetupCartridge(MemoryMap, 0), 1);
     }
 };
@@ -119,7 +121,7 @@ int Read(Value v)
     case Value::SuperFxSpeedFix: return s.SuperFxSpeedFix;
     case Value::Mode7WrapFix: return s.Mode7WrapFix;
     case Value::Mode2WithoutOffsets: return s.Mode2WithoutOffsets;
-    case Value::Mode2RetryDone: return CPU.Mode2RetryDone;
+    case Value::Mode2RetryDone: return ImageOrderRetry.Done;
     case Value::ApuRamFillByte: return s.ApuRamFillByte;
     case Value::LatchResetsVToggle: return GameFixes.LatchResetsVToggle;
     case Value::IgnoreLateVIrq: return GameFixes.IgnoreLateVIrq;
@@ -469,9 +471,9 @@ TEST_F(GameFixesTest, Sa1WaitHintsPointAtTheSa1sView)
         SetUpCartridge(
             Header{.Title = "SA-1 GAME", .GameCode = c.GameCode, .MapMode = 0x23, .ChipType = 0x35});
         ASSERT_EQ(EmuSettings.Sa1, 1);
-        EXPECT_EQ(Sa1WaitLoopPC, BufferByte(c.LoopIn, c.LoopOffset));
+        EXPECT_EQ(SA1.WaitLoopPC, BufferByte(c.LoopIn, c.LoopOffset));
         for (size_t i = 0; i < 2; i++)
-            EXPECT_EQ(Sa1WatchedBytes[i],
+            EXPECT_EQ(BusWatch.Bytes[i],
                       i < c.Watched.size() ? BufferByte(c.WatchIn, c.Watched[i]) : nullptr);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/coproc/sa1.h"
+#include "core/coproc/sa1_state.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "tests/support/test_support.h"
@@ -121,9 +122,9 @@ TEST_F(LayoutTest, Sa1UpperBanksAreBatteryRam)
     KorWriteByte(0x77, 0x003123, CPU);
     EXPECT_EQ(MemoryMap.RegisterShadow[0x3123], 0x77);
     // The SA-1 sees its I-RAM at $0000-$0FFF and the bitmap banks at $60-$6F.
-    EXPECT_EQ(Sa1ReadMap[0], reinterpret_cast<uintptr_t>(MemoryMap.RegisterShadow + 0x3000));
-    EXPECT_EQ(Sa1ReadMap[1], static_cast<uintptr_t>(MAP_UNMAPPED));
-    EXPECT_EQ(Sa1WriteMap[0x650], static_cast<uintptr_t>(MAP_BWRAM_BITMAP_BANKS));
+    EXPECT_EQ(SA1.ReadMap[0], reinterpret_cast<uintptr_t>(MemoryMap.RegisterShadow + 0x3000));
+    EXPECT_EQ(SA1.ReadMap[1], static_cast<uintptr_t>(MAP_UNMAPPED));
+    EXPECT_EQ(SA1.WriteMap[0x650], static_cast<uintptr_t>(MAP_BWRAM_BITMAP_BANKS));
 }
 
 TEST_F(LayoutTest, SuperFxRomCopyAndRam)

@@ -4,6 +4,7 @@
 #include "core/coproc/sa1_state.h"
 #include "core/io/dma.h"
 #include "core/persist/freeze_fields.h"
+#include "core/persist/freeze_sa1.h"
 #include "core/picture/ppu_state.h"
 #include "core/sound/dsp.h"
 #include "tests/persist/freeze_fixture.h"

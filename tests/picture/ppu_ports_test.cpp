@@ -124,14 +124,14 @@ TEST_F(PpuTest, VramReadAhead)
 TEST_F(PpuTest, VramWriteInvalidatesOneTilePerCache)
 {
     for (int depth = 0; depth < TILE_DEPTHS; depth++)
-        std::memset(TileValid[depth], TILE_CONVERTED, TILE_FLAG_BYTES[depth]);
+        std::memset(TileCaches.Valid[depth], TILE_CONVERTED, TILE_FLAG_BYTES[depth]);
     SetVramAddress(0x1234); // byte address $2468
     Write(0x2119, 0x01);
     const uint32_t byteAddress = 0x2469;
     for (int depth = 0; depth < TILE_DEPTHS; depth++) {
         const uint32_t stale = byteAddress >> (4 + depth);
         for (uint32_t tile = 0; tile < TILE_FLAG_BYTES[depth]; tile++)
-            ASSERT_EQ(TileValid[depth][tile], tile == stale ? TILE_STALE : TILE_CONVERTED)
+            ASSERT_EQ(TileCaches.Valid[depth][tile], tile == stale ? TILE_STALE : TILE_CONVERTED)
                 << depth << " " << tile;
     }
 }

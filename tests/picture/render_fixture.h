@@ -93,7 +93,8 @@ protected:
     }
     static void ForgetTiles()
     {
-        for (int depth = 0; depth < TILE_DEPTHS; depth++) std::memset(TileValid[depth], 0, TILE_FLAG_BYTES[depth]);
+        for (int depth = 0; depth < TILE_DEPTHS; depth++)
+            std::memset(TileCaches.Valid[depth], 0, TILE_FLAG_BYTES[depth]);
     }
     // Layer registers: map and tile data at VRAM byte addresses.
     static void Layer(int layer, uint32_t mapByteAddress, uint32_t charByteAddress, int mapShape = 0, bool bigTiles = false)

@@ -13,8 +13,6 @@ bool CountPresent()
     presentedFrames++;
     return true;
 }
-int batterySaves;
-void CountBatterySave() { batterySaves++; }
 
 class RenderFrameTest : public RenderTest {
 protected:
@@ -36,9 +34,8 @@ protected:
         SetColour(0, Bgr15(0, 0, 8));
         SetColour(1, Bgr15(20, 10, 4));
         SetColour(2, Bgr15(6, 12, 24));
-        presentedFrames = batterySaves = 0;
+        presentedFrames = 0;
         Platform.PresentFrame = CountPresent;
-        Platform.SaveBatteryRamNow = CountBatterySave;
     }
     static uint16_t Backdrop() { return Out565(0, 0, 8); }
     static uint16_t Bg1() { return Out565(20, 10, 4); }
@@ -289,27 +286,6 @@ TEST_F(RenderFrameTest, OverscanFrameHas239Lines)
     DrawFrame(239);
     EXPECT_EQ(Render.OutputHeight, 239u);
     EXPECT_EQ(Pixel(0, 238), Bg1());
-}
-
-TEST_F(RenderFrameTest, BatteryRamIsSavedAfterItRests)
-{
-    MemoryMap.FramesPerSecond = 60;
-    EmuSettings.BatteryRamSaveDelay = 1;
-    CPU.SramDirty = 1;
-    for (int frame = 0; frame < 60; frame++) DrawFrame();
-    EXPECT_EQ(batterySaves, 0);
-    DrawFrame();
-    EXPECT_EQ(batterySaves, 1);
-    EXPECT_EQ(CPU.SramDirty, 0);
-    DrawFrame();
-    EXPECT_EQ(batterySaves, 1);
-
-    // Without a delay the change is forgotten, never saved.
-    EmuSettings.BatteryRamSaveDelay = 0;
-    CPU.SramDirty = 1;
-    for (int frame = 0; frame < 5; frame++) DrawFrame();
-    EXPECT_EQ(batterySaves, 1);
-    EXPECT_EQ(CPU.SramDirty, 0);
 }
 
 TEST_F(RenderFrameTest, FrameRateSampleCountsDrawnFramesPerSecond)

@@ -20,8 +20,8 @@ protected:
         lc.TileBytesShift = 4;
         lc.PaletteShift = 2;
         lc.PaletteMask = 7;
-        lc.Tiles = TileCache[TILES_2BPP];
-        lc.TileFlags = TileValid[TILES_2BPP];
+        lc.Tiles = TileCaches.Tiles[TILES_2BPP];
+        lc.TileFlags = TileCaches.Valid[TILES_2BPP];
         DrawContext.Target = FrameBuffer;
         DrawContext.TargetDepth = MainDepthBuffer;
         DrawContext.DepthTest = DrawContext.DepthStore = 10;
@@ -71,29 +71,29 @@ TEST_F(TilesTest, BlankTileDrawsNothingAndStaysBlankUntilInvalidated)
     Plotters = PlotterSets[PLOT_PLAIN];
     FrameBuffer[0] = 0x1234;
     Plotters.PlotTile(5, 0, 0, 8);
-    EXPECT_EQ(TileValid[TILES_2BPP][5], TILE_BLANK);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][5], TILE_BLANK);
     EXPECT_EQ(FrameBuffer[0], 0x1234);
     EXPECT_EQ(MainDepthBuffer[0], 0);
 
     // A VRAM byte inside tile 5 (2 bpp: bytes 0x50-0x5F) marks exactly one tile per cache stale.
-    TileValid[TILES_2BPP][4] = TileValid[TILES_2BPP][6] = TILE_CONVERTED;
-    TileValid[TILES_4BPP][2] = TileValid[TILES_4BPP][3] = TILE_CONVERTED;
-    TileValid[TILES_8BPP][1] = TileValid[TILES_8BPP][0] = TILE_CONVERTED;
+    TileCaches.Valid[TILES_2BPP][4] = TileCaches.Valid[TILES_2BPP][6] = TILE_CONVERTED;
+    TileCaches.Valid[TILES_4BPP][2] = TileCaches.Valid[TILES_4BPP][3] = TILE_CONVERTED;
+    TileCaches.Valid[TILES_8BPP][1] = TileCaches.Valid[TILES_8BPP][0] = TILE_CONVERTED;
     Render.LinesDone = Render.LineReached = 0;
     PPU.VramIncOnHigh = 0;
     KorWritePpu(0x28, 0x2116); // word address 0x28 = byte 0x50
     KorWritePpu(0x00, 0x2117);
     KorWritePpu(0xFF, 0x2118);
-    EXPECT_EQ(TileValid[TILES_2BPP][5], TILE_STALE);
-    EXPECT_EQ(TileValid[TILES_2BPP][4], TILE_CONVERTED);
-    EXPECT_EQ(TileValid[TILES_2BPP][6], TILE_CONVERTED);
-    EXPECT_EQ(TileValid[TILES_4BPP][2], TILE_STALE);
-    EXPECT_EQ(TileValid[TILES_4BPP][3], TILE_CONVERTED);
-    EXPECT_EQ(TileValid[TILES_8BPP][1], TILE_STALE);
-    EXPECT_EQ(TileValid[TILES_8BPP][0], TILE_CONVERTED);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][5], TILE_STALE);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][4], TILE_CONVERTED);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][6], TILE_CONVERTED);
+    EXPECT_EQ(TileCaches.Valid[TILES_4BPP][2], TILE_STALE);
+    EXPECT_EQ(TileCaches.Valid[TILES_4BPP][3], TILE_CONVERTED);
+    EXPECT_EQ(TileCaches.Valid[TILES_8BPP][1], TILE_STALE);
+    EXPECT_EQ(TileCaches.Valid[TILES_8BPP][0], TILE_CONVERTED);
 
     Plotters.PlotTile(5, 0, 0, 1);
-    EXPECT_EQ(TileValid[TILES_2BPP][5], TILE_CONVERTED);
+    EXPECT_EQ(TileCaches.Valid[TILES_2BPP][5], TILE_CONVERTED);
     EXPECT_EQ(FrameBuffer[0], Render.Colour16[3]);
 }
 
@@ -117,8 +117,8 @@ TEST_F(TilesTest, ClippedPlotWritesOnlyItsColumns)
     LayerContext.BitsPerPixel = 4;
     LayerContext.TileBytesShift = 5;
     LayerContext.PaletteShift = 4;
-    LayerContext.Tiles = TileCache[TILES_4BPP];
-    LayerContext.TileFlags = TileValid[TILES_4BPP];
+    LayerContext.Tiles = TileCaches.Tiles[TILES_4BPP];
+    LayerContext.TileFlags = TileCaches.Valid[TILES_4BPP];
     uint8_t pixels[8][8];
     for (int y = 0; y < 8; y++) {
         for (int x = 0; x < 8; x++) pixels[y][x] = static_cast<uint8_t>(x);
