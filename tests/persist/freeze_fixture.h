@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,12 @@
 #include "tests/support/test_support.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// The first `length` bytes of `data` (all of it when shorter).
+inline Bytes Cut(const Bytes& data, size_t length)
+{
+    return Bytes(data.begin(), data.begin() + std::min(length, data.size()));
+}
 
 inline Bytes operator+(Bytes a, const Bytes& b)
 {
