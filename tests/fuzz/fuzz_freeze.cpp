@@ -13,7 +13,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include "core/core.h"
 #include "core/emulation.h"
@@ -21,24 +20,12 @@
 #include "core/persist/freeze.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_small_cartridge.h"
+#include "tests/support/gzip_stream.h"
 
 namespace {
 
 std::string Folder;
 std::vector<uint8_t> ValidPosition;
-
-std::vector<uint8_t> ReadStream(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) return out;
-    uint8_t chunk[65536];
-    int got;
-    while ((got = gzread(in, chunk, sizeof chunk)) > 0)
-        out.insert(out.end(), chunk, chunk + got);
-    gzclose(in);
-    return out;
-}
 
 bool StartOnce()
 {
