@@ -3,7 +3,7 @@
 // unless a member whose name ends in ".1" comes first: that one starts a split set at once. Parts
 // follow by name (GAME.1, GAME.2, ... GAME.9; sf1234a, sf1234b, ...) while less than 6 MB has been
 // placed; the first missing name ends the set. Each part loses a 512-byte copier header when its
-// size says it has one (or the settings say so).
+// size says it has one (or the caller's choice says so).
 #include "archive/zip_image.h"
 
 #include <cstring>
@@ -11,7 +11,6 @@
 
 #include "archive/zip_access.h"
 #include "archive/zip_member.h"
-#include "core/settings.h"
 
 namespace {
 constexpr uint64_t MEMBER_SIZE_LIMIT = 0x600201; // members from this size on are never chosen
@@ -66,7 +65,7 @@ bool NextPartName(char* name)
 }
 
 int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxBytes,
-                    int32_t* copierHeaderCount)
+                    int32_t* copierHeaderCount, CopierHeaderChoice headers)
 {
     int32_t headerCount = 0;
     if (copierHeaderCount) *copierHeaderCount = 0;
@@ -114,8 +113,8 @@ int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxB
         uint8_t* part = romImage + placedBytes;
         int32_t partBytes = ReadCurrentMember(archive, access, part, maxBytes - placedBytes);
         if (partBytes < 1) return 0;
-        if ((partBytes % HEADER_ALIGNMENT_BYTES == COPIER_HEADER_BYTES && !EmuSettings.AssumeNoHeader) ||
-            (EmuSettings.AssumeHeader && partBytes >= COPIER_HEADER_BYTES)) {
+        if ((partBytes % HEADER_ALIGNMENT_BYTES == COPIER_HEADER_BYTES && !headers.RuledOut) ||
+            (headers.Assumed && partBytes >= COPIER_HEADER_BYTES)) {
             std::memmove(part, part + COPIER_HEADER_BYTES,
                          static_cast<size_t>(partBytes - COPIER_HEADER_BYTES));
             partBytes -= COPIER_HEADER_BYTES;
@@ -132,18 +131,19 @@ int LoadFromArchive(const ArchiveAccess& access, uint8_t* romImage, int32_t maxB
 }
 } // namespace
 
-int LoadZipImage(const char* fileName, uint8_t* romImage, int32_t maxBytes, int32_t* copierHeaderCount)
+int LoadZipImage(const char* fileName, uint8_t* romImage, int32_t maxBytes, int32_t* copierHeaderCount,
+                 CopierHeaderChoice headers)
 {
     if (copierHeaderCount) *copierHeaderCount = 0;
     if (!fileName) return 0;
-    return LoadFromArchive(FileArchiveAccess(fileName), romImage, maxBytes, copierHeaderCount);
+    return LoadFromArchive(FileArchiveAccess(fileName), romImage, maxBytes, copierHeaderCount, headers);
 }
 
 int LoadZipImageFromMemory(const uint8_t* archiveBytes, size_t archiveByteCount, uint8_t* romImage,
-                           int32_t maxBytes, int32_t* copierHeaderCount)
+                           int32_t maxBytes, int32_t* copierHeaderCount, CopierHeaderChoice headers)
 {
     if (copierHeaderCount) *copierHeaderCount = 0;
     if (!archiveBytes) return 0;
     const MemoryArchive archive{archiveBytes, archiveByteCount};
-    return LoadFromArchive(MemoryArchiveAccess(archive), romImage, maxBytes, copierHeaderCount);
+    return LoadFromArchive(MemoryArchiveAccess(archive), romImage, maxBytes, copierHeaderCount, headers);
 }

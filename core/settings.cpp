@@ -30,7 +30,6 @@ void KorInitSettings(int soundEmulation, int sixteenBitSound, int transparency)
     s.DspSilent = 1 - soundEmulation;
     s.SoundSync = soundEmulation;
     s.ApuRunsAtReset = soundEmulation;
-    s.HighColourOutput = 1;
     s.Transparency = transparency;
     s.ApuRamFillByte = 0xFF;
 }

@@ -37,7 +37,6 @@ struct EmuSettingsRecord {
     int32_t ApuRunsAtReset;
     uint8_t AltSampleDecode;
     int32_t FixFrequency;
-    int32_t HighColourOutput;
     int32_t Transparency;
     int32_t Display2xMode, DisplayScanline;
     int32_t DisplayFrameRate;

@@ -5,22 +5,7 @@
 #include <array>
 #include <cstdint>
 
-// Bits of the controller's button word.
-enum : uint32_t {
-    PAD_B = 0x8000,
-    PAD_Y = 0x4000,
-    PAD_SELECT = 0x2000,
-    PAD_START = 0x1000,
-    PAD_UP = 0x0800,
-    PAD_DOWN = 0x0400,
-    PAD_LEFT = 0x0200,
-    PAD_RIGHT = 0x0100,
-    PAD_A = 0x0080,
-    PAD_X = 0x0040,
-    PAD_L = 0x0020,
-    PAD_R = 0x0010,
-    PAD_CONNECTED = 0x80000000,
-};
+#include "core/io/controllers.h" // the PAD_* bits of the button word
 
 // Virtual-key codes the window layer produces.
 enum : int {

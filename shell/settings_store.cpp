@@ -55,7 +55,6 @@ const StoredValue StoredValues[] = {
     {"FixFrequency", ValueKind::Flag, 0, &Emu.FixFrequency, 4, true},
     {"AltSampleDecode", ValueKind::Flag, 0, &Emu.AltSampleDecode, 1, true},
     {"SoundEnvelopeHeightReading", ValueKind::Flag, 0, &Emu.SoundEnvelopeHeightReading, 4, true},
-    {"UseGameFolders", ValueKind::Flag, 0, &Shell.UseGameFolders, 1, false},
     {"Fullscreen", ValueKind::Flag, 0, &Shell.Fullscreen, 1, false},
     {"PixelAspect", ValueKind::Flag, 0, &Shell.PixelAspect, 1, false},
 };
@@ -271,7 +270,6 @@ int InitCore(int transparency, int soundEmulation, int sixteenBitSound)
     s.DspSilent = 1 - soundEmulation;
     s.SixteenBitSound = sixteenBitSound;
     s.Transparency = transparency;
-    s.HighColourOutput = 1;
     s.FrameMicrosPal = 20000;
     s.FrameMicrosNtsc = 16667;
     s.FrameMicros = 16667;

@@ -15,9 +15,8 @@ struct ShellSettingsRecord {
     int32_t Cycles;        // CPU speed in percent
     uint8_t ResumeAfterLoadState;
     uint8_t ResumeAfterSaveState;
-    uint8_t UseGameFolders; // read, never used, never written
-    uint8_t Fullscreen;     // the window covers the screen
-    uint8_t PixelAspect;    // the picture keeps the console's 8:7 pixel shape
+    uint8_t Fullscreen;  // the window covers the screen
+    uint8_t PixelAspect; // the picture keeps the console's 8:7 pixel shape
 };
 
 extern ShellSettingsRecord ShellSettings;

@@ -37,7 +37,8 @@ bool ReadImage(const char* fileName, MemoryMapRecord& memory, int32_t* totalByte
 {
     int32_t headers = 0;
     if (IsZipName(fileName)) {
-        *totalBytes = LoadZipImage(fileName, memory.RomImage, IMAGE_READ_LIMIT_BYTES, &headers);
+        const CopierHeaderChoice choice{EmuSettings.AssumeHeader != 0, EmuSettings.AssumeNoHeader != 0};
+        *totalBytes = LoadZipImage(fileName, memory.RomImage, IMAGE_READ_LIMIT_BYTES, &headers, choice);
         if (*totalBytes <= 0 || *totalBytes > IMAGE_READ_LIMIT_BYTES) return false;
     } else if (!ReadImageFiles(fileName, memory.RomImage, totalBytes, &headers)) {
         return false;

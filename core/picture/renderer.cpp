@@ -365,14 +365,7 @@ int KorInitGraphics()
     dc.SubPixels = SubScreenBuffer;
     dc.MainDepth = MainDepthBuffer;
     dc.SubDepth = SubDepthBuffer;
-    dc.LineBytes = FRAME_WIDTH * sizeof(uint16_t);
     dc.LinePixels = FRAME_WIDTH;
-    dc.DepthLineBytes = dc.LineBytes / 2;
-    // Kept for reference only: the plotters index the sub buffers with the main pixel's offset.
-    dc.SubOffset = static_cast<int32_t>((reinterpret_cast<intptr_t>(dc.SubPixels) -
-                                         reinterpret_cast<intptr_t>(dc.MainPixels)) / 2);
-    dc.DepthOffset = static_cast<int32_t>(reinterpret_cast<intptr_t>(dc.SubDepth) -
-                                          reinterpret_cast<intptr_t>(dc.MainDepth));
     dc.ActiveSpans = &Render.Spans[0];
     dc.Target = dc.MainPixels;
     dc.TargetDepth = dc.MainDepth;
@@ -394,7 +387,6 @@ void KorStartFrame()
         Render.OutputWidth = FRAME_WIDTH;
         Render.OutputHeight = PPU.VisibleLines;
         PPU.WindowsDirty = 1;
-        DrawContext.DepthLineBytes = DrawContext.LineBytes / 2;
     }
     Render.FramesEmulated++;
     const uint32_t framesPerSecond = MemoryMap.FramesPerSecond > 0 ? MemoryMap.FramesPerSecond : 60;

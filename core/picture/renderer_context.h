@@ -16,17 +16,13 @@ struct DrawContextRecord {
     uint16_t* SubPixels;
     uint8_t* MainDepth;
     uint8_t* SubDepth;
-    uint32_t LineBytes;
-    int32_t SubOffset; // SubPixels - MainPixels, in pixels
     uint16_t* AddTable;
     uint16_t* SubTable;
     uint16_t* HalfSubTable;
-    uint32_t DepthLineBytes;
     uint32_t LinePixels;
     // Buffers of the pass being drawn.
     uint16_t* Target;
     uint8_t* TargetDepth;
-    int32_t DepthOffset; // SubDepth - MainDepth
     // A layer pixel lands where the depth buffer holds less than DepthTest and then stores DepthStore.
     uint8_t DepthTest, DepthStore;
     uint32_t FixedPixel;

@@ -10,7 +10,6 @@
 
 #include "archive/zip_image.h"
 #include "core/memory/memory_map.h"
-#include "core/settings.h"
 #include "tests/archive/zip_builder.h"
 #include "tests/support/test_support.h"
 
@@ -27,16 +26,12 @@ class ZipImage : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        EmuSettings.AssumeHeader = 0;
-        EmuSettings.AssumeNoHeader = 0;
         char pattern[] = "/tmp/wrenplayer-zip-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Folder = pattern;
     }
     void TearDown() override
     {
-        EmuSettings.AssumeHeader = 0;
-        EmuSettings.AssumeNoHeader = 0;
         for (const std::string& file : Files)
             std::remove(file.c_str());
         if (!Folder.empty()) rmdir(Folder.c_str());
@@ -56,7 +51,8 @@ class ZipImage : public ::testing::Test {
         std::vector<uint8_t> image(maxBytes > 0 ? maxBytes : 1);
         LoadOutcome outcome{};
         outcome.HeaderCount = -1;
-        outcome.TotalBytes = LoadZipImage(path.c_str(), image.data(), maxBytes, &outcome.HeaderCount);
+        outcome.TotalBytes =
+            LoadZipImage(path.c_str(), image.data(), maxBytes, &outcome.HeaderCount, Headers);
         image.resize(outcome.TotalBytes > 0 ? outcome.TotalBytes : 0);
         outcome.Image = std::move(image);
         return outcome;
@@ -68,6 +64,7 @@ class ZipImage : public ::testing::Test {
 
     std::string Folder;
     std::vector<std::string> Files;
+    CopierHeaderChoice Headers; // what the loads are told about copier headers
 };
 
 std::vector<uint8_t> Concat(std::vector<uint8_t> first, const std::vector<uint8_t>& second)
@@ -139,22 +136,21 @@ TEST_F(ZipImage, CopierHeadersFollowSizeAndSettings)
     struct Case {
         const char* What;
         int32_t MemberBytes;
-        int32_t AssumeHeader, AssumeNoHeader;
+        bool Assumed, RuledOut;
         int ExpectedHeaders;
     };
     const Case cases[] = {
         {"1 MB + 512 has a header", MB + 512, 0, 0, 1},
-        {"1 MB + 512 kept whole with AssumeNoHeader", MB + 512, 0, 1, 0},
+        {"1 MB + 512 kept whole when ruled out", MB + 512, 0, 1, 0},
         {"1 MB has none", MB, 0, 0, 0},
-        {"1 MB loses 512 bytes with AssumeHeader", MB, 1, 0, 1},
-        {"AssumeHeader wins over AssumeNoHeader", 8192, 1, 1, 1},
+        {"1 MB loses 512 bytes when assumed", MB, 1, 0, 1},
+        {"assumed wins over ruled out", 8192, 1, 1, 1},
         // Too short to hold a header at all: kept whole.
-        {"300 bytes with AssumeHeader", 300, 1, 0, 0},
+        {"300 bytes when assumed", 300, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        EmuSettings.AssumeHeader = c.AssumeHeader;
-        EmuSettings.AssumeNoHeader = c.AssumeNoHeader;
+        Headers = {c.Assumed, c.RuledOut};
         const auto member = PatternBytes(c.MemberBytes, 7);
         const LoadOutcome outcome = Load({DeflatedMember("game.smc", member)});
         EXPECT_EQ(outcome.HeaderCount, c.ExpectedHeaders);
@@ -271,14 +267,14 @@ TEST_F(ZipImage, FilesThatAreNoArchivesFail)
 {
     int32_t headers = -1;
     std::vector<uint8_t> image(1024);
-    EXPECT_EQ(LoadZipImage((Folder + "/missing.zip").c_str(), image.data(), 1024, &headers), 0);
+    EXPECT_EQ(LoadZipImage((Folder + "/missing.zip").c_str(), image.data(), 1024, &headers, {}), 0);
     EXPECT_EQ(headers, 0);
     EXPECT_EQ(LoadPath(WriteFile("text.zip", PatternBytes(5000, 15))).TotalBytes, 0);
     EXPECT_EQ(LoadPath(WriteFile("empty.zip", {})).TotalBytes, 0);
-    EXPECT_EQ(LoadZipImage(nullptr, image.data(), 1024, &headers), 0);
+    EXPECT_EQ(LoadZipImage(nullptr, image.data(), 1024, &headers, {}), 0);
     const std::string good = WriteFile("good.zip", BuildZip({StoredMember("a.smc", PatternBytes(100, 1))}));
-    EXPECT_EQ(LoadZipImage(good.c_str(), nullptr, 1024, &headers), 0);
-    EXPECT_EQ(LoadZipImage(good.c_str(), image.data(), 1024, nullptr), 100);
+    EXPECT_EQ(LoadZipImage(good.c_str(), nullptr, 1024, &headers, {}), 0);
+    EXPECT_EQ(LoadZipImage(good.c_str(), image.data(), 1024, nullptr, {}), 100);
 }
 
 // A hand-made shrink member spelling "ababab": a, b, then the new code 257 ("ab") twice.
@@ -327,12 +323,12 @@ TEST_F(ZipImage, ArchivesInMemoryLoadAlike)
     const auto zip = BuildZip({StoredMember("readme.txt", {'x'}), DeflatedMember("game.smc", image)});
     std::vector<uint8_t> buffer(ROM_IMAGE_BYTES);
     int32_t headers = -1;
-    ASSERT_EQ(LoadZipImageFromMemory(zip.data(), zip.size(), buffer.data(), ROM_IMAGE_BYTES, &headers),
+    ASSERT_EQ(LoadZipImageFromMemory(zip.data(), zip.size(), buffer.data(), ROM_IMAGE_BYTES, &headers, {}),
               40000);
     EXPECT_EQ(headers, 0);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
-    EXPECT_EQ(LoadZipImageFromMemory(zip.data(), zip.size() / 2, buffer.data(), ROM_IMAGE_BYTES, &headers),
-              0);
+    EXPECT_EQ(
+        LoadZipImageFromMemory(zip.data(), zip.size() / 2, buffer.data(), ROM_IMAGE_BYTES, &headers, {}), 0);
 }
 
 // Damaged copies of the outside archives: a flipped byte in the middle of the compressed data, or

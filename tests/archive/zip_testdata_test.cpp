@@ -7,7 +7,6 @@
 
 #include "archive/zip_image.h"
 #include "core/memory/memory_map.h"
-#include "core/settings.h"
 #include "tests/archive/sha256.h"
 #include "tests/support/test_support.h"
 
@@ -38,7 +37,7 @@ LoadedImage LoadArchive(const std::string& path)
     std::vector<uint8_t> image(ROM_IMAGE_BYTES);
     LoadedImage loaded{};
     loaded.HeaderCount = -1;
-    loaded.TotalBytes = LoadZipImage(path.c_str(), image.data(), ROM_IMAGE_BYTES, &loaded.HeaderCount);
+    loaded.TotalBytes = LoadZipImage(path.c_str(), image.data(), ROM_IMAGE_BYTES, &loaded.HeaderCount, {});
     image.resize(loaded.TotalBytes > 0 ? loaded.TotalBytes : 0);
     loaded.Bytes = std::move(image);
     return loaded;
@@ -46,12 +45,7 @@ LoadedImage LoadArchive(const std::string& path)
 
 class ZipTestData : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        REQUIRE_TESTDATA();
-        EmuSettings.AssumeHeader = 0;
-        EmuSettings.AssumeNoHeader = 0;
-    }
+    void SetUp() override { REQUIRE_TESTDATA(); }
 };
 
 TEST_F(ZipTestData, PayloadArchivesOfEveryMethodGiveThePayload)

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/memory/cartridge.h"
+#include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -30,6 +31,28 @@ TEST_F(CartridgeTest, ZipArchivesLoadAsThePlainImage)
     }
     EXPECT_GT(archives, 0);
     EXPECT_EQ(KorLoadCartridge((Folder + "/missing.ZIP").c_str()), 0);
+}
+
+// The user's header choice reaches the archive reader: a header is removed where the size says
+// none, and kept where it says one.
+TEST_F(CartridgeTest, ZipLoadsFollowTheHeaderChoice)
+{
+    REQUIRE_TESTDATA();
+    const std::string headerless = TestDataDir() + "/zips/rom/cputest-store.zip";
+    EmuSettings.AssumeHeader = 1;
+    ASSERT_TRUE(Load(headerless));
+    EXPECT_EQ(MemoryMap.CopierHeaderCount, 1);
+    EmuSettings.AssumeHeader = 0;
+    ASSERT_TRUE(Load(headerless));
+    EXPECT_EQ(MemoryMap.CopierHeaderCount, 0);
+
+    const std::string headered = TestDataDir() + "/zips/rom/cputest-header-plus-text.zip";
+    ASSERT_TRUE(Load(headered));
+    EXPECT_EQ(MemoryMap.CopierHeaderCount, 1);
+    EmuSettings.AssumeNoHeader = 1;
+    ASSERT_TRUE(Load(headered));
+    EXPECT_EQ(MemoryMap.CopierHeaderCount, 0);
+    EmuSettings.AssumeNoHeader = 0;
 }
 
 } // namespace

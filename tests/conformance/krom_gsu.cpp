@@ -39,22 +39,18 @@ const GsuDeparture GsuDepartures[] = {
     {"", "", ""},
 };
 
-uint32_t NoButtons(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
-
 KromVerdict RunGsuTest(const std::string& path)
 {
     KromVerdict verdict;
     StartCoreForTest();
     KorResetPlatformHooks();
-    Platform.ReadPad = NoButtons;
+    Platform.ReadPad = IdlePad;
     verdict.Loaded = KorLoadCartridge(path.c_str()) == 1 && EmuSettings.SuperFx;
     if (!verdict.Loaded) return verdict;
-    constexpr int MAX_FRAMES = 60 * 60;
-    for (int frame = 0; frame < MAX_FRAMES; frame++) {
+    RunToKromVerdict(verdict, 60 * 60, [] {
         Render.DrawThisFrame = 0; // the verdicts are in VRAM
         KorEmulateFrame();
-        if (ReadKromScreen(verdict)) break;
-    }
+    });
     KorResetPlatformHooks();
     return verdict;
 }
@@ -75,7 +71,7 @@ TEST(KromGsu, EveryTestPassesOrFailsByDesign)
         ASSERT_TRUE(FileExists(path)) << path;
         const KromVerdict verdict = RunGsuTest(path);
         ASSERT_TRUE(verdict.Loaded) << test << " did not load as a SuperFX cartridge";
-        const bool pass = verdict.Ended && verdict.Fails == 0 && verdict.Passes >= 1;
+        const bool pass = verdict.Passed();
         if (const GsuDeparture* departure = DepartureOf(test)) {
             EXPECT_FALSE(pass) << test << " passes now: remove it from the departures";
             EXPECT_EQ(FailRow(verdict.Screen), departure->FailRow)

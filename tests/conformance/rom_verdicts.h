@@ -1,10 +1,13 @@
 // Reading the verdicts of self-checking test cartridges: text in the BG tile map (tile number =
 // ASCII code) and the self-loop a finished test ends in.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
 #include "core/cpu/cpu.h"
+#include "core/io/controllers.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
 
@@ -18,6 +21,9 @@ inline std::string MapText(uint32_t word, uint32_t count)
     }
     return text;
 }
+
+// Controller 1 plugged in with no button held; nothing in the other ports.
+inline uint32_t IdlePad(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
 
 // The program jumps to itself: JMP abs, BRA -2 or BRL -3 at the program counter.
 inline bool InSelfLoop()
@@ -43,6 +49,8 @@ struct KromVerdict {
     int Passes = 0;
     int Fails = 0;
     std::string Screen;
+
+    bool Passed() const { return Ended && Fails == 0 && Passes >= 1; }
 };
 
 // Reads the screen after a frame; true once the program is done: a failure stops it, else it ends
@@ -55,6 +63,16 @@ inline bool ReadKromScreen(KromVerdict& verdict)
     if (verdict.Fails) return true;
     verdict.Ended = InSelfLoop();
     return verdict.Ended;
+}
+
+// Calls runFrame() for up to maxFrames frames, reading the screen after each, until the program is
+// done.
+template <typename RunFrame> void RunToKromVerdict(KromVerdict& verdict, int maxFrames, RunFrame&& runFrame)
+{
+    for (int frame = 0; frame < maxFrames; frame++) {
+        runFrame();
+        if (ReadKromScreen(verdict)) break;
+    }
 }
 
 // Rows of the tile map with text on them.
@@ -76,4 +94,12 @@ inline std::string FailRow(const std::string& screen)
     const std::string row = screen.substr(at / 32 * 32, 32);
     const size_t first = row.find_first_not_of(' ');
     return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+// A krom program that must pass: it ends, with no FAIL and at least one PASS on its screen.
+inline void ExpectKromPassed(const std::string& name, const KromVerdict& verdict)
+{
+    EXPECT_TRUE(verdict.Ended) << name << " did not reach its end\n" << ScreenRows(verdict.Screen);
+    EXPECT_EQ(verdict.Fails, 0) << name << "\n" << ScreenRows(verdict.Screen);
+    EXPECT_GE(verdict.Passes, 1) << name << "\n" << ScreenRows(verdict.Screen);
 }

@@ -28,7 +28,7 @@ struct VectorCase {
 };
 
 // What the emulator left behind, and whether it differs from the expected state.
-struct Outcome {
+struct SpcOutcome {
     VectorState Got;
     bool RamDiffers = false;
     bool Differs = false;
@@ -89,7 +89,7 @@ std::vector<VectorCase> LoadCases(const std::string& path, int limit)
     return cases;
 }
 
-Outcome RunCase(const VectorCase& c)
+SpcOutcome RunCase(const VectorCase& c)
 {
     for (const auto& [at, value] : c.Initial.Ram)
         SpcRam[at] = value;
@@ -104,7 +104,7 @@ Outcome RunCase(const VectorCase& c)
 
     KorSpcStep();
 
-    Outcome o;
+    SpcOutcome o;
     o.Got.Pc = uint32_t(SpcCore.PcPtr - SpcRam);
     o.Got.A = uint32_t(SpcRegisters.RegA);
     o.Got.X = uint32_t(SpcRegisters.RegX);
@@ -124,7 +124,7 @@ Outcome RunCase(const VectorCase& c)
     return o;
 }
 
-std::string Describe(const VectorCase& c, const Outcome& o)
+std::string Describe(const VectorCase& c, const SpcOutcome& o)
 {
     char line[256];
     std::snprintf(line, sizeof line,
@@ -173,7 +173,7 @@ TEST_P(Spc700Vectors, MatchesTheChip)
 
     int reported = 0;
     for (const VectorCase& c : cases) {
-        const Outcome o = RunCase(c);
+        const SpcOutcome o = RunCase(c);
         if (!o.Differs) {
             AllOpcodes.Passed++;
             continue;

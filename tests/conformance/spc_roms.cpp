@@ -23,15 +23,13 @@
 
 namespace {
 
-uint32_t RunnerPad(int pad) { return pad == 0 ? static_cast<uint32_t>(PAD_CONNECTED) : 0u; }
-
 class SoundTestRunner {
   public:
     bool Load(const std::string& path)
     {
         StartCoreForTest(1);
         KorResetPlatformHooks();
-        Platform.ReadPad = RunnerPad;
+        Platform.ReadPad = IdlePad;
         EmuSettings.SoundEmulation = EmuSettings.ApuRunsAtReset = 1;
         return KorLoadCartridge(path.c_str()) == 1;
     }
@@ -113,16 +111,12 @@ TEST(SpcRoms, GilyonSpcTest)
                 result.Succeeded ? "all passed" : "failed");
 }
 
-KromVerdict RunKromTest(const std::string& path)
+KromVerdict RunKromSpcTest(const std::string& path)
 {
     KromVerdict verdict;
     SoundTestRunner runner;
     if (!runner.Load(path)) return verdict;
-    constexpr int MAX_FRAMES = 60 * 120;
-    for (int frame = 0; frame < MAX_FRAMES; frame++) {
-        runner.RunFrame();
-        if (ReadKromScreen(verdict)) break;
-    }
+    RunToKromVerdict(verdict, 60 * 120, [&] { runner.RunFrame(); });
     return verdict;
 }
 
@@ -133,13 +127,11 @@ TEST_P(KromSpcTest, PassesEveryCheck)
     REQUIRE_TESTDATA();
     const std::string path = TestDataDir() + "/roms/krom/spc700/" + GetParam();
     ASSERT_TRUE(FileExists(path)) << path;
-    const KromVerdict verdict = RunKromTest(path);
+    const KromVerdict verdict = RunKromSpcTest(path);
     if (verdict.Passes == 0 && verdict.Fails == 0 &&
         verdict.Screen.find_first_not_of(' ') == std::string::npos)
         GTEST_SKIP() << GetParam() << " wrote nothing to VRAM: the VRAM port or the main loop is not ready";
-    EXPECT_TRUE(verdict.Ended) << GetParam() << " did not reach its end\n" << ScreenRows(verdict.Screen);
-    EXPECT_EQ(verdict.Fails, 0) << GetParam() << "\n" << ScreenRows(verdict.Screen);
-    EXPECT_GE(verdict.Passes, 1) << GetParam() << "\n" << ScreenRows(verdict.Screen);
+    ExpectKromPassed(GetParam(), verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spc700, KromSpcTest,

@@ -124,24 +124,22 @@ void CheckCpuTest(const char* name)
 TEST(TestRoms, GilyonCpuTestBasic) { CheckCpuTest("cputest-basic"); }
 TEST(TestRoms, GilyonCpuTestFull) { CheckCpuTest("cputest-full"); }
 
-KromVerdict RunKromTest(const std::string& path)
+KromVerdict RunKromCpuTest(const std::string& path)
 {
     KromVerdict verdict;
     TestRomRunner runner;
     if (!runner.Load(path)) return verdict;
-    constexpr int MAX_FRAMES = 60 * 120;
     constexpr uint8_t STP = 0xDB;
     bool resetPressed = false;
-    for (int frame = 0; frame < MAX_FRAMES; frame++) {
-        runner.RunFrame();
-        if (ReadKromScreen(verdict)) break;
+    RunToKromVerdict(verdict, 60 * 120, [&] {
         // The STP check asks for the reset button and passes when the program comes back through
         // the reset vector with work RAM and the screen intact; pressed once.
         if (!resetPressed && CPU.PC[0] == STP && verdict.Screen.find("Please Reset") != std::string::npos) {
             KorResetCPU();
             resetPressed = true;
         }
-    }
+        runner.RunFrame();
+    });
     return verdict;
 }
 
@@ -152,10 +150,7 @@ TEST_P(KromTest, PassesEveryCheck)
     REQUIRE_TESTDATA();
     const std::string path = TestDataDir() + "/roms/krom/" + GetParam();
     ASSERT_TRUE(FileExists(path)) << path;
-    const KromVerdict verdict = RunKromTest(path);
-    EXPECT_TRUE(verdict.Ended) << GetParam() << " did not reach its end\n" << ScreenRows(verdict.Screen);
-    EXPECT_EQ(verdict.Fails, 0) << GetParam() << "\n" << ScreenRows(verdict.Screen);
-    EXPECT_GE(verdict.Passes, 1) << GetParam() << "\n" << ScreenRows(verdict.Screen);
+    ExpectKromPassed(GetParam(), RunKromCpuTest(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, KromTest,

@@ -13,7 +13,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include "core/core.h"
 #include "core/emulation.h"
@@ -21,37 +20,20 @@
 #include "core/persist/freeze.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_small_cartridge.h"
+#include "tests/support/gzip_stream.h"
 
 namespace {
 
 std::string Folder;
 std::vector<uint8_t> ValidPosition;
 
-std::vector<uint8_t> ReadStream(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) return out;
-    uint8_t chunk[65536];
-    int got;
-    while ((got = gzread(in, chunk, sizeof chunk)) > 0)
-        out.insert(out.end(), chunk, chunk + got);
-    gzclose(in);
-    return out;
-}
-
 bool StartOnce()
 {
-    static bool started = false;
-    if (started) return true;
-    Folder = MakeScratchFolder("freeze");
-    if (Folder.empty()) return false;
-    if (!StartSmallCartridge(Folder, 3)) return false;
+    if (!ValidPosition.empty()) return true;
+    Folder = StartSmallCartridge("freeze", 3);
     const std::string position = Folder + "/game.000";
-    if (!KorSavePosition(position.c_str())) return false;
-    ValidPosition = ReadStream(position);
-    started = !ValidPosition.empty();
-    return started;
+    if (!Folder.empty() && KorSavePosition(position.c_str())) ValidPosition = ReadStream(position);
+    return !ValidPosition.empty();
 }
 
 } // namespace
@@ -65,14 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> file;
     if (mode & 1) {
         file = ValidPosition;
-        for (size_t at = 0; at + 4 <= size; at += 4) {
-            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
-            if (at == 0 && (mode & 2)) {
-                file.resize(offset);
-                break;
-            }
-            file[offset] = data[at + 3];
-        }
+        ApplyEdits(file, data, size, mode & 2);
     } else {
         file.assign(data, data + size);
     }

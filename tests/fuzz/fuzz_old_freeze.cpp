@@ -57,13 +57,8 @@ std::vector<uint8_t> OldFile(int version, bool sound)
 
 bool StartOnce()
 {
-    static bool started = false;
-    if (started) return true;
-    Folder = MakeScratchFolder("old-freeze");
-    if (Folder.empty()) return false;
-    if (!StartSmallCartridge(Folder, 3)) return false;
-    started = true;
-    return started;
+    if (Folder.empty()) Folder = StartSmallCartridge("old-freeze", 3);
+    return !Folder.empty();
 }
 
 } // namespace
@@ -77,14 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> file;
     if (mode & 1) {
         file = OldFile((mode >> 2) & 7, !(mode & 0x20));
-        for (size_t at = 0; at + 4 <= size; at += 4) {
-            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
-            if (at == 0 && (mode & 2)) {
-                file.resize(offset);
-                break;
-            }
-            file[offset] = data[at + 3];
-        }
+        ApplyEdits(file, data, size, mode & 2);
     } else {
         file.assign(data, data + size);
     }

@@ -36,15 +36,18 @@ inline std::vector<uint8_t> SmallCartridge()
     return image;
 }
 
-// Starts the core with sound on, loads the small cartridge from `folder` and runs `frames` frames.
-inline bool StartSmallCartridge(const std::string& folder, int frames)
+// Makes the scratch folder `name`, starts the core with sound on, loads the small cartridge from
+// that folder and runs `frames` frames. Returns the folder, "" when a step fails.
+inline std::string StartSmallCartridge(const std::string& name, int frames)
 {
+    const std::string folder = MakeScratchFolder(name);
+    if (folder.empty()) return "";
     KorInitSettings(1, 1, 1);
-    if (!KorStartCore()) return false;
+    if (!KorStartCore()) return "";
     const std::vector<uint8_t> image = SmallCartridge();
     const std::string rom = folder + "/game.smc";
-    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return false;
+    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return "";
     for (int frame = 0; frame < frames; frame++)
         KorEmulateFrame();
-    return true;
+    return folder;
 }

@@ -8,7 +8,6 @@
 #include "archive/old_methods.h"
 #include "archive/zip_image.h"
 #include "core/memory/memory_map.h"
-#include "core/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,12 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data++, size--;
 
     if ((choice & 3) == 0) {
-        EmuSettings.AssumeHeader = (choice >> 2) & 1;
-        EmuSettings.AssumeNoHeader = (choice >> 3) & 1;
+        const CopierHeaderChoice headers{((choice >> 2) & 1) != 0, ((choice >> 3) & 1) != 0};
         // A small buffer now and then, so that the room check is reached with small inputs.
         const int32_t room = (choice & 0x10) ? static_cast<int32_t>(ROM_IMAGE_BYTES) : 4096;
         int32_t headerCount = 0;
-        LoadZipImageFromMemory(data, size, image.data(), room, &headerCount);
+        LoadZipImageFromMemory(data, size, image.data(), room, &headerCount, headers);
         return 0;
     }
 

@@ -28,13 +28,8 @@ std::string Folder;
 
 bool StartOnce()
 {
-    static bool started = false;
-    if (started) return true;
-    Folder = MakeScratchFolder("zsnes");
-    if (Folder.empty()) return false;
-    if (!StartSmallCartridge(Folder, 1)) return false;
-    started = true;
-    return true;
+    if (Folder.empty()) Folder = StartSmallCartridge("zsnes", 1);
+    return !Folder.empty();
 }
 
 // The template: the CPU in the cartridge's loop ($00:800D, native mode), the screen lit.
@@ -68,14 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 file[i] = data[(i - MAGIC_BYTES) % size];
         if (mode & 2) file.resize(MAGIC_BYTES + size);
     } else {
-        for (size_t at = 0; at + 4 <= size; at += 4) {
-            const size_t offset = (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) % file.size();
-            if (at == 0 && (mode & 2)) {
-                file.resize(offset);
-                break;
-            }
-            file[offset] = data[at + 3];
-        }
+        ApplyEdits(file, data, size, mode & 2);
     }
     const std::string path = Folder + "/input.zst";
     if (!WriteFile(path, file.data(), file.size())) return 0;

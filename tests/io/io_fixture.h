@@ -15,6 +15,7 @@
 #include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "tests/support/bare_machine.h"
 #include "tests/support/test_support.h"
 
 class IoTest : public ::testing::Test {
@@ -22,20 +23,9 @@ class IoTest : public ::testing::Test {
     void SetUp() override
     {
         StartCoreForTest();
-        KorResetPlatformHooks();
-        GameFixes = GameFixesRecord{};
-        MemoryMap.RomSize = 0x80000;
-        KorBuildLayout(MemoryLayout::LoRom, {});
-        std::memset(&CPU, 0, sizeof CPU);
-        CPU.FastRomCost = 8;
-        CPU.NextEventKind = EVENT_HBLANK_START;
-        CPU.NextEventCycle = EmuSettings.HBlankCycle;
+        PrepareBareLoRomMachine();
         std::memset(MemoryMap.WorkRam, 0, WORK_RAM_BYTES);
         std::memset(MemoryMap.VideoRam, 0, VIDEO_RAM_BYTES);
-        KorPowerUpPpu();
-        KorClearDmaChannels();
-        Render.DrawThisFrame = 0; // nothing is drawn while the tests move time forward
-        Render.LinesDone = Render.LineReached = 0;
     }
 
     void TearDown() override { KorResetPlatformHooks(); }

@@ -19,12 +19,10 @@
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
+#include "tests/memory/memory_sizes.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-constexpr uint32_t KB = 1024;
-constexpr uint32_t MB = 1024 * KB;
 
 struct Header {
     std::string Title;

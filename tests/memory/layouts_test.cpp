@@ -8,12 +8,10 @@
 #include "core/coproc/sa1_state.h"
 #include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
+#include "tests/memory/memory_sizes.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-constexpr uint32_t KB = 1024;
-constexpr uint32_t MB = 1024 * KB;
 
 // Every 32 KB unit of the test image starts with a marker naming its offset.
 class LayoutTest : public ::testing::Test {

@@ -61,7 +61,7 @@ CheatEntry Decode(const Record& record)
 // The ROM byte at image offset i: distinct along every 4 KB block so moved or cheated bytes show.
 uint8_t RomPattern(uint32_t i) { return static_cast<uint8_t>((i * 7) ^ (i >> 12)); }
 
-struct Cartridge {
+struct CheatCartridge {
     const char* Label;
     uint8_t MapMode;
     uint8_t ChipType;
@@ -69,13 +69,13 @@ struct Cartridge {
     bool HiRom;
 };
 
-constexpr Cartridge LOROM = {"LoROM", 0x20, 0x02, 0x03, false};
-constexpr Cartridge HIROM = {"HiROM", 0x21, 0x02, 0x03, true};
-constexpr Cartridge LOROM_NO_RAM = {"LoROM without RAM", 0x20, 0x00, 0x00, false};
-constexpr Cartridge SA1 = {"SA-1", 0x23, 0x35, 0x03, false};
-constexpr Cartridge SUPERFX = {"SuperFX", 0x20, 0x15, 0x05, false};
+constexpr CheatCartridge LOROM = {"LoROM", 0x20, 0x02, 0x03, false};
+constexpr CheatCartridge HIROM = {"HiROM", 0x21, 0x02, 0x03, true};
+constexpr CheatCartridge LOROM_NO_RAM = {"LoROM without RAM", 0x20, 0x00, 0x00, false};
+constexpr CheatCartridge SA1_GAME = {"SA-1", 0x23, 0x35, 0x03, false};
+constexpr CheatCartridge SUPERFX_GAME = {"SuperFX", 0x20, 0x15, 0x05, false};
 
-Bytes MakeImage(const Cartridge& cartridge)
+Bytes MakeImage(const CheatCartridge& cartridge)
 {
     Bytes image(IMAGE_BYTES);
     for (uint32_t i = 0; i < IMAGE_BYTES; i++)
@@ -134,7 +134,7 @@ class CheatTest : public ::testing::Test {
         return path;
     }
     // Loads the cartridge with `cheatFile` beside it (none when empty) and cheats switched as asked.
-    void LoadGame(const Cartridge& cartridge, const Bytes& cheatFile, bool cheatsEnabled)
+    void LoadGame(const CheatCartridge& cartridge, const Bytes& cheatFile, bool cheatsEnabled)
     {
         const std::string rom = WriteFile("game.sfc", MakeImage(cartridge));
         if (!cheatFile.empty()) WriteFile("game.cht", cheatFile);
@@ -264,7 +264,7 @@ TEST_F(CheatTest, GarbageFileGivesTwentyFourBitAddressesAndPlainFlags)
 TEST_F(CheatTest, LoadWritesEnabledCheatsIntoRamRomAndBatteryRam)
 {
     struct Case {
-        const Cartridge& Game;
+        const CheatCartridge& Game;
         uint32_t Address;
         uint8_t* (*Target)();
         uint8_t ByteBefore; // what the cheat finds there after the reset
@@ -426,7 +426,7 @@ TEST_F(CheatTest, BatteryRamCheatWithoutBatteryRamIsDropped)
 // lands inside the machine's buffers (the sanitizer build checks the "inside").
 TEST_F(CheatTest, CheatsOnEveryBlockOfEveryLayoutStayInMemory)
 {
-    for (const Cartridge* game : {&LOROM, &HIROM, &LOROM_NO_RAM, &SA1, &SUPERFX}) {
+    for (const CheatCartridge* game : {&LOROM, &HIROM, &LOROM_NO_RAM, &SA1_GAME, &SUPERFX_GAME}) {
         SCOPED_TRACE(game->Label);
         LoadGame(*game, {}, false);
         for (uint32_t block = 0; block < BLOCK_COUNT; block++) {
@@ -436,8 +436,8 @@ TEST_F(CheatTest, CheatsOnEveryBlockOfEveryLayoutStayInMemory)
                 ASSERT_EQ(CheatList.Entries[0].Saved, 1);
             }
         }
-        EXPECT_EQ(EmuSettings.Sa1, game == &SA1 ? 1 : 0);
-        EXPECT_EQ(EmuSettings.SuperFx, game == &SUPERFX ? 1 : 0);
+        EXPECT_EQ(EmuSettings.Sa1, game == &SA1_GAME ? 1 : 0);
+        EXPECT_EQ(EmuSettings.SuperFx, game == &SUPERFX_GAME ? 1 : 0);
         // The entries the list carries are 24-bit: a wider value in the field is masked, not used.
         SetOnlyCheat(0xFF7E0050, 0x31);
         WriteCheat(0);

@@ -88,11 +88,6 @@ TEST_P(FreezeFailure, FailsAndLeavesTheGameAsItWas)
     EXPECT_EQ(KorLoadPosition(PathOf("valid.000").c_str()), 1);
 }
 
-Bytes Cut(const Bytes& valid, size_t length)
-{
-    return Bytes(valid.begin(), valid.begin() + std::min(length, valid.size()));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Files, FreezeFailure,
     ::testing::Values(

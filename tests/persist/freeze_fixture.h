@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,9 +23,16 @@
 #include "core/settings.h"
 #include "core/sound/apu.h"
 #include "shell/headless/headless_audio.h"
+#include "tests/support/gzip_stream.h"
 #include "tests/support/test_support.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// The first `length` bytes of `data` (all of it when shorter).
+inline Bytes Cut(const Bytes& data, size_t length)
+{
+    return Bytes(data.begin(), data.begin() + std::min(length, data.size()));
+}
 
 inline Bytes operator+(Bytes a, const Bytes& b)
 {
@@ -125,20 +133,6 @@ inline FreezeImage ParseFreeze(const Bytes& raw)
         at += length;
     }
     return image;
-}
-
-// The file's bytes after the gzip layer (plain files come back as they are).
-inline Bytes ReadStream(const std::string& path)
-{
-    Bytes out;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) return out;
-    uint8_t chunk[65536];
-    int got;
-    while ((got = gzread(in, chunk, sizeof chunk)) > 0)
-        out.insert(out.end(), chunk, chunk + got);
-    gzclose(in);
-    return out;
 }
 
 inline void WritePlain(const std::string& path, const Bytes& bytes)

@@ -215,7 +215,7 @@ TEST_F(OldFreeze, ImportsThePositionAndRunsOn)
 
 // One field set at its old byte position, and what the machine holds after the load (values the
 // load brings into range come back masked).
-struct FieldCase {
+struct OldFieldCase {
     const char* Tag;
     size_t Offset;
     int Bytes;
@@ -224,7 +224,7 @@ struct FieldCase {
     int64_t Expected;
 };
 
-const FieldCase FIELD_CASES[] = {
+const OldFieldCase FIELD_CASES[] = {
     {"CPU", 16, 4, 1, [] { return CPU.NmiRaised; }, 1},
     {"CPU", 16, 4, 0x100, [] { return CPU.NmiRaised; }, 1},
     {"CPU", 76, 4, 200, [] { return CPU.ScanLine; }, 200},
@@ -303,7 +303,7 @@ const FieldCase FIELD_CASES[] = {
 
 TEST_F(OldFreeze, FieldsComeFromTheirOldPositions)
 {
-    for (const FieldCase& c : FIELD_CASES) {
+    for (const OldFieldCase& c : FIELD_CASES) {
         SCOPED_TRACE(std::string(c.Tag) + " offset " + std::to_string(c.Offset));
         FreezeImage image = OldImageOfMachine(4, true);
         SetField(image, c.Tag, c.Offset, c.Bytes, c.FileValue);

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- I/O and picture block ----
 
-struct FieldCase {
+struct ZsnesFieldCase {
     const char* Name;
     uint32_t Offset;
     int Bytes;
@@ -162,9 +162,9 @@ struct FieldCase {
 uint32_t Shadow(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
 
 // Every field goes into one state; the values do not interfere with each other.
-std::vector<FieldCase> PictureFields()
+std::vector<ZsnesFieldCase> PictureFields()
 {
-    std::vector<FieldCase> cases = {
+    std::vector<ZsnesFieldCase> cases = {
         {"ShadowOf4210", 75, 1, 0x42, [] { return Shadow(0x4210); }, 0x42},
         {"IrqLine", 76, 2, 0x00C5, [] { return uint32_t(PPU.IrqLine); }, 0xC5},
         {"IrqColumn", 2599, 2, 0x00AB, [] { return uint32_t(PPU.IrqColumn); }, 0xAB},
@@ -244,11 +244,11 @@ TEST_F(ZsnesImport, IoAndPictureBlockGoesToItsRegisters)
     f.Put(169, 2, 2); // a step of one word, replaced by the $2115 write
     f.Put(171, 1, 0);
     f.Put(172, 1, 1);
-    const std::vector<FieldCase> cases = PictureFields();
-    for (const FieldCase& c : cases)
+    const std::vector<ZsnesFieldCase> cases = PictureFields();
+    for (const ZsnesFieldCase& c : cases)
         f.Put(c.Offset, c.Bytes, c.Value);
     ASSERT_EQ(Import(f), 1);
-    for (const FieldCase& c : cases)
+    for (const ZsnesFieldCase& c : cases)
         EXPECT_EQ(c.Read(), c.Expected) << c.Name;
     EXPECT_EQ(Render.VramReadFresh, 1u);
     // The H-timer sits at the loaded column, not at the one $4200 saw.
@@ -538,11 +538,6 @@ struct BadFileCase {
     std::function<Bytes(const ZsnesFile& withSound, const ZsnesFile& withoutSound)> Make;
     bool Sa1 = false;
 };
-
-Bytes Cut(const Bytes& data, size_t length)
-{
-    return Bytes(data.begin(), data.begin() + std::min(length, data.size()));
-}
 
 class ZsnesBadFile : public ZsnesImport, public ::testing::WithParamInterface<BadFileCase> {};
 

@@ -7,15 +7,7 @@
 .segment "CODE"
 reset:
     snes_init
-    lda #$0F
-    sta INIDISP             ; screen on, full brightness
-    stz TM                  ; no layers: only the backdrop shows
-    lda #$81
-    sta NMITIMEN            ; NMI and automatic joypad reading
-    cli
-forever:
-    wai
-    bra forever
+    backdrop_only $81       ; NMI and automatic joypad reading
 
 nmi:
     rep #$30

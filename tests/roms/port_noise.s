@@ -7,15 +7,7 @@
 .segment "CODE"
 reset:
     snes_init
-    lda #$0F
-    sta INIDISP             ; screen on, full brightness
-    stz TM                  ; no layers: only the backdrop shows
-    lda #$80
-    sta NMITIMEN
-    cli
-forever:
-    wai
-    bra forever
+    backdrop_only $80       ; NMI
 
 nmi:
     pha

@@ -9,40 +9,13 @@
 ; 4 bpp at $3640. Handshakes: $3330 SA-1 waits for its NMI, $3331 main CPU asks for its IRQ.
 .p816
 .include "snes.inc"
-
-SA1_CONTROL    = $2200
-SA1_MAIN_IRQ_ENABLE = $2201
-SA1_MAIN_IRQ_CLEAR  = $2202
-SA1_RESET_VEC  = $2203
-SA1_NMI_VEC    = $2205
-SA1_IRQ_VEC    = $2207
-MAIN_CONTROL   = $2209
-SA1_IRQ_ENABLE = $220A
-SA1_IRQ_CLEAR  = $220B
-MAIN_NMI_VEC   = $220C
-MAIN_IRQ_VEC   = $220E
-MAIN_BW_ENABLE = $2226
-SA1_BW_ENABLE  = $2227
-BW_PROTECTED   = $2228
-MAIN_IRAM_ENABLE = $2229
-SA1_IRAM_ENABLE  = $222A
-DMA_CONTROL    = $2230
-CONVERT_CONTROL = $2231
-DMA_DEST       = $2235
-BITMAP_ROWS    = $2240
-VERSION        = $230E
+.include "sa1.inc"
 
 .segment "CODE"
 reset:
     snes_init
-    lda #<sa1_start
-    sta SA1_RESET_VEC
-    lda #>sa1_start
-    sta SA1_RESET_VEC + 1
-    lda #<sa1_nmi
-    sta SA1_NMI_VEC
-    lda #>sa1_nmi
-    sta SA1_NMI_VEC + 1
+    point_vector SA1_RESET_VEC, sa1_start
+    point_vector SA1_NMI_VEC, sa1_nmi
     ldx #0
 clear:
     stz $3300,x
@@ -129,12 +102,7 @@ main_irq:
 
 ; ---- the SA-1's program ----
 sa1_start:
-    clc
-    xce
-    rep #$10
-    sep #$20
-    .a8
-    .i16
+    sa1_native_start
     lda VERSION
     sta $3320
     ; BW-RAM protection from the SA-1.
@@ -183,14 +151,8 @@ wait_sa1_nmi:
     sta DMA_DEST
     jsr write_rows          ; X continues with the 4-bpp rows
     ; The main CPU's vectors.
-    lda #<main_nmi
-    sta MAIN_NMI_VEC
-    lda #>main_nmi
-    sta MAIN_NMI_VEC + 1
-    lda #<main_irq
-    sta MAIN_IRQ_VEC
-    lda #>main_irq
-    sta MAIN_IRQ_VEC + 1
+    point_vector MAIN_NMI_VEC, main_nmi
+    point_vector MAIN_IRQ_VEC, main_irq
     lda #$50                ; NMI and IRQ vectors from $220C/$220E
     sta MAIN_CONTROL
     lda #$A5

@@ -7,37 +7,13 @@
 ; ($5A), $3302 IRQ count, $3400-$3407 results, $3380-$3387 DMA copy. BW-RAM at $6000.
 .p816
 .include "snes.inc"
-
-SA1_CONTROL   = $2200
-SA1_RESET_VEC = $2203
-SA1_IRQ_VEC   = $2207
-SA1_IRQ_ENABLE = $220A
-SA1_IRQ_CLEAR = $220B
-SA1_BMAP      = $2225
-DMA_CONTROL   = $2230
-DMA_SOURCE    = $2232
-DMA_DEST      = $2235
-DMA_LENGTH    = $2238
-BITMAP_FORMAT = $223F
-MATH_CONTROL  = $2250
-MATH_A        = $2251
-MATH_B        = $2253
-BITS_CONTROL  = $2258
-BITS_ADDRESS  = $2259
-MATH_RESULT   = $2306
-BITS_WINDOW   = $230C
+.include "sa1.inc"
 
 .segment "CODE"
 reset:
     snes_init
-    lda #<sa1_start
-    sta SA1_RESET_VEC
-    lda #>sa1_start
-    sta SA1_RESET_VEC + 1
-    lda #<sa1_irq
-    sta SA1_IRQ_VEC
-    lda #>sa1_irq
-    sta SA1_IRQ_VEC + 1
+    point_vector SA1_RESET_VEC, sa1_start
+    point_vector SA1_IRQ_VEC, sa1_irq
     stz $3301               ; I-RAM holds no known values at power-on
     stz $3302
     stz $3388

@@ -7,17 +7,7 @@
 ; not 100, $3310 the picture line the main CPU saw last, $3312 sightings on another line.
 .p816
 .include "snes.inc"
-
-SA1_CONTROL    = $2200
-SA1_RESET_VEC  = $2203
-SA1_IRQ_VEC    = $2207
-SA1_IRQ_ENABLE = $220A
-SA1_IRQ_CLEAR  = $220B
-TIMER_CONTROL  = $2210
-TIMER_H        = $2212
-TIMER_V        = $2214
-TIMER_READ_H   = $2302
-TIMER_READ_V   = $2304
+.include "sa1.inc"
 
 MATCH_LINE = 100
 MATCH_DOT  = 40
@@ -25,14 +15,8 @@ MATCH_DOT  = 40
 .segment "CODE"
 reset:
     snes_init
-    lda #<sa1_start
-    sta SA1_RESET_VEC
-    lda #>sa1_start
-    sta SA1_RESET_VEC + 1
-    lda #<sa1_irq
-    sta SA1_IRQ_VEC
-    lda #>sa1_irq
-    sta SA1_IRQ_VEC + 1
+    point_vector SA1_RESET_VEC, sa1_start
+    point_vector SA1_IRQ_VEC, sa1_irq
     ldx #0
 clear:
     stz $3300,x
@@ -56,12 +40,7 @@ same_line:
 
 ; ---- the SA-1's program ----
 sa1_start:
-    clc
-    xce
-    rep #$10
-    sep #$20
-    .a8
-    .i16
+    sa1_native_start
     lda #MATCH_DOT
     sta TIMER_H
     stz TIMER_H + 1

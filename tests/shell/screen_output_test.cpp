@@ -59,7 +59,6 @@ TEST_F(ScreenOutputTest, SurfaceShapeFollowsTheMode)
             ASSERT_EQ(ScreenSurface.Pixels[i], 0) << "starts black";
         // Only the plain mode lets the renderer draw straight into the surface.
         EXPECT_EQ(DrawContext.MainPixels == ScreenSurface.Pixels, !c.Twice && !c.Scanline);
-        EXPECT_EQ(DrawContext.SubPixels - DrawContext.MainPixels, DrawContext.SubOffset);
         Calls.clear();
         EXPECT_TRUE(PresentFrame());
         EXPECT_EQ(Calls, std::vector<std::string>{c.Blit});

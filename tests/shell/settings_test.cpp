@@ -107,7 +107,6 @@ TEST_F(SettingsTest, ValuesAreReadByKind)
                   "Stereo=banana\n"
                   "DisableSoundEcho=\n"
                   "ReverseStereo=99999999999\n"
-                  "UseGameFolders=1\n"
                   "SNES A=0xC1\n");
     LoadSettings();
     EXPECT_EQ(EmuSettings.Transparency, 0) << "CRLF line ends";
@@ -120,7 +119,6 @@ TEST_F(SettingsTest, ValuesAreReadByKind)
     EXPECT_EQ(EmuSettings.Stereo, 0) << "not a number: the default";
     EXPECT_EQ(EmuSettings.DisableSoundEcho, 1) << "empty: the default";
     EXPECT_EQ(EmuSettings.ReverseStereo, 0) << "too large for 32 bits: the default";
-    EXPECT_EQ(ShellSettings.UseGameFolders, 1);
     EXPECT_EQ(ActiveKeyMap[0xC1], PAD_A);
     EXPECT_EQ(ActiveKeyMap[0x58], 0u) << "a fresh map: the built-in key is not bound";
 }
@@ -302,7 +300,6 @@ TEST_F(SettingsTest, InitCoreAppliesTheStartUpValues)
     EXPECT_EQ(EmuSettings.DspSilent, 1);
     EXPECT_EQ(EmuSettings.SixteenBitSound, 0) << "the start-up argument wins";
     EXPECT_EQ(EmuSettings.Transparency, 1);
-    EXPECT_EQ(EmuSettings.HighColourOutput, 1);
     EXPECT_EQ(EmuSettings.FrameMicros, 16667);
     EXPECT_EQ(EmuSettings.FrameMicrosPal, 20000);
     EXPECT_EQ(EmuSettings.DisableSoundEcho, 1);

@@ -4,13 +4,10 @@
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
-#include "core/picture/ppu.h"
-#include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "tests/sound/spc_fixture.h"
+#include "tests/support/bare_machine.h"
 
 namespace {
 
@@ -19,18 +16,7 @@ class SpcDma : public SpcFixture {
     void SetUp() override
     {
         SpcFixture::SetUp();
-        KorResetPlatformHooks();
-        GameFixes = GameFixesRecord{};
-        MemoryMap.RomSize = 0x80000;
-        KorBuildLayout(MemoryLayout::LoRom, {});
-        std::memset(&CPU, 0, sizeof CPU);
-        CPU.FastRomCost = 8;
-        CPU.NextEventKind = EVENT_HBLANK_START;
-        CPU.NextEventCycle = EmuSettings.HBlankCycle;
-        KorPowerUpPpu();
-        KorClearDmaChannels();
-        Render.DrawThisFrame = 0;
-        Render.LinesDone = Render.LineReached = 0;
+        PrepareBareLoRomMachine();
     }
     void TearDown() override { KorResetPlatformHooks(); }
 };
