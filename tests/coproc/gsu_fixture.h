@@ -39,6 +39,11 @@ inline GsuBytes Join(std::initializer_list<GsuBytes> parts)
     return bytes;
 }
 
+// SCMR's colour-mode values and the height bits for each screen height (128 lines is neither bit).
+constexpr uint8_t MODE_2BPP = 0, MODE_4BPP = 1, MODE_4BPP_TOO = 2, MODE_8BPP = 3;
+constexpr uint8_t HEIGHT_160 = SCMR_HEIGHT_LOW, HEIGHT_192 = SCMR_HEIGHT_HIGH;
+constexpr uint8_t HEIGHT_256 = SCMR_HEIGHT_LOW | SCMR_HEIGHT_HIGH;
+
 class GsuFixture : public ::testing::Test {
   protected:
     static constexpr uint8_t BOTH_BUSES = SCMR_RAM_ACCESS | SCMR_ROM_ACCESS;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint8_t MODE_2BPP = 0, MODE_4BPP = 1, MODE_8BPP = 3;
-constexpr uint8_t HEIGHT_160 = SCMR_HEIGHT_LOW, HEIGHT_192 = SCMR_HEIGHT_HIGH;
 constexpr uint64_t SLOW_SLICE = 350;
 
 enum LoopShape {

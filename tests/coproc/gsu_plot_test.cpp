@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr uint8_t HEIGHT_160 = SCMR_HEIGHT_LOW;
-constexpr uint8_t HEIGHT_192 = SCMR_HEIGHT_HIGH;
-constexpr uint8_t HEIGHT_256 = SCMR_HEIGHT_LOW | SCMR_HEIGHT_HIGH;
-constexpr uint8_t MODE_2BPP = 0, MODE_4BPP = 1, MODE_4BPP_TOO = 2, MODE_8BPP = 3;
 
 struct PlotCase {
     const char* Name;
