@@ -45,6 +45,10 @@ void KorSmpSyncTimers();
 // After a load: checks the loaded values.
 void KorSmpAfterLoad();
 
+// Counts what makes a polling loop's next pass differ from the last: writes, DSP reads and timer
+// counters read as non-zero.
+extern uint32_t SmpSideEffects;
+
 // Instruction tests: every cycle is reported here while set (address, value, 'r'/'w'/'i').
 using SmpCycleTrace = void (*)(uint32_t address, uint8_t value, char kind);
 extern SmpCycleTrace SmpTrace;

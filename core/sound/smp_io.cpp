@@ -3,6 +3,7 @@
 // Hardware facts: see smp_bus.h. $F1 starts a timer that was stopped with its stage count and
 // counter at 0, clears the port latches $F4/$F5 (bit 4) and $F6/$F7 (bit 5) and maps the boot ROM
 // (bit 7). TEST bit 1 clear drops the SPC700's writes to RAM (the registers still take theirs).
+#include <climits>
 #include <cstring>
 
 #include "core/sound/dsp.h"
@@ -13,6 +14,8 @@
 SmpBusState SmpBus;
 bool SpcBusCycles = true;
 SmpCycleTrace SmpTrace;
+uint32_t SmpSideEffects;
+int32_t SpcRunUntil = INT32_MIN;
 
 namespace {
 
@@ -74,6 +77,21 @@ void KorSmpSyncTimers()
     }
 }
 
+int64_t KorSmpNextTick()
+{
+    KorSmpSyncTimers();
+    int64_t next = INT64_MAX;
+    if (!TimersRun()) return next;
+    for (int timer = 0; timer < 3; timer++) {
+        if (!APU.TimerOn[timer]) continue;
+        const int32_t clocks = timer == 2 ? SMP_STAGE_64KHZ_CLOCKS : SMP_STAGE_8KHZ_CLOCKS;
+        const int64_t edges = APU.TimerPeriod[timer] - APU.TimerCount[timer];
+        const int64_t at = (SmpBus.Cycle / clocks + edges) * clocks;
+        if (at < next) next = at;
+    }
+    return next;
+}
+
 uint8_t KorSmpReadIo(uint32_t address)
 {
     switch (address) {
@@ -82,13 +100,14 @@ uint8_t KorSmpReadIo(uint32_t address)
     case 0xFA:
     case 0xFB:
     case 0xFC: return 0;
-    case 0xF3: return KorDspRead();
+    case 0xF3: SmpSideEffects++; return KorDspRead();
     case 0xFD:
     case 0xFE:
     case 0xFF: {
         KorSmpSyncTimers();
         const uint8_t count = SpcRam[address];
         SpcRam[address] = 0;
+        SmpSideEffects += count;
         return count;
     }
     default: return SpcRam[address];

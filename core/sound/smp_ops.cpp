@@ -60,6 +60,7 @@ void WriteAt(uint32_t address, uint8_t value)
     } else {
         SpcRam[address] = value;
     }
+    SmpSideEffects++;
 }
 
 [[gnu::noinline]] uint8_t SlowRead(uint32_t address)
@@ -140,11 +141,56 @@ inline uint8_t Pop()
     return Read(0x100 | uint32_t(RegSp));
 }
 
+bool BranchedBack; // the instruction took a branch to an earlier address
+
 inline void Branch(uint8_t displacement)
 {
     Idle();
     Idle();
+    BranchedBack = int8_t(displacement) < 0;
     Pc = (Pc + uint32_t(int32_t(int8_t(displacement)))) & 0xFFFF;
+}
+
+// A polling loop: the state at the top of its last pass. A pass that ends where it began with the
+// same registers, no write, no DSP read and no counter read as non-zero repeats exactly until a port
+// changes (not before SpcRunUntil) or a timer steps, so those passes are counted over at once.
+struct LoopPass {
+    uint32_t Top = 0x10000;
+    int64_t Cycle;
+    uint32_t SideEffects;
+    int32_t A, X, Y, Sp, Psw, C, V, ZN, H;
+};
+LoopPass LastPass;
+
+void TakeLoopPass()
+{
+    const LoopPass now{Pc,
+                       SmpBus.Cycle,
+                       SmpSideEffects,
+                       RegA,
+                       RegX,
+                       RegY,
+                       RegSp,
+                       SpcRegisters.RegPsw,
+                       SpcCore.FlagC,
+                       SpcCore.FlagV,
+                       SpcCore.ResultZN,
+                       SpcCore.HalfCarryBits};
+    const LoopPass last = LastPass;
+    const bool repeats = last.Top == now.Top && last.SideEffects == now.SideEffects && last.A == now.A &&
+                         last.X == now.X && last.Y == now.Y && last.Sp == now.Sp && last.Psw == now.Psw &&
+                         last.C == now.C && last.V == now.V && last.ZN == now.ZN && last.H == now.H;
+    LastPass = now;
+    if (!repeats || SlowBus()) return;
+    const int64_t passClocks = now.Cycle - last.Cycle;
+    if (passClocks <= 0) return;
+    const int64_t untilRunEnd = (int64_t(SpcRunUntil) - APU.ApuClock) / (passClocks * SpcCore.CycleUnit);
+    const int64_t untilTick = (KorSmpNextTick() - SmpBus.Cycle) / passClocks - 1;
+    const int64_t passes = untilRunEnd < untilTick ? untilRunEnd : untilTick;
+    if (passes <= 0) return;
+    SmpBus.Cycle += passes * passClocks;
+    APU.ApuClock += int32_t(passes * passClocks * SpcCore.CycleUnit);
+    LastPass.Cycle = SmpBus.Cycle;
 }
 
 // Effective addresses of the operand modes, with their cycles.
@@ -889,6 +935,8 @@ void KorSmpStep()
     }
     const uint8_t opcode = Fetch();
     IoInternalLeft = IO_TIMED_INTERNAL_CYCLES[opcode];
+    BranchedBack = false;
     Execute(opcode);
+    if (BranchedBack) TakeLoopPass();
     SpcJump(Pc);
 }

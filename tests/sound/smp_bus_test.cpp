@@ -124,4 +124,43 @@ TEST_F(SmpBusTest, StartingATimerClearsItsCounter)
     EXPECT_LE(SpcRegisters.RegA, 1);
 }
 
+// A polling loop passed over in one go leaves the SPC700 where running every pass does: the same
+// clock when the counter first reads non-zero, the same registers.
+TEST_F(SmpBusTest, PassingOverAPollingLoopChangesNothingButTime)
+{
+    struct Outcome {
+        int64_t ExitCycle;
+        int32_t A, X;
+    };
+    const std::vector<uint8_t> program = {
+        0x8F, 0x07, 0xFA, // MOV $FA,#7
+        0x8F, 0x01, 0xF1, // MOV $F1,#1: timer 0 on
+        0xE4, 0xF4,       // loop: MOV A,$F4
+        0xE4, 0xFD,       // MOV A,$FD
+        0xF0, 0xFA,       // BEQ loop
+        0x5D,             // MOV X,A
+    };
+    auto run = [&](bool passOver) {
+        KorSpcReset();
+        for (size_t i = 0; i < program.size(); i++)
+            SpcRam[PROGRAM_AT + i] = program[i];
+        SpcJump(PROGRAM_AT);
+        SpcCore.SpcRunning = 1;
+        APU.ApuClock = 0;
+        const uint32_t end = PROGRAM_AT + uint32_t(program.size());
+        while (SpcPc() != end) {
+            // Without passing over, the SPC700 may never run ahead of its own clock.
+            SpcRunUntil = passOver ? 1 << 30 : APU.ApuClock;
+            KorSpcStep();
+        }
+        return Outcome{SmpBus.Cycle, SpcRegisters.RegA, SpcRegisters.RegX};
+    };
+    const Outcome each = run(false);
+    const Outcome over = run(true);
+    EXPECT_EQ(over.ExitCycle, each.ExitCycle);
+    EXPECT_EQ(over.A, each.A);
+    EXPECT_EQ(over.X, 1);
+    EXPECT_GE(each.ExitCycle, 7 * 128) << "timer 0 steps after 7 stages of 128 clocks";
+}
+
 } // namespace
