@@ -7,5 +7,6 @@ void KorSmpWriteIo(uint32_t address, uint8_t value);
 // A write outside $F0-$FF that the fast path does not take: the boot ROM's range or RAM writes
 // disabled by TEST.
 void KorSmpWriteRam(uint32_t address, uint8_t value);
-// The first clock at which a running timer's counter steps (after bringing them up to date).
+// The first clock at which a running timer's counter steps (after bringing them up to date); now
+// when a counter holds a count not read yet.
 int64_t KorSmpNextTick();

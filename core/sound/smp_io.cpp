@@ -23,8 +23,12 @@ constexpr int32_t WAIT_CLOCKS[4] = {0, 1, 3, 7};
 
 bool TimersRun() { return (SmpBus.Test & 0x09) == 0x08; }
 
-// Stage edges of a stage of `clocks` in (from, to].
-int64_t StageEdges(int64_t from, int64_t to, int32_t clocks) { return to / clocks - from / clocks; }
+// The DSP clocks the timers at T1 and T17 of its 32-clock sample, which starts at reset: a stage of
+// `clocks` has its edges at clocks 1, 1 + clocks, ... Stage edges in (from, to]:
+int64_t StageEdges(int64_t from, int64_t to, int32_t clocks)
+{
+    return (to + clocks - 1) / clocks - (from + clocks - 1) / clocks;
+}
 
 void WriteControl(uint8_t value)
 {
@@ -83,10 +87,11 @@ int64_t KorSmpNextTick()
     int64_t next = INT64_MAX;
     if (!TimersRun()) return next;
     for (int timer = 0; timer < 3; timer++) {
+        if (SpcRam[0xFD + timer]) return SmpBus.Cycle; // a counter stepped since its last read
         if (!APU.TimerOn[timer]) continue;
         const int32_t clocks = timer == 2 ? SMP_STAGE_64KHZ_CLOCKS : SMP_STAGE_8KHZ_CLOCKS;
         const int64_t edges = APU.TimerPeriod[timer] - APU.TimerCount[timer];
-        const int64_t at = (SmpBus.Cycle / clocks + edges) * clocks;
+        const int64_t at = ((SmpBus.Cycle + clocks - 1) / clocks + edges) * clocks - (clocks - 1);
         if (at < next) next = at;
     }
     return next;
