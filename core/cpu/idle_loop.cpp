@@ -8,6 +8,7 @@ void KorSkipToNextEvent(CpuDispatchRecord& dispatch, CpuState& cpu)
     if (cpu.CycleCount < cpu.NextEventCycle) cpu.CycleCount = cpu.NextEventCycle;
     if (!SpcCore.SpcRunning) return;
     dispatch.CpuRunning = 0;
+    SpcRunUntil = cpu.NextEventCycle - 1;
     do {
         KorSpcStep();
     } while (SpcCore.SpcRunning && APU.ApuClock < cpu.NextEventCycle);

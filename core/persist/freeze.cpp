@@ -26,6 +26,7 @@
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
+#include "core/persist/freeze_smp.h"
 #include "core/persist/freeze_stream.h"
 #include "core/persist/freeze_superfx.h"
 #include "core/persist/load_sequence.h"
@@ -37,6 +38,7 @@
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/smp_bus.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ bool KorWriteState(FreezeOutput& out)
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
+    if (EmuSettings.SoundEmulation) ok = ok && KorWriteFields(out, &SmpBus, SmpFieldTable());
     KorSetMute(0);
     return ok;
 }
@@ -91,6 +94,8 @@ struct StagedState {
     std::vector<uint8_t> Sa1, Sa1Regs;
     bool HasGsu = false;
     std::vector<uint8_t> GsuBlock;
+    bool HasSmp = false;
+    std::vector<uint8_t> Smp;
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -116,15 +121,23 @@ int KorReadState(FreezeInput& in, StagedState& staged)
             KorReadFields(in, DspFieldTable(), staged.Dsp) != 1)
             return STATE_NOT_FREEZE_FILE;
     }
-    if (in.NextTagIs("SA1")) {
-        staged.HasSa1 = true;
-        if (KorReadFields(in, Sa1FieldTable(), staged.Sa1) != 1 ||
-            KorReadFields(in, Sa1RegFieldTable(), staged.Sa1Regs) != 1)
-            return STATE_NOT_FREEZE_FILE;
-    }
-    if (in.NextTagIs("GSU")) {
-        staged.HasGsu = true;
-        if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
+    // The optional blocks at the end, each at most once, in any order.
+    for (bool more = true; more;) {
+        more = false;
+        if (!staged.HasSa1 && in.NextTagIs("SA1")) {
+            staged.HasSa1 = more = true;
+            if (KorReadFields(in, Sa1FieldTable(), staged.Sa1) != 1 ||
+                KorReadFields(in, Sa1RegFieldTable(), staged.Sa1Regs) != 1)
+                return STATE_NOT_FREEZE_FILE;
+        }
+        if (!staged.HasGsu && in.NextTagIs("GSU")) {
+            staged.HasGsu = more = true;
+            if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
+        }
+        if (staged.HasSound && !staged.HasSmp && in.NextTagIs("SMP")) {
+            staged.HasSmp = more = true;
+            if (KorReadFields(in, SmpFieldTable(), staged.Smp) != 1) return STATE_NOT_FREEZE_FILE;
+        }
     }
     return 1;
 }
@@ -145,6 +158,8 @@ bool ApplySound(const StagedState& staged)
     ApplyFields(&SpcRegisters, SpcRegFieldTable(), staged.SpcRegs);
     std::memcpy(SpcRam, staged.SpcRam.data(), std::min<size_t>(staged.SpcRam.size(), SPC_RAM_BYTES));
     ApplyFields(&DspState, DspFieldTable(), staged.Dsp);
+    if (staged.HasSmp) ApplyFields(&SmpBus, SmpFieldTable(), staged.Smp);
+    KorSmpAfterLoad();
     KorSetMute(0);
     return true;
 }

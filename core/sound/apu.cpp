@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 
 #include <cstdlib>
@@ -101,6 +102,7 @@ void KorSpcReset()
 
     KorSoundReset(1);
     KorApplyEchoEnable(0);
+    KorSmpReset();
 }
 
 void KorApuPortWrite(int port, uint8_t value)

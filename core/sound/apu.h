@@ -76,9 +76,14 @@ void KorSpcAfterLoad();
 uint8_t KorSpcPackPsw();
 void KorSpcUnpackPsw(uint8_t psw);
 
+// The master-cycle position the SPC700 is being run up to: no port changes before it, so the
+// bus-cycle SPC700 may pass over repeats of a polling loop up to there.
+extern int32_t SpcRunUntil;
+
 // Runs the SPC700 until its clock passes `masterCycles` (the main loop's catch-up).
 inline void KorSpcCatchUp(int32_t masterCycles)
 {
+    SpcRunUntil = masterCycles;
     while (SpcCore.SpcRunning && APU.ApuClock <= masterCycles)
         KorSpcStep();
 }

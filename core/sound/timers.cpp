@@ -5,6 +5,7 @@
 // Simplifications: timers 0 and 1 take one tick on every odd line and timer 2 four ticks on every
 // line (about 7,860 and 62,900 ticks per second at 60 frames of 262 lines); a tick wakes a sleeping
 // SPC700.
+#include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 
 static void CounterStep(int timer)
@@ -20,7 +21,7 @@ void KorApuLineEnd(int32_t lineCycles, uint32_t newScanLine)
         APU.ApuClock -= lineCycles;
     else
         APU.ApuClock = 0;
-    if (SpcFlatRam) return;
+    if (SpcFlatRam || SpcBusCycles) return; // the bus-cycle SPC700 clocks its own timers
 
     if (APU.TimerOn[2]) {
         APU.TimerCount[2] += 4;

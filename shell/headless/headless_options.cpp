@@ -8,7 +8,8 @@ const char* const HeadlessUsage =
     "usage: wrenplayer --headless [options] ROM\n"
     "  --frames N          frames to run (default 600)\n"
     "  --sound             emulate sound with the window's first-run sound settings (48000 Hz,\n"
-    "                      echo, interpolation, fixed frequency)\n"
+    "                      echo, interpolation, fixed frequency); the default, as in the window\n"
+    "  --no-sound          sound emulation off: the SPC700 and the sound DSP do not run\n"
     "  --echo, --no-echo   sound echo on or off whatever the default\n"
     "  --handheld-defaults the handheld's sound settings (8000 Hz, no echo, no interpolation)\n"
     "  --wav PATH          write the mixed sound as a WAV file at the sound chip's own 32000 Hz with\n"
@@ -60,7 +61,8 @@ struct FlagOption {
 };
 
 const FlagOption FlagOptions[] = {
-    {"--sound", &HeadlessOptions::Sound},
+    {"--sound", &HeadlessOptions::SoundGiven},
+    {"--no-sound", &HeadlessOptions::NoSound},
     {"--info", &HeadlessOptions::Info},
     {"--bench", &HeadlessOptions::Bench},
     {"--verbose", &HeadlessOptions::Verbose},
@@ -71,7 +73,7 @@ const FlagOption FlagOptions[] = {
 
 bool HeadlessRunsFrames(const HeadlessOptions& o)
 {
-    return !o.Info || o.FramesGiven || o.Sound || o.Bench || !o.WavPath.empty() ||
+    return !o.Info || o.FramesGiven || o.SoundGiven || o.Bench || !o.WavPath.empty() ||
            !o.ScreenshotPath.empty() || !o.PressScript.empty() || !o.DumpVramPath.empty() ||
            !o.DumpWramPath.empty() || !o.DumpSramPath.empty() || !o.LoadStatePath.empty() ||
            !o.SaveStatePath.empty();
@@ -126,6 +128,10 @@ bool ParseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& op
         error = "no ROM given";
         return false;
     }
-    if (!options.WavPath.empty()) options.Sound = true;
+    if (options.NoSound && (options.SoundGiven || !options.WavPath.empty())) {
+        error = "--no-sound cannot be given with --sound or --wav";
+        return false;
+    }
+    options.Sound = !options.NoSound;
     return true;
 }

@@ -6,7 +6,9 @@
 struct HeadlessOptions {
     int32_t Frames = 600;       // frames to run
     bool FramesGiven = false;   // --frames appeared
-    bool Sound = false;         // emulate sound ("Sound Emulation" on) with the window's sound settings
+    bool Sound = true;          // emulate sound ("Sound Emulation" on) with the window's sound settings
+    bool SoundGiven = false;    // --sound appeared
+    bool NoSound = false;       // --no-sound: the sound unit stays off (the SPC700 does not run)
     int Echo = -1;              // --echo 1, --no-echo 0, else the settings' default
     bool HandheldDefaults = false; // the handheld's sound settings instead of this platform's
     std::string WavPath;        // mixed sound as a WAV file (implies Sound)

@@ -17,6 +17,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
+#include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
 #include "shell/core_binding.h"
 #include "shell/headless/headless_audio.h"
@@ -160,6 +161,8 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 {
     HookScope hooks;
     BindShellToCore();
+    // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
+    SpcBusCycles = !options.HandheldDefaults;
     CoreSession core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");

@@ -10,7 +10,7 @@ void PrintUsage(FILE* out)
 {
     std::fprintf(out,
                  "usage: wrenplayer [--fullscreen] [--handheld-defaults] [--verbose] [ROM]\n"
-                 "       wrenplayer --headless [--frames N] [--sound] [--echo | --no-echo] [--wav PATH]\n"
+                 "       wrenplayer --headless [--frames N] [--sound | --no-sound] [--echo | --no-echo] [--wav PATH]\n"
                  "                  [--screenshot PATH] [--press SCRIPT] [--dump-vram PATH] [--dump-wram PATH]\n"
                  "                  [--dump-sram PATH] [--load-state PATH] [--save-state PATH] [--info] [--bench]\n"
                  "                  [--handheld-defaults] ROM\n"

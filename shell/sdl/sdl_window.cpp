@@ -24,6 +24,7 @@
 
 #include "core/core.h"
 #include "core/picture/frame_buffer.h"
+#include "core/sound/smp_bus.h"
 #include "shell/commands.h"
 #include "shell/core_binding.h"
 #include "shell/dialog_models.h"
@@ -583,6 +584,8 @@ void InstallPlatform()
 int RunWindow(const WindowOptions& options)
 {
     UseHandheldDefaults = options.HandheldDefaults;
+    // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
+    SpcBusCycles = !options.HandheldDefaults;
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
     LoadSettings(); // the window's opening size follows the pixel-aspect choice

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const HeadlessOptions& o) {
                                      EXPECT_EQ(o.RomPath, "game.smc");
                                      EXPECT_EQ(o.Frames, 600);
-                                     EXPECT_FALSE(o.Sound);
+                                     EXPECT_TRUE(o.Sound); // as the window, which emulates sound from its first run
                                      EXPECT_TRUE(HeadlessRunsFrames(o));
                                  }},
                       OptionCase{"Everything",
@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      EXPECT_TRUE(HeadlessRunsFrames(o));
                                      EXPECT_EQ(o.Frames, 0);
                                  }},
+                      OptionCase{"NoSoundTurnsTheSoundUnitOff",
+                                 {"--no-sound", "game.smc"},
+                                 true,
+                                 [](const HeadlessOptions& o) { EXPECT_FALSE(o.Sound); }},
+                      OptionCase{"NoSoundWithWav", {"--no-sound", "--wav", "out.wav", "game.smc"}, false, nullptr},
                       OptionCase{"NoRom", {"--info"}, false, nullptr},
                       OptionCase{"TwoRoms", {"a.smc", "b.smc"}, false, nullptr},
                       OptionCase{"UnknownOption", {"--fast", "game.smc"}, false, nullptr},

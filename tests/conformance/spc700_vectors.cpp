@@ -1,6 +1,8 @@
 // Runs the outside SPC700 single-instruction vectors (256 opcodes x 1,000 cases) on a flat 64 KB
-// RAM with the I/O registers, timers and boot-ROM overlay switched off. Registers, flags and every
-// listed RAM byte are compared; cycles are not. Every case must pass.
+// RAM with the I/O registers, timers and boot-ROM overlay switched off, on both SPC700 cores.
+// Registers, flags and every listed RAM byte are compared; for the bus-cycle core also every cycle
+// (read, write or internal, its address, and the value where the vector gives one). Every case must
+// pass.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -13,6 +15,7 @@
 
 #include "core/settings.h"
 #include "core/sound/apu.h"
+#include "core/sound/smp_bus.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,15 +25,36 @@ struct VectorState {
     std::vector<std::pair<uint16_t, uint8_t>> Ram;
 };
 
+struct VectorCycle {
+    int Address = -1; // -1: none given
+    int Value = -1;
+    char Kind = 'i'; // 'r', 'w' or 'i'
+};
+
 struct VectorCase {
     std::string Name;
     VectorState Initial, Final;
+    std::vector<VectorCycle> Cycles;
 };
+
+// The cycles the bus-cycle core made in the current case.
+std::vector<VectorCycle> SeenCycles;
+void RecordCycle(uint32_t address, uint8_t value, char kind)
+{
+    VectorCycle cycle;
+    cycle.Kind = kind;
+    if (kind != 'i') {
+        cycle.Address = int(address);
+        cycle.Value = value;
+    }
+    SeenCycles.push_back(cycle);
+}
 
 // What the emulator left behind, and whether it differs from the expected state.
 struct SpcOutcome {
     VectorState Got;
     bool RamDiffers = false;
+    bool CyclesDiffer = false;
     bool Differs = false;
 };
 
@@ -84,13 +108,38 @@ std::vector<VectorCase> LoadCases(const std::string& path, int limit)
         vectorCase.Name = node.at("name").get<std::string>();
         vectorCase.Initial = ParseState(node.at("initial"));
         vectorCase.Final = ParseState(node.at("final"));
+        for (const auto& entry : node.at("cycles")) {
+            VectorCycle cycle;
+            const std::string kind = entry[2].get<std::string>();
+            cycle.Kind = kind == "read" ? 'r' : kind == "write" ? 'w' : 'i';
+            if (!entry[0].is_null()) cycle.Address = entry[0].get<int>();
+            if (!entry[1].is_null()) cycle.Value = entry[1].get<int>();
+            vectorCase.Cycles.push_back(cycle);
+        }
         cases.push_back(std::move(vectorCase));
     }
     return cases;
 }
 
-SpcOutcome RunCase(const VectorCase& c)
+// SLEEP and STOP halt for good: the vectors list the start of the endless halt, so the cycles of the
+// instruction itself must begin that list.
+bool SameCycles(const std::vector<VectorCycle>& want, const std::vector<VectorCycle>& got, bool halts)
 {
+    if (halts ? got.size() > want.size() : want.size() != got.size()) return false;
+    for (size_t i = 0; i < got.size(); i++) {
+        if (want[i].Kind != got[i].Kind) return false;
+        if (want[i].Address >= 0 && want[i].Address != got[i].Address) return false;
+        if (want[i].Value >= 0 && want[i].Value != got[i].Value) return false;
+    }
+    return true;
+}
+
+SpcOutcome RunCase(const VectorCase& c, bool busCycles)
+{
+    SpcBusCycles = busCycles;
+    SmpBus.Halted = 0;
+    SeenCycles.clear();
+    SmpTrace = busCycles ? RecordCycle : nullptr;
     for (const auto& [at, value] : c.Initial.Ram)
         SpcRam[at] = value;
     SpcRegisters.RegA = int32_t(c.Initial.A);
@@ -103,8 +152,12 @@ SpcOutcome RunCase(const VectorCase& c)
     APU.ApuClock = 0;
 
     KorSpcStep();
+    SmpTrace = nullptr;
 
     SpcOutcome o;
+    o.CyclesDiffer =
+        busCycles &&
+        !SameCycles(c.Cycles, SeenCycles, c.Name.compare(0, 2, "EF") == 0 || c.Name.compare(0, 2, "FF") == 0);
     o.Got.Pc = uint32_t(SpcCore.PcPtr - SpcRam);
     o.Got.A = uint32_t(SpcRegisters.RegA);
     o.Got.X = uint32_t(SpcRegisters.RegX);
@@ -115,7 +168,7 @@ SpcOutcome RunCase(const VectorCase& c)
     for (const auto& [at, value] : want.Ram)
         o.RamDiffers |= SpcRam[at] != value;
     o.Differs = o.RamDiffers || o.Got.Pc != want.Pc || o.Got.A != want.A || o.Got.X != want.X ||
-                o.Got.Y != want.Y || o.Got.Sp != want.Sp || o.Got.Psw != want.Psw;
+                o.Got.Y != want.Y || o.Got.Sp != want.Sp || o.Got.Psw != want.Psw || o.CyclesDiffer;
     // Leave the memory clean for the next case.
     for (const auto& [at, value] : c.Initial.Ram)
         SpcRam[at] = 0;
@@ -124,15 +177,16 @@ SpcOutcome RunCase(const VectorCase& c)
     return o;
 }
 
-std::string Describe(const VectorCase& c, const SpcOutcome& o)
+std::string Describe(const VectorCase& c, const SpcOutcome& o, bool busCycles)
 {
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "%s: got pc=%04X a=%02X x=%02X y=%02X sp=%02X psw=%02X, want pc=%04X a=%02X x=%02X y=%02X "
-                  "sp=%02X psw=%02X%s",
-                  c.Name.c_str(), o.Got.Pc, o.Got.A, o.Got.X, o.Got.Y, o.Got.Sp, o.Got.Psw, c.Final.Pc,
-                  c.Final.A, c.Final.X, c.Final.Y, c.Final.Sp, c.Final.Psw,
-                  o.RamDiffers ? ", RAM differs" : "");
+    char line[320];
+    std::snprintf(
+        line, sizeof line,
+        "%s, %s: got pc=%04X a=%02X x=%02X y=%02X sp=%02X psw=%02X, want pc=%04X a=%02X x=%02X y=%02X "
+        "sp=%02X psw=%02X%s%s",
+        busCycles ? "bus-cycle core" : "instruction core", c.Name.c_str(), o.Got.Pc, o.Got.A, o.Got.X,
+        o.Got.Y, o.Got.Sp, o.Got.Psw, c.Final.Pc, c.Final.A, c.Final.X, c.Final.Y, c.Final.Sp, c.Final.Psw,
+        o.RamDiffers ? ", RAM differs" : "", o.CyclesDiffer ? ", cycles differ" : "");
     return line;
 }
 
@@ -154,6 +208,7 @@ class Spc700Vectors : public ::testing::TestWithParam<int> {
     static void TearDownTestSuite()
     {
         SpcFlatRam = false;
+        SpcBusCycles = true;
         if (AllOpcodes.Passed + AllOpcodes.Failed == 0) return;
         std::printf("SPC700 vectors: %d passed, %d failed\n", AllOpcodes.Passed, AllOpcodes.Failed);
     }
@@ -173,13 +228,15 @@ TEST_P(Spc700Vectors, MatchesTheChip)
 
     int reported = 0;
     for (const VectorCase& c : cases) {
-        const SpcOutcome o = RunCase(c);
-        if (!o.Differs) {
-            AllOpcodes.Passed++;
-            continue;
+        for (const bool busCycles : {false, true}) {
+            const SpcOutcome o = RunCase(c, busCycles);
+            if (!o.Differs) {
+                AllOpcodes.Passed++;
+                continue;
+            }
+            AllOpcodes.Failed++;
+            if (reported++ < 5) ADD_FAILURE() << Describe(c, o, busCycles);
         }
-        AllOpcodes.Failed++;
-        if (reported++ < 5) ADD_FAILURE() << Describe(c, o);
     }
     EXPECT_EQ(reported, 0) << reported << " failures for opcode " << file;
 }

@@ -133,7 +133,8 @@ TEST_F(DemoTest, BatteryRamCountsPlays)
     }
 }
 
-// The headless screenshot after `frames` frames of the scripted path equals the golden picture.
+// The headless screenshot after `frames` frames of the scripted path equals the golden picture (made
+// with the sound unit off).
 struct GoldenCase {
     const char* Golden;
     int Frames;
@@ -146,7 +147,7 @@ TEST_P(DemoGoldenTest, ScreenshotMatchesTheGoldenPicture)
     REQUIRE_DEMO();
     const GoldenCase& c = GetParam();
     const std::string shot = (folder / "shot.png").string();
-    ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--press", DEMO_PATH, "--screenshot", shot}),
+    ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--no-sound", "--press", DEMO_PATH, "--screenshot", shot}),
               HEADLESS_DONE);
     const std::string golden = SourceDir() + "/tests/golden/" + c.Golden;
     const RgbImage expected = LoadPng(golden);

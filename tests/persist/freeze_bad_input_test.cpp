@@ -26,7 +26,7 @@ class FreezeFiles : public FreezeTest {
         ASSERT_EQ(KorSavePosition(path.c_str()), 1);
         Valid = ReadStream(path);
         Image = ParseFreeze(Valid);
-        ASSERT_EQ(Image.Blocks.size(), 13u);
+        ASSERT_EQ(Image.Blocks.size(), 14u);
         Run(5);
     }
     // Writes `bytes` (plain) and loads it.

@@ -74,6 +74,8 @@ const std::vector<std::pair<const char*, size_t>> MACHINE_BLOCKS = {
 const std::vector<std::pair<const char*, size_t>> SOUND_BLOCKS = {
     {"APU", 251}, {"ARE", 17}, {"ARA", 65536}, {"SOU", 1564}};
 const std::vector<std::pair<const char*, size_t>> SA1_BLOCKS = {{"SA1", 32905}, {"SAR", 24}};
+// The bus-cycle SPC700's clocks and TEST register come last, so older readers stop before them.
+const std::vector<std::pair<const char*, size_t>> SMP_BLOCKS = {{"SMP", 18}};
 
 std::vector<std::pair<const char*, size_t>>
 Join(std::initializer_list<std::vector<std::pair<const char*, size_t>>> parts)
@@ -87,9 +89,9 @@ Join(std::initializer_list<std::vector<std::pair<const char*, size_t>>> parts)
 INSTANTIATE_TEST_SUITE_P(
     Groups, FreezeBlockList,
     ::testing::Values(BlockListCase{"SoundOff", 0, 0, MACHINE_BLOCKS},
-                      BlockListCase{"SoundOn", 1, 0, Join({MACHINE_BLOCKS, SOUND_BLOCKS})},
+                      BlockListCase{"SoundOn", 1, 0, Join({MACHINE_BLOCKS, SOUND_BLOCKS, SMP_BLOCKS})},
                       BlockListCase{"Sa1SoundOff", 0, 1, Join({MACHINE_BLOCKS, SA1_BLOCKS})},
-                      BlockListCase{"Sa1SoundOn", 1, 1, Join({MACHINE_BLOCKS, SOUND_BLOCKS, SA1_BLOCKS})}),
+                      BlockListCase{"Sa1SoundOn", 1, 1, Join({MACHINE_BLOCKS, SOUND_BLOCKS, SA1_BLOCKS, SMP_BLOCKS})}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A field set before saving, then found at its packed offset, big-endian, in its block.

@@ -59,7 +59,7 @@ TEST_P(FreezeRoundTrip, SavingTheLoadedPositionGivesTheSameFile)
     const FreezeImage files[3] = {ParseFreeze(ReadStream(paths[0])), ParseFreeze(ReadStream(paths[1])),
                                   ParseFreeze(ReadStream(paths[2]))};
     // Nine blocks, four more with sound, two more on an SA-1 cartridge.
-    ASSERT_EQ(files[0].Blocks.size(), (c.Sound ? 13u : 9u) + (EmuSettings.Sa1 ? 2u : 0u));
+    ASSERT_EQ(files[0].Blocks.size(), (c.Sound ? 14u : 9u) + (EmuSettings.Sa1 ? 2u : 0u));
     for (int round = 1; round < 3; round++) {
         ASSERT_EQ(files[round].Blocks.size(), files[0].Blocks.size());
         for (size_t i = 0; i < files[0].Blocks.size(); i++) {

@@ -15,6 +15,12 @@ constexpr double FRAMES_PER_MS = HEADLESS_SOUND_RATE / 1000.0;
 // from the next block of 256 frames (8 ms) the mixer makes, and the timer's first tick and the
 // sound CPU's clock against the video timing add a little more.
 constexpr double DRIVER_SLACK_MS = 16.0;
+// Timer 0 runs free between the driver's waits, so the first tick a wait counts comes anywhere in
+// its 10 ms period: a wait of n ticks lasts between (n - 1) x 10 and n x 10 ms.
+constexpr double TIMER_TICK_MS = 10.0;
+// Expected value and tolerance of a driver wait of `ms`: from ms - one tick to ms + the slack.
+constexpr double DriverWaitMs(double ms) { return ms + (DRIVER_SLACK_MS - TIMER_TICK_MS) / 2; }
+constexpr double DRIVER_WAIT_TOLERANCE_MS = (DRIVER_SLACK_MS + TIMER_TICK_MS) / 2;
 
 // What the mixer makes of the square's 14336 at envelope height `env` with voice and master
 // volume 127: the voice level is 127 x env / 128, then both volumes scale by /128.
@@ -103,7 +109,7 @@ TEST_F(MixerRom, AdsrNoteFollowsItsRatesAndReleasesAfterKeyOff)
         const Phase phases[] = {
             {"attack", Ms(top - start), 96.0 * 62 / 64, 1.0},
             {"decay", Ms(decayEnd - top), 290.0 * 176 / 619, 1.0},
-            {"key-off after key-on", Ms(keyOff - start), 300.0 + DRIVER_SLACK_MS / 2, DRIVER_SLACK_MS / 2},
+            {"key-off after key-on", Ms(keyOff - start), DriverWaitMs(300.0), DRIVER_WAIT_TOLERANCE_MS},
             {"release", Ms(end - keyOff), 8.0 * 123 / 128, 0.5},
         };
         for (const Phase& p : phases)
@@ -155,12 +161,11 @@ TEST_F(MixerRom, GainRampsFollowTheirRates)
             {"linear increase", Ms(top - start), 64.0 * 62 / 64, 1.0},
             {"linear increase halfway (height 64)", Ms(FirstAtLeast(height, start, SquareHeard(64)) - start),
              64.0 * 31 / 64, 1.0},
-            {"switch to decrease after key-on", Ms(fallFrom - start), 150.0 + DRIVER_SLACK_MS / 2,
-             DRIVER_SLACK_MS / 2},
+            {"switch to decrease after key-on", Ms(fallFrom - start), DriverWaitMs(150.0), DRIVER_WAIT_TOLERANCE_MS},
             {"linear decrease", Ms(end - fallFrom), 80.0 * 62 / 64, 1.0},
             {"exponential decrease to half height", Ms(halved - expFrom), 145.0 * 176 / 619, 1.0},
-            {"switch to exponential after key-on", Ms(expFrom - second), 50.0 + DRIVER_SLACK_MS / 2,
-             DRIVER_SLACK_MS / 2},
+            {"switch to exponential after key-on", Ms(expFrom - second), DriverWaitMs(50.0),
+             DRIVER_WAIT_TOLERANCE_MS},
         };
         for (const Phase& p : phases)
             EXPECT_NEAR(p.measuredMs, p.expectedMs, p.toleranceMs) << p.name << ", channel " << channel;

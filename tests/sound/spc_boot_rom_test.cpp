@@ -13,7 +13,7 @@ TEST_F(SpcBootRomTest, ResetStartsTheIplProgram)
     EXPECT_EQ(SpcRegisters.RegA | SpcRegisters.RegX | SpcRegisters.RegY, 0);
     EXPECT_EQ(KorSpcPackPsw(), 0x00);
     EXPECT_EQ(APU.BootRomMapped, 1);
-    EXPECT_EQ(SpcRam[0xF1], 0x80);
+    EXPECT_EQ(SpcRam[0xF1], 0xB0); // boot ROM mapped, both port pairs cleared, timers stopped
     EXPECT_EQ(SpcCore.SpcRunning, 1);
     EXPECT_EQ(std::memcmp(SpcRam + 0xFFC0, SpcBootRom, 64), 0);
     EXPECT_EQ(std::memcmp(APU.RamUnderBootRom, SpcBootRom, 64), 0);

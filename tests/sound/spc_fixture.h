@@ -1,5 +1,7 @@
 // Shared set-up of the SPC700 tests: a freshly reset sound unit with sound emulation on, small
-// programs poked into sound RAM, and helpers that play the 65c816's side of the ports.
+// programs poked into sound RAM, and helpers that play the 65c816's side of the ports. These run
+// the instruction-level SPC700 (the handheld path, with its idle-loop sleeping and line-rate
+// timers); the bus-cycle SPC700 has its own fixture in smp_bus_test.cpp.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "core/machine.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
+#include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 #include "tests/support/test_support.h"
 
@@ -22,10 +25,12 @@ class SpcFixture : public ::testing::Test {
         EmuSettings.IdleLoopSkip = 1;
         EmuSettings.ApuRamFillByte = 0xFF;
         SpcFlatRam = false;
+        SpcBusCycles = false;
         SpcCore.CycleUnit = SPC_DEFAULT_CYCLE_UNIT;
         CpuDispatch.CpuRunning = 1;
         KorSpcReset();
     }
+    void TearDown() override { SpcBusCycles = true; }
 
     // Puts `bytes` into sound RAM at `address` (straight into RAM, no I/O).
     static void Poke(uint32_t address, std::initializer_list<uint8_t> bytes)
