@@ -58,6 +58,15 @@ TEST_F(C4Window, UnusedRangesReadZero)
     }
 }
 
+// The boards have no battery RAM: $70-$77:$0000-$7FFF read $00 (fullsnes, "CX4 Memory Map").
+TEST_F(C4Window, NoBatteryRamInBanks70To77)
+{
+    for (uint32_t address : {0x700000u, 0x707FFFu, 0x773456u}) {
+        Write(address, 0x5A);
+        EXPECT_EQ(Read(address), 0x00) << std::hex << address;
+    }
+}
+
 // $7F5E holds only the busy bit (bit 6), which a CPU write does not set.
 TEST_F(C4Window, StatusIsOnlyTheBusyBit)
 {
