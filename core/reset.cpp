@@ -91,7 +91,9 @@ void KorReset()
     KorSpcReset();
     KorDsp1Reset();
     KorSA1Init();
-    if (EmuSettings.C4) MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
-    KorC4Reset();
+    if (EmuSettings.C4) {
+        MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
+        KorC4Reset();
+    }
     KorTrace("KorReset END\n");
 }

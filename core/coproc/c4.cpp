@@ -120,7 +120,7 @@ void KorC4Write(uint8_t value, uint16_t address)
 void KorC4Reset()
 {
     std::memset(&C4, 0, sizeof C4);
-    if (MemoryMap.RegisterShadow) SetBusy(false);
+    SetBusy(false);
 }
 
 void KorC4AfterLoad()

@@ -24,7 +24,7 @@ uint8_t KorC4Read(uint16_t address);
 // Stores the byte where the chip has one; writes to $7F47, $7F48 and $7F4F start their operations.
 void KorC4Write(uint8_t value, uint16_t address);
 
-// Power-on state: processor stopped, stack empty.
+// Power-on state of a Cx4 cartridge: processor stopped, stack empty, busy bit clear.
 void KorC4Reset();
 // The chip runs up to the CPU's master cycle `cycle` of the current line.
 void KorC4CatchUp(int32_t cycle);
