@@ -228,6 +228,39 @@ TEST_F(C4Processor, FarJumpsAndCallsUseTheProgramPage)
     EXPECT_EQ(C4.Page, 0x0102u);
 }
 
+// Call nesting to the documented 16 levels: block k (k = 1..15) at words 3k..3k+2 is "call block
+// k+1; add A, A, 1; ret", block 0 the same ending in stop, block 16 "mov A, 0; ret". Sixteen calls
+// go down, sixteen returns come back through sixteen adds: A = 16.
+TEST_F(C4Processor, CallsNestSixteenDeep)
+{
+    for (uint16_t k = 0; k < 16; k++)
+        Place(0, 3 * k, {uint16_t(0x2800 + 3 * (k + 1)), 0x8401, k == 0 ? C4_STOP : uint16_t(0x3C00)});
+    Place(0, 48, {0x6400, 0x3C00});
+    Run(0, 0);
+    EXPECT_EQ(C4.A, 16u);
+    EXPECT_EQ(C4.StackDepth, 0u);
+}
+
+// The start address is ((page x 256) + word) x 2 + the base ($7F49-$7F4B, a LoROM address): with
+// base $038000 (ROM offset 3 x 32 KB = $18000), page 2 and word 3 the first opcode is at
+// $18000 + (512 + 3) x 2 = $18406.
+TEST_F(C4Processor, StartAddressFromBasePageAndWord)
+{
+    MemoryMap.RomImage[0x18406] = 0x42; // mov A, $42
+    MemoryMap.RomImage[0x18407] = 0x64;
+    MemoryMap.RomImage[0x18408] = 0x00; // stop
+    MemoryMap.RomImage[0x18409] = 0xFC;
+    Write(0x7F49, 0x00);
+    Write(0x7F4A, 0x80);
+    Write(0x7F4B, 0x03);
+    Write(0x7F4D, 0x02);
+    Write(0x7F4E, 0x00);
+    Write(0x7F4F, 0x03);
+    KorC4Execute(100);
+    EXPECT_FALSE(C4.Running);
+    EXPECT_EQ(C4.A, 0x42u);
+}
+
 // movb ram_dta.lsb/mid/msb to and from the data RAM, at an operand's index or at ram_ptr + imm.
 TEST_F(C4Processor, DataRamBytesMoveThroughRamData)
 {
