@@ -125,4 +125,27 @@ TEST_F(C4Freeze, FileWithoutTheBlockLoadsIdle)
     EXPECT_EQ(Read(0x7F4F), 0x40);
 }
 
+// A CX4 block of all ones loads into range: flags become 0/1, the stack depth at most 16, the
+// program counter a word of its page, and the processor then runs without reaching outside memory.
+TEST_F(C4Freeze, DamagedBlockLoadsIntoRange)
+{
+    PlaceChecksum();
+    Start(0x0E, 0x40);
+    FreezeImage image = ParseFreeze(Save());
+    FreezeBlock* block = image.Find("CX4");
+    ASSERT_NE(block, nullptr);
+    std::fill(block->Data.begin(), block->Data.end(), 0xFF);
+    const Bytes damaged = image.Build();
+
+    ASSERT_EQ(KorLoadPositionFromMemory(damaged.data(), damaged.size()), 1);
+    EXPECT_EQ(C4.Running, 1);
+    EXPECT_EQ(C4.Negative, 1);
+    EXPECT_LE(C4.StackDepth, 16u);
+    EXPECT_LE(C4.Pc, 0xFFu);
+    EXPECT_LE(C4.A, 0xFFFFFFu);
+    EXPECT_EQ(Read(0x7F5E), 0x40);
+    KorC4Execute(100000);
+    StatusAfter(100000);
+}
+
 } // namespace
