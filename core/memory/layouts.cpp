@@ -116,7 +116,8 @@ BlockEntry SpareAreaEntry() { return Pointer(MemoryMap.SpareArea, -0x6000); }
 void AbsentCx4BatteryRam()
 {
     static uint8_t zeros[32 * KB];
-    for (int bank = 0x70; bank < 0x78; bank++) SetBlocks(bank, 0, 7, Pointer(zeros), 8, false, true);
+    for (int bank = 0x70; bank < 0x78; bank++)
+        SetBlocks(bank, 0, 7, Pointer(zeros), 8, false, true);
 }
 
 void BuildLoRom(const LayoutOptions& options)
