@@ -53,7 +53,8 @@ Region RegionOf(uint16_t address)
 void SetBusy(bool busy) { Window()[C4_STATUS] = busy ? C4_STATUS_BUSY : 0; }
 
 // Copies the given number of bytes from cartridge ROM into the data RAM; bytes aimed past the RAM's
-// end are dropped (the documentation does not say whether the destination wraps).
+// end are dropped and a length of 0 moves nothing (the documentation says neither whether the
+// destination wraps nor what 0 means).
 void RunDma()
 {
     const uint32_t source = KorC4RomOffset(WindowLong(C4_DMA_SOURCE));
