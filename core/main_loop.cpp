@@ -2,6 +2,7 @@
 // taken, one 65c816 instruction runs, the SA-1 gets its turn and, when the cycle counter reaches the
 // next event position, the scan-line event runs. Master cycles count within the current line; the
 // line end takes one line's worth off the counter. An NTSC frame has 263 lines, a PAL frame 313.
+#include "core/coproc/c4.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/coproc/superfx.h"
@@ -30,6 +31,7 @@ void LineEnd()
 {
     CpuState& cpu = CPU;
     if (EmuSettings.SuperFx) KorSuperFxLineSlice();
+    if (EmuSettings.C4) KorC4LineEnd(EmuSettings.CyclesPerLine);
     if (EmuSettings.SoundSync) Platform.AudioPump();
 
     const uint32_t lastLine = KorLastScanLine();

@@ -2,6 +2,7 @@
 // event at H-blank start, then every other chip of the machine and cartridge.
 #include <cstring>
 
+#include "core/coproc/c4.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
@@ -90,6 +91,9 @@ void KorReset()
     KorSpcReset();
     KorDsp1Reset();
     KorSA1Init();
-    if (EmuSettings.C4) MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
+    if (EmuSettings.C4) {
+        MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
+        KorC4Reset();
+    }
     KorTrace("KorReset END\n");
 }

@@ -59,6 +59,7 @@ std::string CartridgeSizeText(uint8_t romSizeByte)
 std::string CartridgeContentsText(uint8_t chipTypeByte)
 {
     if (chipTypeByte == 0) return "ROM only";
+    if (chipTypeByte == 0xF3) return "ROM+Cx4"; // the custom chip byte the Capcom Cx4 carts carry
     const int kind = chipTypeByte & 0x0F;
     std::string text = MemoryKindNames[kind % 3];
     if (kind > 2) text = text + "+" + CoprocessorNames[chipTypeByte >> 4];

@@ -52,7 +52,7 @@ void CopyHeader(MemoryMapRecord& memory, const uint8_t* page)
     memory.RomName[TITLE_BYTES] = 0;
 }
 
-void DetectCoprocessors(const MemoryMapRecord& memory, const uint8_t* title)
+void DetectCoprocessors(const MemoryMapRecord& memory)
 {
     EmuSettingsRecord& s = EmuSettings;
     const int kind = memory.ChipTypeByte & 0x0F;
@@ -61,8 +61,8 @@ void DetectCoprocessors(const MemoryMapRecord& memory, const uint8_t* title)
     s.Sdd1 = s.AssumeSdd1 || (!s.AssumeNoSdd1 && chip == 4);
     if (memory.IsHiRom) return;
     s.SuperFx = s.AssumeSuperFx || (!s.AssumeNoSuperFx && chip == 1);
-    s.C4 = s.AssumeC4 || (chip == 0xF && (StartsWith(title, "MEGAMAN X") || StartsWith(title, "ROCKMAN X")) &&
-                          !s.AssumeNoC4);
+    // Chipset $F3 (custom chip, ROM only) is the Cx4, whatever the title.
+    s.C4 = s.AssumeC4 || (memory.ChipTypeByte == 0xF3 && !s.AssumeNoC4);
 }
 
 MemoryLayout ChooseLoRomLayout(MemoryMapRecord& memory, const uint8_t* title)
@@ -161,7 +161,7 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
     const uint8_t* page = memory.RomImage + (memory.IsHiRom ? HIROM_HEADER_PAGE : LOROM_HEADER_PAGE);
     const uint8_t* title = page + TITLE;
     CopyHeader(memory, page);
-    DetectCoprocessors(memory, title);
+    DetectCoprocessors(memory);
 
     const MemoryLayout layout =
         memory.IsHiRom ? ChooseHiRomLayout(memory, title) : ChooseLoRomLayout(memory, title);

@@ -112,6 +112,14 @@ void PlaceWorkRamBanks()
 
 BlockEntry SpareAreaEntry() { return Pointer(MemoryMap.SpareArea, -0x6000); }
 
+// Cx4 boards carry no battery RAM: $70-$77:$0000-$7FFF read $00 and ignore writes.
+void AbsentCx4BatteryRam()
+{
+    static uint8_t zeros[32 * KB];
+    for (int bank = 0x70; bank < 0x78; bank++)
+        SetBlocks(bank, 0, 7, Pointer(zeros), 8, false, true);
+}
+
 void BuildLoRom(const LayoutOptions& options)
 {
     const BlockEntry blocks67 = options.Dsp1 ? MAP_DSP : options.C4 ? MAP_C4_REGS : SpareAreaEntry();
@@ -125,6 +133,7 @@ void BuildLoRom(const LayoutOptions& options)
     });
     if (options.Dsp1) Dsp1Extras();
     KorPlaceWorkRam();
+    if (options.C4) AbsentCx4BatteryRam();
 }
 
 void BuildHiRom(const LayoutOptions& options)

@@ -18,12 +18,14 @@
 #include <vector>
 #include <zlib.h>
 
+#include "core/coproc/c4_state.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx_state.h"
 #include "core/cpu/cpu.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/freeze_c4.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_smp.h"
@@ -79,6 +81,7 @@ bool KorWriteState(FreezeOutput& out)
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
+    if (EmuSettings.C4) ok = ok && KorWriteFields(out, &C4, C4FieldTable());
     if (EmuSettings.SoundEmulation) ok = ok && KorWriteFields(out, &SmpBus, SmpFieldTable());
     KorSetMute(0);
     return ok;
@@ -96,6 +99,8 @@ struct StagedState {
     std::vector<uint8_t> GsuBlock;
     bool HasSmp = false;
     std::vector<uint8_t> Smp;
+    bool HasC4 = false;
+    std::vector<uint8_t> C4Block;
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -138,6 +143,10 @@ int KorReadState(FreezeInput& in, StagedState& staged)
             staged.HasSmp = more = true;
             if (KorReadFields(in, SmpFieldTable(), staged.Smp) != 1) return STATE_NOT_FREEZE_FILE;
         }
+        if (!staged.HasC4 && in.NextTagIs("CX4")) {
+            staged.HasC4 = more = true;
+            if (KorReadFields(in, C4FieldTable(), staged.C4Block) != 1) return STATE_NOT_FREEZE_FILE;
+        }
     }
     return 1;
 }
@@ -176,6 +185,8 @@ void ApplyCoprocessors(const StagedState& staged)
         ApplyFields(&Gsu, GsuFieldTable(), staged.GsuBlock);
         KorCheckLoadedGsu();
     }
+    // Without the block (an older file) the chip stays as reset: idle.
+    if (staged.HasC4 && EmuSettings.C4) ApplyFields(&C4, C4FieldTable(), staged.C4Block);
 }
 
 void ApplyStagedState(const StagedState& staged)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/coproc/c4.h"
 #include "core/coproc/sdd1.h"
 #include "core/coproc/srtc.h"
 #include "core/cpu/cpu.h"
@@ -105,6 +106,7 @@ void KorApplyLoadedParts(const LoadedParts& parts)
         SpcCore.SpcRunning = 0;
     }
     if (parts.Coprocessors) parts.Coprocessors();
+    if (EmuSettings.C4) KorC4AfterLoad();
 
     KorSoundAfterLoad();
     KorResumeLoadedTiming();

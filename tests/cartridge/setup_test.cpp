@@ -37,6 +37,14 @@ TEST_F(SetupTest, InfoLineDescribesTheCartridge)
     EXPECT_EQ(MemoryMap.BatteryRamMask, 0x1FFF);
 }
 
+// Chipset byte $F3 (fullsnes: "ROM+CustomChip", the Cx4 header of both Cx4 games) names the chip.
+TEST_F(SetupTest, InfoLineNamesTheCx4)
+{
+    SetUpImage(MakeImage(MB, false, HeaderFields{.Title = "ANY TITLE", .ChipType = 0xF3}), false);
+    EXPECT_NE(CartridgeInfoLine.find(", Type: ROM+Cx4, "), std::string::npos) << CartridgeInfoLine;
+    EmuSettings.C4 = 0;
+}
+
 // A 3 MB image sums its first 2 MB and its last megabyte twice.
 TEST_F(SetupTest, ThreeMegabyteChecksumCountsTheLastMegabyteTwice)
 {
@@ -185,8 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChipCase{"Sdd1", HeaderFields{.MapMode = 0x32, .ChipType = 0x43}, false, 0, 0, 0, 1, 0, SPARE},
         ChipCase{"C4", HeaderFields{.Title = "MEGAMAN X2", .ChipType = 0xF3}, false, 0, 0, 0, 0, 1,
                  MAP_C4_REGS},
-        ChipCase{"C4NeedsItsTitle", HeaderFields{.Title = "OTHER GAME", .ChipType = 0xF3}, false, 0, 0, 0, 0,
-                 0, SPARE},
+        // The chipset byte alone names the Cx4, whatever the title.
+        ChipCase{"C4WhateverTheTitle", HeaderFields{.Title = "OTHER GAME", .ChipType = 0xF3}, false, 0, 0, 0,
+                 0, 1, MAP_C4_REGS},
+        ChipCase{"C4NotOnHiRom", HeaderFields{.MapMode = 0x21, .ChipType = 0xF3}, true, 0, 0, 0, 0, 0,
+                 MAP_UNMAPPED},
         ChipCase{"TitleLayoutDropsDsp1", HeaderFields{.Title = "DERBY STALLION 96", .ChipType = 0x03}, false,
                  0, 0, 0, 0, 0, MAP_UNMAPPED}),
     [](const auto& info) { return info.param.Name; });

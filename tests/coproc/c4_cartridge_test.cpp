@@ -1,0 +1,79 @@
+// Our Cx4 cartridge (tests/roms/cx4_loop.s): chipset byte $F3 under a title no Capcom game has.
+// The header alone names the chip; the 65c816 runs the chip's RAM checksum over and over, polling
+// the busy bit, and every result is the hand-worked $03FC00. A position saved while the chip runs
+// goes on exactly as the machine it was taken from.
+#include <string>
+
+#include "core/memory/cartridge.h"
+#include "core/persist/freeze.h"
+#include "tests/coproc/c4_fixture.h"
+#include "tests/persist/freeze_fixture.h"
+
+namespace {
+
+bool LoadCx4Cartridge()
+{
+    const std::string rom = TestRomPath("cx4_loop");
+    if (!FileExists(rom)) return false;
+    StartCoreForTest();
+    return KorLoadCartridge(rom.c_str()) != 0;
+}
+
+void RunCx4Frames(int frames)
+{
+    for (int f = 0; f < frames; f++)
+        KorEmulateFrame();
+}
+
+uint32_t Cx4WorkRamWord(uint32_t at) { return MemoryMap.WorkRam[at] | MemoryMap.WorkRam[at + 1] << 8; }
+
+class C4Cartridge : public ::testing::Test {
+  protected:
+    void TearDown() override
+    {
+        KorC4Reset();
+        EmuSettings.C4 = 0;
+    }
+};
+
+TEST_F(C4Cartridge, HeaderNamesTheChip)
+{
+    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    EXPECT_EQ(EmuSettings.C4, 1);
+    EXPECT_NE(CartridgeInfoLine.find("Type: ROM+Cx4,"), std::string::npos) << CartridgeInfoLine;
+    EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0x006000)], MAP_C4_REGS);
+}
+
+TEST_F(C4Cartridge, ChecksumRunsRepeatWithTheHandWorkedSum)
+{
+    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    RunCx4Frames(10);
+    // About 18,400 chip instructions a run against 357,000 master cycles a frame: tens of runs.
+    EXPECT_GT(Cx4WorkRamWord(0), 50u);
+    EXPECT_EQ(Cx4WorkRamWord(2), 0u) << "runs with a wrong sum";
+}
+
+TEST_F(C4Cartridge, PositionSavedWhileTheChipRunsGoesOnTheSame)
+{
+    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    RunCx4Frames(3);
+    ASSERT_TRUE(C4.Running) << "the frame should end while a run is under way";
+    Bytes image(KorSavePositionToMemory(nullptr, 0));
+    ASSERT_EQ(KorSavePositionToMemory(image.data(), image.size()), image.size());
+
+    RunCx4Frames(5);
+    const MachineSnapshot first = TakeSnapshot();
+    const Bytes firstWindow(MemoryMap.RegisterShadow + 0x6000, MemoryMap.RegisterShadow + 0x8000);
+    const uint32_t firstA = C4.A, firstPc = C4.Pc;
+
+    ASSERT_EQ(KorLoadPositionFromMemory(image.data(), image.size()), 1);
+    EXPECT_TRUE(C4.Running);
+    RunCx4Frames(5);
+    ExpectSameMachine(TakeSnapshot(), first);
+    EXPECT_TRUE(Bytes(MemoryMap.RegisterShadow + 0x6000, MemoryMap.RegisterShadow + 0x8000) == firstWindow);
+    EXPECT_EQ(C4.A, firstA);
+    EXPECT_EQ(C4.Pc, firstPc);
+    EXPECT_EQ(Cx4WorkRamWord(2), 0u);
+}
+
+} // namespace
