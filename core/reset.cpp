@@ -2,6 +2,7 @@
 // event at H-blank start, then every other chip of the machine and cartridge.
 #include <cstring>
 
+#include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
@@ -89,6 +90,7 @@ void KorReset()
     KorClearDmaChannels();
     KorSpcReset();
     KorDsp1Reset();
+    KorResetCartridgeChips();
     KorSA1Init();
     if (EmuSettings.C4) MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
     KorTrace("KorReset END\n");

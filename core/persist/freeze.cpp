@@ -24,6 +24,7 @@
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/freeze_cart_chips.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_stream.h"
@@ -77,6 +78,7 @@ bool KorWriteState(FreezeOutput& out)
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
+    ok = ok && KorWriteCartChipBlocks(out);
     KorSetMute(0);
     return ok;
 }
@@ -91,6 +93,7 @@ struct StagedState {
     std::vector<uint8_t> Sa1, Sa1Regs;
     bool HasGsu = false;
     std::vector<uint8_t> GsuBlock;
+    CartChipStaged CartChips; // the NEC DSP and MSU-1 blocks
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -126,6 +129,7 @@ int KorReadState(FreezeInput& in, StagedState& staged)
         staged.HasGsu = true;
         if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
     }
+    if (!KorReadCartChipBlocks(in, staged.CartChips)) return STATE_NOT_FREEZE_FILE;
     return 1;
 }
 
@@ -161,6 +165,7 @@ void ApplyCoprocessors(const StagedState& staged)
         ApplyFields(&Gsu, GsuFieldTable(), staged.GsuBlock);
         KorCheckLoadedGsu();
     }
+    KorApplyCartChipBlocks(staged.CartChips);
 }
 
 void ApplyStagedState(const StagedState& staged)
