@@ -223,7 +223,7 @@ std::string KorCartridgeTypeText(uint8_t chipTypeByte)
 
 void KorResetCartridgeChips()
 {
-    if (NecChip.Active) {
+    if (CartChips.NecFromFirmware) {
         KorNecReset();
         KorSyncNecClock();
     }
@@ -241,7 +241,7 @@ uint8_t KorCartChipRead(uint32_t address)
 {
     const auto offset = static_cast<uint16_t>(address);
     if (CartChips.Obc1) return KorObc1Read(offset);
-    if (!NecChip.Active) return KorDsp1GetByte(offset);
+    if (!CartChips.NecFromFirmware) return KorDsp1GetByte(offset);
     if (CartChips.St01x) {
         if (((address >> 16) & 0x7F) >= 0x68) {
             CatchUp(false);
@@ -259,7 +259,7 @@ bool KorCartChipWrite(uint8_t value, uint32_t address)
 {
     const auto offset = static_cast<uint16_t>(address);
     if (CartChips.Obc1) return KorObc1Write(value, offset);
-    if (!NecChip.Active) {
+    if (!CartChips.NecFromFirmware) {
         KorDsp1SetByte(value, offset);
         return false;
     }

@@ -96,7 +96,7 @@ const FieldTable& Msu1FieldTable()
 bool KorWriteCartChipBlocks(FreezeOutput& out)
 {
     bool ok = true;
-    if (NecChip.Active) ok = ok && KorWriteFields(out, &NecChip.Regs, NecFieldTable());
+    if (CartChips.NecFromFirmware) ok = ok && KorWriteFields(out, &NecChip.Regs, NecFieldTable());
     if (KorMsu1Present()) ok = ok && KorWriteFields(out, &Msu1, Msu1FieldTable());
     return ok;
 }
@@ -116,7 +116,7 @@ bool KorReadCartChipBlocks(FreezeInput& in, CartChipStaged& staged)
 
 void KorApplyCartChipBlocks(const CartChipStaged& staged)
 {
-    if (NecChip.Active) {
+    if (CartChips.NecFromFirmware) {
         if (staged.HasNec) ApplyBlock(&NecChip.Regs, NecFieldTable(), staged.Nec);
         CheckLoadedNec();
         KorSyncNecClock();

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The chip stays installed between tests of this file only.
+class NecProgramTest : public ::testing::Test {
+  protected:
+    void TearDown() override { KorNecDeactivate(); }
+};
+
 // SRC and DST field numbers.
 enum NecSrc : uint32_t {
     S_TRB = 0,
@@ -84,7 +90,7 @@ struct FlagsSeen {
 };
 FlagsSeen Seen(const NecFlags& f) { return {f.S0, f.S1, f.C, f.Z, f.Ov0, f.Ov1}; }
 
-TEST(NecAlu, EachOperationGivesItsResultAndFlags)
+TEST_F(NecProgramTest, AluEachOperationGivesItsResultAndFlags)
 {
     struct Case {
         const char* name;
@@ -138,7 +144,7 @@ TEST(NecAlu, EachOperationGivesItsResultAndFlags)
     }
 }
 
-TEST(NecAlu, CarryFormsTakeTheOtherAccumulatorsCarry)
+TEST_F(NecProgramTest, AluCarryFormsTakeTheOtherAccumulatorsCarry)
 {
     // B = $FFFF + 1 -> 0 with carry: CB = 1. Then A = 1 + 1 + CB = 3, and the SBB on A:
     // 5 - 1 - CB = 3 without borrow. RCL1 of $4000 with CB = 1: $8001.
@@ -152,7 +158,7 @@ TEST(NecAlu, CarryFormsTakeTheOtherAccumulatorsCarry)
     EXPECT_EQ(r.A, 0x8001);
 }
 
-TEST(NecAlu, OverflowCountAndSaturation)
+TEST_F(NecProgramTest, AluOverflowCountAndSaturation)
 {
     // The documented way to add three values: XOR A,A clears OV1. $7000 + $2000 overflows upwards
     // (OV1 = 1, S1 = 1); + $A000 (-$6000) overflows downwards ($9000 + $A000 = $13000 -> $3000,
@@ -175,7 +181,7 @@ TEST(NecAlu, OverflowCountAndSaturation)
     EXPECT_EQ(NecChip.Regs.B, 0x8000);
 }
 
-TEST(NecAlu, MultiplierGivesKTimesLTimesTwo)
+TEST_F(NecProgramTest, AluMultiplierGivesKTimesLTimesTwo)
 {
     struct Case {
         uint16_t k, l, high, low;
@@ -194,7 +200,7 @@ TEST(NecAlu, MultiplierGivesKTimesLTimesTwo)
     }
 }
 
-TEST(NecMemory, DataRomRamAndPointerSteps)
+TEST_F(NecProgramTest, MemoryDataRomRamAndPointerSteps)
 {
     const std::vector<uint16_t> dataRom = {0x1111, 0x2222, 0x3333};
     // RP = 2: RO reads $3333 and RPDEC leaves RP = 1, so the next RO reads $2222. KLR: K = the
@@ -229,7 +235,7 @@ TEST(NecMemory, DataRomRamAndPointerSteps)
     EXPECT_EQ(NecChip.Regs.K, 0x0777);
 }
 
-TEST(NecJumps, ConditionsCallsAndReturns)
+TEST_F(NecProgramTest, JumpsConditionsCallsAndReturns)
 {
     struct Case {
         const char* name;
@@ -276,7 +282,7 @@ TEST(NecJumps, ConditionsCallsAndReturns)
     EXPECT_EQ(NecChip.Regs.StackDepth, 0);
 }
 
-TEST(NecJumps, WideModelReachesPastTheFirst2KWords)
+TEST_F(NecProgramTest, JumpsWideModelReachesPastTheFirst2KWords)
 {
     // The uPD96050's JP bits 1-0 are NA bits 12-11: JMP $1800 lands past the uPD77C25's range;
     // $101 sets PC bit 13.
@@ -293,7 +299,7 @@ TEST(NecJumps, WideModelReachesPastTheFirst2KWords)
     EXPECT_EQ(NecChip.Regs.Pc, 0x2006);
 }
 
-TEST(NecPorts, StatusAndDataAsThe65c816SeesThem)
+TEST_F(NecProgramTest, PortsStatusAndDataAsThe65c816SeesThem)
 {
     // 0: DR = $1234 (RQM = 1); 1: wait while RQM; 2: A = DR (RQM = 1 again); 3: wait; 4: B = DR.
     std::vector<uint32_t> program = {Ld(0x1234, D_DR), Jp(JRQM, 1),     Move(S_DR, D_A),
@@ -320,7 +326,7 @@ TEST(NecPorts, StatusAndDataAsThe65c816SeesThem)
     EXPECT_EQ(NecChip.Regs.Pc, 5);
 }
 
-TEST(NecPorts, EightBitModeAndUserFlags)
+TEST_F(NecProgramTest, PortsEightBitModeAndUserFlags)
 {
     // SR = DRC | USF1 | USF0 ($6400); DR = $0077. One byte moves the whole value: the 65c816 reads
     // $77 and RQM drops; its write of $5A lands in DR's low byte.
@@ -341,7 +347,7 @@ TEST(NecPorts, EightBitModeAndUserFlags)
     EXPECT_EQ(KorNecReadStatus(), 0x64);
 }
 
-TEST(NecReset, ResetPinClearsWhatTheDatasheetSays)
+TEST_F(NecProgramTest, ResetResetPinClearsWhatTheDatasheetSays)
 {
     // PC = 0, flags and SR cleared, RP = $3FF; RAM and the other registers kept.
     RunProgram({Ld(0x6000, D_SR), Ld(0x10, D_DP), Ld(0xAAAA, D_TR), Move(S_TR, D_MEM), Ld(0xFFFF, D_A),
