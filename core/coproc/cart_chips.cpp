@@ -170,13 +170,18 @@ void CatchUp(bool untilWait)
 
 } // namespace
 
-bool KorFindCartridgeChips(MemoryMapRecord& memory)
+void KorForgetCartridgeChips()
 {
-    CartChipsRecord& chips = CartChips;
-    chips = CartChipsRecord{};
+    CartChips = CartChipsRecord{};
     CartridgeLoadProblem.clear();
     KorNecDeactivate();
     KorMsu1Close();
+}
+
+bool KorFindCartridgeChips(MemoryMapRecord& memory)
+{
+    KorForgetCartridgeChips();
+    CartChipsRecord& chips = CartChips;
     chips.Obc1 = !memory.IsHiRom && memory.ChipTypeByte == 0x25;
     chips.Program = FindNecProgram(memory);
     chips.St01x = chips.Program == NecProgram::St010 || chips.Program == NecProgram::St011;

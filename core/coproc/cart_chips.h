@@ -26,6 +26,8 @@ extern std::string CartridgeLoadProblem;
 // shell's hooks and opens the MSU-1's data file. False when the cartridge cannot run: a NEC chip
 // without its program file and without a high-level version (CartridgeLoadProblem says which file).
 bool KorFindCartridgeChips(MemoryMapRecord& memory);
+// No chip of this file in use (the state before any cartridge).
+void KorForgetCartridgeChips();
 // After the layout: the extra port banks of the DSP-2/3 and ST010/ST011, the OBC1's window.
 void KorMapCartridgeChips(const MemoryMapRecord& memory);
 // The "Type:" text of the info line: the header's kind with the chip's own name.

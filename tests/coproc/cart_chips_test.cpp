@@ -124,6 +124,7 @@ class CartChipBoards : public ::testing::Test {
     }
     void TearDown() override
     {
+        KorForgetCartridgeChips(); // other tests build layouts without the loader
         if (HadDataHome)
             setenv("XDG_DATA_HOME", OldDataHome.c_str(), 1);
         else
@@ -299,6 +300,9 @@ TEST_F(CartChipBoards, Obc1BuildsTheSpriteTable)
     ASSERT_EQ(KorLoadCartridge(rom.c_str()), 1);
     auto write = [](uint32_t address, uint8_t value) { KorWriteByte(value, address, CPU); };
     auto read = [](uint32_t address) { return KorReadByte(address, CPU); };
+    // Battery RAM holds what earlier runs left: the bytes of the upper bits start cleared.
+    write(0x7E01, 0x00);
+    write(0x7A1F, 0x00);
     // $7FF5 bit 0 = 0: the table at $7C00. Sprite 5: bytes at $7C00 + 5 x 4 = $7C14-$7C17.
     write(0x7FF5, 0x00);
     write(0x7FF6, 5);

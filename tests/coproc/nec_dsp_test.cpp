@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/coproc/cart_chips.h"
 #include "core/coproc/nec_dsp.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // The chip stays installed between tests of this file only.
 class NecProgramTest : public ::testing::Test {
   protected:
-    void TearDown() override { KorNecDeactivate(); }
+    void TearDown() override { KorForgetCartridgeChips(); }
 };
 
 // SRC and DST field numbers.
