@@ -38,14 +38,14 @@ struct Msu1Media {
     // Frames read ahead from the track: [ChunkStart, ChunkStart + ChunkCount).
     int16_t Chunk[CHUNK_FRAMES * 2] = {};
     uint32_t ChunkStart = 0, ChunkCount = 0;
-    uint32_t PhaseFraction = 0; // 16.16 part of a frame between PositionFrames and the next
 };
 Msu1Media Media;
 
 void StopTrack()
 {
     Media.Track.reset();
-    Media.TrackFrames = Media.LoopFrame = Media.ChunkCount = Media.PhaseFraction = 0;
+    Media.TrackFrames = Media.LoopFrame = Media.ChunkCount = 0;
+    Msu1.PositionFraction = 0;
     Msu1.Playing = 0;
 }
 
@@ -58,6 +58,7 @@ uint32_t ReadLittle32(const uint8_t* bytes)
 void LoadTrack(bool keepPosition)
 {
     const uint32_t position = Msu1.PositionFrames;
+    const uint32_t fraction = Msu1.PositionFraction;
     StopTrack();
     Msu1.TrackMissing = 1;
     Msu1.PositionFrames = 0;
@@ -81,7 +82,10 @@ void LoadTrack(bool keepPosition)
     Media.LoopFrame = ReadLittle32(header + 4);
     Media.Track = std::move(file);
     Msu1.TrackMissing = 0;
-    if (keepPosition) Msu1.PositionFrames = std::min(position, Media.TrackFrames);
+    if (keepPosition && position < Media.TrackFrames) {
+        Msu1.PositionFrames = position;
+        Msu1.PositionFraction = fraction & 0xFFFF;
+    }
 }
 
 // The frame at `frame` (within the track), reading the next chunk when needed.
@@ -186,11 +190,11 @@ void KorMsu1Restore()
     const uint8_t playing = Msu1.Playing;
     const uint8_t repeat = Msu1.Repeat;
     const uint8_t missing = Msu1.TrackMissing;
-    StopTrack();
     if (!missing && KorMsu1Present()) {
         LoadTrack(true);
         Msu1.Playing = Media.Track ? playing : 0;
     } else {
+        StopTrack();
         Msu1.TrackMissing = missing;
         Msu1.PositionFrames = 0;
     }
@@ -214,7 +218,7 @@ void KorMsu1MixInto(uint8_t* out, int values, bool bits16, bool stereo, int32_t 
         }
         const int16_t here[2] = {a[0], a[1]};
         const int16_t* b = hasNext ? FrameAt(next) : here;
-        const int32_t f = static_cast<int32_t>(Media.PhaseFraction);
+        const int32_t f = static_cast<int32_t>(Msu1.PositionFraction);
         int32_t left = here[0] + static_cast<int32_t>((int64_t{(b ? b[0] : here[0]) - here[0]} * f) >> 16);
         int32_t right = here[1] + static_cast<int32_t>((int64_t{(b ? b[1] : here[1]) - here[1]} * f) >> 16);
         left = left * volume / 255;
@@ -245,14 +249,14 @@ void KorMsu1MixInto(uint8_t* out, int values, bool bits16, bool stereo, int32_t 
                 add8(out[i], (left + right) / 2);
             }
         }
-        Media.PhaseFraction += step;
-        while (Media.PhaseFraction >= 0x10000) {
-            Media.PhaseFraction -= 0x10000;
+        Msu1.PositionFraction += step;
+        while (Msu1.PositionFraction >= 0x10000) {
+            Msu1.PositionFraction -= 0x10000;
             if (!NextFrame(Msu1.PositionFrames)) {
                 // The end of a track that does not repeat: it stays loaded, ready to play again.
                 Msu1.PositionFrames = 0;
                 Msu1.Playing = 0;
-                Media.PhaseFraction = 0;
+                Msu1.PositionFraction = 0;
                 return;
             }
         }

@@ -8,13 +8,14 @@
 
 // What a freeze file carries (the open files are found again by name).
 struct Msu1Registers {
-    uint32_t DataOffset;     // the next byte of the data port
-    uint32_t SeekLatch;      // $2000-$2003 as written
-    uint16_t Track;          // $2004/$2005
-    uint8_t Volume;          // $2006
-    uint8_t Playing, Repeat; // $2007 bits 0 and 1
-    uint8_t TrackMissing;    // the status's error bit
-    uint32_t PositionFrames; // within the track's samples (after its 8-byte header)
+    uint32_t DataOffset;       // the next byte of the data port
+    uint32_t SeekLatch;        // $2000-$2003 as written
+    uint16_t Track;            // $2004/$2005
+    uint8_t Volume;            // $2006
+    uint8_t Playing, Repeat;   // $2007 bits 0 and 1
+    uint8_t TrackMissing;      // the status's error bit
+    uint32_t PositionFrames;   // within the track's samples (after its 8-byte header)
+    uint32_t PositionFraction; // 16.16 part of a frame between PositionFrames and the next
 };
 extern Msu1Registers Msu1;
 

@@ -49,7 +49,8 @@ FieldTable MakeMsuTable()
         .MSU_FIELD(Playing, 1, FIELD_SCALAR, 1)
         .MSU_FIELD(Repeat, 1, FIELD_SCALAR, 1)
         .MSU_FIELD(TrackMissing, 1, FIELD_SCALAR, 1)
-        .MSU_FIELD(PositionFrames, 4, FIELD_SCALAR, 4);
+        .MSU_FIELD(PositionFrames, 4, FIELD_SCALAR, 4)
+        .MSU_FIELD(PositionFraction, 4, FIELD_SCALAR, 4);
     FieldTable table{"MSU", list.Fields, 0};
     table.DeclaredBytes = KorPackedBytes(table);
     return table;
