@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,6 +126,8 @@ class CartChipBoards : public ::testing::Test {
     void TearDown() override
     {
         KorForgetCartridgeChips(); // other tests build layouts without the loader
+        // The runner fills battery RAM; later tests of this program expect it as the process began.
+        std::memset(MemoryMap.BatteryRam, 0, BATTERY_RAM_BYTES);
         if (HadDataHome)
             setenv("XDG_DATA_HOME", OldDataHome.c_str(), 1);
         else

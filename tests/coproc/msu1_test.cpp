@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/msu1.h"
 #include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
 #include "core/persist/freeze.h"
 #include "core/sound/mixer.h"
 #include "shell/cart_media_files.h"
@@ -83,6 +85,8 @@ class Msu1Cartridge : public ::testing::Test {
     void TearDown() override
     {
         KorForgetCartridgeChips();
+        // The runner fills battery RAM; later tests of this program expect it as the process began.
+        std::memset(MemoryMap.BatteryRam, 0, BATTERY_RAM_BYTES);
         fs::remove_all(Folder);
     }
     // Runs 60 frames; the left and right channels of the WAV and the work RAM dump.
