@@ -7,6 +7,7 @@
 
 namespace {
 
+
 struct PlotCase {
     const char* Name;
     uint8_t ScreenMode; // SCMR colour mode and height bits
