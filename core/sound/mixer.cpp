@@ -133,9 +133,11 @@ void KorFillSoundBuffer(uint8_t* buffer, int values, int offset)
         const int pass = values < MIX_MAX_VALUES ? values : MIX_MAX_VALUES;
         FillPass(buffer, pass, offset);
         // MSU-1 (cartridge audio): its track is added to the finished output.
-        if (!MixerState.Muted && Msu1.Playing)
-            KorMsu1MixInto(buffer + (MixerState.Bits16 ? (offset / 2) * 2 : offset), pass, MixerState.Bits16 != 0,
-                           MixerState.StereoOut != 0, MixerState.PlaybackRate);
+        if (!MixerState.Muted && Msu1.Playing) {
+            uint8_t* finished = buffer + (MixerState.Bits16 ? (offset / 2) * 2 : offset);
+            const bool bits16 = MixerState.Bits16 != 0;
+            KorMsu1MixInto(finished, pass, bits16, MixerState.StereoOut != 0, MixerState.PlaybackRate);
+        }
         values -= pass;
         offset += pass * bytesPerValue;
     }

@@ -179,7 +179,8 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 
     if (!KorLoadCartridge(options.RomPath.c_str())) {
         std::fprintf(err, "wrenplayer: cannot load the cartridge %s\n", options.RomPath.c_str());
-        if (!CartridgeLoadProblem.empty()) std::fprintf(err, "wrenplayer: %s\n", CartridgeLoadProblem.c_str());
+        if (!CartridgeLoadProblem.empty())
+            std::fprintf(err, "wrenplayer: %s\n", CartridgeLoadProblem.c_str());
         return HEADLESS_NOT_LOADED;
     }
     // As "Load ROM" does; the headless runner never writes the file back, so test material beside
