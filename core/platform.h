@@ -42,6 +42,8 @@ enum NotifyCode : int {
     MESSAGE_NEWER_FREEZE_VERSION = 14,  // a freeze file of a later version
     MESSAGE_OTHER_CARTRIDGES_FILE = 19, // a freeze file saved with another cartridge
     MESSAGE_HEADER_GUESSED = 20,        // an unannounced copier header was dropped
+    MESSAGE_MSU1_TRACK_REFUSED = 40,    // an MSU-1 audio track without its "MSU1" header
+    MESSAGE_FIRMWARE_MISSING = 41,      // a coprocessor's program file is missing
 };
 
 void KorNotify(int kind, int code, const char* text);

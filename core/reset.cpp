@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/coproc/c4.h"
+#include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
@@ -90,6 +91,7 @@ void KorReset()
     KorClearDmaChannels();
     KorSpcReset();
     KorDsp1Reset();
+    KorResetCartridgeChips();
     KorSA1Init();
     if (EmuSettings.C4) {
         MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;

@@ -8,6 +8,7 @@
 #include "core/picture/render_target.h"
 #include "core/picture/renderer.h"
 #include "core/sound/mixer.h"
+#include "shell/cart_media_files.h"
 #include "shell/shell_hooks.h"
 
 namespace {
@@ -35,4 +36,5 @@ void BindShellToCore()
     ShellCore.SetPlaybackRate = SetPlaybackRate;
     ShellCore.SetRenderTarget = KorSetRenderTarget;
     ShellCore.EmulateFrame = KorEmulateFrame;
+    InstallCartMediaFiles();
 }

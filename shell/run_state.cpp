@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "core/coproc/cart_chips.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/side_files.h"
 #include "core/settings.h"
@@ -234,6 +235,8 @@ void CompleteLoadRom(const std::string& path)
         ShellCore.LoadBatteryRam(BuildSiblingPath(".srm").c_str());
     } else {
         ShellCore.Reset();
+        // A cartridge chip without its program file: say which file it needs.
+        if (!CartridgeLoadProblem.empty()) ShellPlatform.ShowNote(CartridgeLoadProblem.c_str());
     }
     LoadSettings();
     if (CartridgeLoaded) {

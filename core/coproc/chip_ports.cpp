@@ -2,6 +2,7 @@
 // register block (writes up to $23FE). Without a SuperFX its range reads $30.
 #include "core/coproc/chip_ports.h"
 
+#include "core/coproc/msu1.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx.h"
@@ -9,6 +10,7 @@
 
 int KorReadChipPort(uint16_t address)
 {
+    if (address < 0x2100) return address <= 0x2007 && KorMsu1Present() ? KorMsu1Read(address) : -1;
     if (EmuSettings.Sa1) return KorSA1ReadRegister(address);
     if (address >= 0x3000 && address <= 0x32FF)
         return EmuSettings.SuperFx ? KorSuperFxReadRegister(address) : 0x30;
@@ -18,6 +20,11 @@ int KorReadChipPort(uint16_t address)
 
 bool KorWriteChipPort(uint8_t value, uint16_t address)
 {
+    if (address < 0x2100) {
+        if (address > 0x2007 || !KorMsu1Present()) return false;
+        KorMsu1Write(value, address);
+        return true;
+    }
     if (EmuSettings.Sa1) {
         if (address > 0x23FE) return false;
         KorSA1WriteRegister(value, address);

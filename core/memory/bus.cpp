@@ -1,6 +1,7 @@
 // The slow path of the bus: blocks that name a device instead of holding a host pointer. The fast
 // pointer path is inline in memory_map.h.
 #include "core/coproc/c4.h"
+#include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/io/cpu_registers.h"
@@ -37,7 +38,7 @@ uint8_t ReadDevice(BlockEntry type, uint32_t address)
     switch (type) {
     case MAP_PPU: return KorReadPpu(offset);
     case MAP_CPU: return KorReadCpuReg(offset);
-    case MAP_DSP: return KorDsp1GetByte(offset);
+    case MAP_DSP: return KorCartChipRead(address);
     case MAP_LOROM_SRAM:
     case MAP_SA1RAM: return MemoryMap.BatteryRam[address & MemoryMap.BatteryRamMask];
     case MAP_HIROM_SRAM: return MemoryMap.BatteryRam[HiRomSramOffset(address)];
@@ -54,7 +55,7 @@ bool WriteDevice(BlockEntry type, uint8_t value, uint32_t address)
     switch (type) {
     case MAP_PPU: KorWritePpu(value, offset); return false;
     case MAP_CPU: KorWriteCpuReg(value, offset); return false;
-    case MAP_DSP: KorDsp1SetByte(value, offset); return false;
+    case MAP_DSP: return KorCartChipWrite(value, address);
     case MAP_LOROM_SRAM:
         if (!MemoryMap.BatteryRamMask) return false;
         MemoryMap.BatteryRam[address & MemoryMap.BatteryRamMask] = value;

@@ -16,7 +16,7 @@ int KorLoadCartridge(const char* fileName)
     int extendedHiRomInterleaved = 0;
     if (!KorPrepareCartridgeImage(MemoryMap, fileName, &extendedHiRomInterleaved)) return 0;
     KorSdd1ClearPointers();
-    KorSetupCartridge(MemoryMap, extendedHiRomInterleaved);
+    if (!KorSetupCartridge(MemoryMap, extendedHiRomInterleaved)) return 0;
     ReadCheatFile(BuildSiblingPath(".cht").c_str());
     KorReset();
     // After the reset: it refills work RAM and clears the registers, which would undo every cheat

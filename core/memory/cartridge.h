@@ -10,7 +10,8 @@ int KorLoadCartridge(const char* fileName);
 // patch, chooses LoROM or HiROM and puts interleaved dumps in order. 1 on success; the flag tells
 // whether an interleaved extended HiROM image was put in order.
 int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int* extendedHiRomInterleaved);
-// Header interpretation and map building.
+// Header interpretation and map building; 0 when a chip of the cartridge cannot run (its program
+// file is missing: CartridgeLoadProblem says which).
 int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved);
 // The loader's second guess at the image order: a SuperFX cartridge whose main CPU runs a BRK was
 // read in the wrong order, and its image is taken once more as GD24-interleaved.

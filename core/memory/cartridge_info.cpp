@@ -1,4 +1,5 @@
 #include "core/memory/cartridge_info.h"
+#include "core/coproc/cart_chips.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,7 +82,7 @@ std::string BuildCartridgeInfoLine(const MemoryMapRecord& memory, bool checksumG
                   "\"%s\" [%s] %s, %s, Type: %s, Mode: %s, TV: %s, S-RAM: %s, ROMId: %s Company: %2.2s",
                   memory.RomName, checksumGood ? "checksum ok" : "bad checksum",
                   memory.IsHiRom ? "HiROM" : "LoROM", CartridgeSizeText(memory.RomSizeByte).c_str(),
-                  CartridgeContentsText(memory.ChipTypeByte).c_str(), mode, pal ? "PAL" : "NTSC",
+                  KorCartridgeTypeText(memory.ChipTypeByte).c_str(), mode, pal ? "PAL" : "NTSC",
                   CartridgeBatteryRamText(memory).c_str(), memory.RomId, memory.MakerCode);
     return line;
 }

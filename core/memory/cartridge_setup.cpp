@@ -2,6 +2,7 @@
 // the memory layout, checks the checksum, chooses PAL or NTSC timing and describes the cartridge.
 #include <cstring>
 
+#include "core/coproc/cart_chips.h"
 #include "core/coproc/superfx.h"
 #include "core/machine.h"
 #include "core/memory/cartridge.h"
@@ -162,6 +163,10 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
     const uint8_t* title = page + TITLE;
     CopyHeader(memory, page);
     DetectCoprocessors(memory);
+    if (!KorFindCartridgeChips(memory)) {
+        KorNotify(NOTIFY_ERROR, MESSAGE_FIRMWARE_MISSING, CartridgeLoadProblem.c_str());
+        return 0;
+    }
 
     const MemoryLayout layout =
         memory.IsHiRom ? ChooseHiRomLayout(memory, title) : ChooseLoRomLayout(memory, title);
@@ -170,6 +175,7 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
     options.C4 = s.C4;
     options.Deinterleaved = extendedHiRomInterleaved != 0;
     KorBuildLayout(layout, options);
+    KorMapCartridgeChips(memory);
 
     const bool checksumGood = CartridgeChecksumIsGood(memory);
     ChooseTiming(memory, page[COUNTRY]);

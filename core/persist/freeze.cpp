@@ -26,6 +26,7 @@
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze_c4.h"
+#include "core/persist/freeze_cart_chips.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_smp.h"
@@ -82,6 +83,7 @@ bool KorWriteState(FreezeOutput& out)
     }
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
     if (EmuSettings.C4) ok = ok && KorWriteFields(out, &C4, C4FieldTable());
+    ok = ok && KorWriteCartChipBlocks(out);
     if (EmuSettings.SoundEmulation) ok = ok && KorWriteFields(out, &SmpBus, SmpFieldTable());
     KorSetMute(0);
     return ok;
@@ -101,6 +103,7 @@ struct StagedState {
     std::vector<uint8_t> Smp;
     bool HasC4 = false;
     std::vector<uint8_t> C4Block;
+    CartChipStaged CartChips; // the NEC DSP and MSU-1 blocks
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -147,6 +150,9 @@ int KorReadState(FreezeInput& in, StagedState& staged)
             staged.HasC4 = more = true;
             if (KorReadFields(in, C4FieldTable(), staged.C4Block) != 1) return STATE_NOT_FREEZE_FILE;
         }
+        const bool hadNec = staged.CartChips.HasNec, hadMsu = staged.CartChips.HasMsu;
+        if (!KorReadCartChipBlocks(in, staged.CartChips)) return STATE_NOT_FREEZE_FILE;
+        more = more || hadNec != staged.CartChips.HasNec || hadMsu != staged.CartChips.HasMsu;
     }
     return 1;
 }
@@ -187,6 +193,7 @@ void ApplyCoprocessors(const StagedState& staged)
     }
     // Without the block (an older file) the chip stays as reset: idle.
     if (staged.HasC4 && EmuSettings.C4) ApplyFields(&C4, C4FieldTable(), staged.C4Block);
+    KorApplyCartChipBlocks(staged.CartChips);
 }
 
 void ApplyStagedState(const StagedState& staged)

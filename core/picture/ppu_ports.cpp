@@ -137,8 +137,7 @@ void WriteWorkRamPort(uint8_t value, uint16_t address)
 
 uint8_t KorReadPpu(uint16_t address)
 {
-    if (address < 0x2100) return 0;
-    if (address <= 0x21FF) return ReadRegister21(address);
+    if (address <= 0x21FF && address >= 0x2100) return ReadRegister21(address);
     const int chip = KorReadChipPort(address);
     return chip >= 0 ? static_cast<uint8_t>(chip) : 0;
 }
@@ -157,7 +156,7 @@ void KorWritePpu(uint8_t value, uint16_t address)
     }
     if (address >= 0x2180 && address <= 0x2183) {
         WriteWorkRamPort(value, address);
-    } else if (address > 0x21FF && KorWriteChipPort(value, address)) {
+    } else if ((address > 0x21FF || address < 0x2100) && KorWriteChipPort(value, address)) {
         return;
     }
     Shadow[address & 0x7FFF] = value;

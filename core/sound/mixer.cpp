@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/coproc/msu1.h"
 #include "core/sound/dsp.h"
 
 MixerStateRecord MixerState;
@@ -131,6 +132,12 @@ void KorFillSoundBuffer(uint8_t* buffer, int values, int offset)
     while (values > 0) {
         const int pass = values < MIX_MAX_VALUES ? values : MIX_MAX_VALUES;
         FillPass(buffer, pass, offset);
+        // MSU-1 (cartridge audio): its track is added to the finished output.
+        if (!MixerState.Muted && Msu1.Playing) {
+            uint8_t* finished = buffer + (MixerState.Bits16 ? (offset / 2) * 2 : offset);
+            const bool bits16 = MixerState.Bits16 != 0;
+            KorMsu1MixInto(finished, pass, bits16, MixerState.StereoOut != 0, MixerState.PlaybackRate);
+        }
         values -= pass;
         offset += pass * bytesPerValue;
     }

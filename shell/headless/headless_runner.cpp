@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/coproc/cart_chips.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -181,6 +182,8 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 
     if (!KorLoadCartridge(options.RomPath.c_str())) {
         std::fprintf(err, "wrenplayer: cannot load the cartridge %s\n", options.RomPath.c_str());
+        if (!CartridgeLoadProblem.empty())
+            std::fprintf(err, "wrenplayer: %s\n", CartridgeLoadProblem.c_str());
         return HEADLESS_NOT_LOADED;
     }
     // As "Load ROM" does; the headless runner never writes the file back, so test material beside

@@ -16,6 +16,7 @@
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
+#include "shell/cart_media_files.h"
 #include "shell/libretro/libretro_core.h"
 #include "shell/version.h"
 
@@ -93,6 +94,7 @@ void HookPlatform()
     Platform.PresentFrame = NoteFrameDrawn;
     Platform.UpdateFrameSkip = SkipFrames;
     Platform.Notify = Notify;
+    InstallCartMediaFiles();
     // Battery RAM is the front end's to save: SaveBatteryRamNow stays a no-op.
 }
 
