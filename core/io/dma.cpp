@@ -148,7 +148,10 @@ uint32_t TransferToPpu(int channel, DmaChannel& ch, uint32_t byteCount, int32_t 
     const auto bit = static_cast<uint8_t>(1 << channel);
     uint32_t done = 0;
     while (done < byteCount) {
-        const uint32_t run = BytesBeforeEvent(byteCount - done);
+        uint32_t run = BytesBeforeEvent(byteCount - done);
+        // Runs of whole byte pairs keep a word pattern on its fast path (the event runs at most one
+        // byte late).
+        if ((run & 1) && run < byteCount - done) run++;
         // Lines the CPU has passed are drawn with the video memory they saw.
         if (TargetsVram(ch) && Render.LinesDone != Render.LineReached) KorFlushScanlines();
         const uint8_t phased[4] = {offsets[done & 3], offsets[(done + 1) & 3], offsets[(done + 2) & 3],
