@@ -1,5 +1,6 @@
 // The frame loop and the scan-line events: lines per frame, line length, event scheduling, the
 // timers, V-blank, reset values, and idle-loop skipping.
+#include "core/console_timing.h"
 #include "core/picture/ppu_state.h"
 #include "tests/cpu/cpu_fixture.h"
 
@@ -56,6 +57,35 @@ TEST_F(MainLoopTest, AFrameHas262LinesNtscAnd312LinesPal)
         EXPECT_EQ(CPU.PendingFlags & PENDING_FRAME_ENDED, 0u) << "cleared on leaving";
         EXPECT_LT(CPU.CycleCount, EmuSettings.CyclesPerLine);
     }
+}
+
+// Two fields last (262 + 262) x 1364 - 4 master cycles on an NTSC console without interlace (line
+// 240 of every other field is 4 cycles short), (262 + 263) x 1364 with interlace (one more line on
+// every other field), and 2 x 312 x 1364 on a PAL console without interlace (fullsnes, "SNES
+// Timing H/V Counters").
+TEST_F(MainLoopTest, TwoFieldsLastAsOnTheConsole)
+{
+    struct {
+        int32_t Pal;
+        uint8_t Interlace;
+        uint32_t Cycles;
+    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}};
+    for (const auto& c : cases) {
+        EmuSettings.Pal = c.Pal;
+        MemoryMap.RegisterShadow[0x2133] = c.Interlace;
+        while (KorRunMainLoopPass()) {
+        }
+        const uint32_t start = CPU.LineStartMasterCycle;
+        for (int field = 0; field < 2; field++)
+            while (KorRunMainLoopPass()) {
+            }
+        EXPECT_EQ(CPU.LineStartMasterCycle - start, c.Cycles) << c.Pal << " " << int(c.Interlace);
+    }
+    MemoryMap.RegisterShadow[0x2133] = 0;
+    // 21.47727 MHz over 262 x 1364 - 2 cycles; 21.28137 MHz over 312 x 1364. (The reference rounds
+    // the NTSC clock, 236.25 / 11 MHz, to 21.47727: 0.00001 frames a second apart.)
+    EXPECT_NEAR(KorConsoleFramesPerSecond(false), 60.09880627, 2e-5);
+    EXPECT_NEAR(KorConsoleFramesPerSecond(true), 50.00697891, 1e-6);
 }
 
 TEST_F(MainLoopTest, HalfSpeedHalvesTheLineAndItsEvents)

@@ -84,6 +84,8 @@ TEST_F(IoTest, MultiplyAndDivide)
         Write(0x4202, c.a);
         Write(0x4203, c.b);
         EXPECT_EQ(Shadow(0x4216) | Shadow(0x4217) << 8, c.product) << int(c.a) << "*" << int(c.b);
+        // The console also sets the quotient to the multiplier and zero.
+        EXPECT_EQ(Shadow(0x4214) | Shadow(0x4215) << 8, c.b) << int(c.a) << "*" << int(c.b);
     }
 
     const struct {
