@@ -9,6 +9,11 @@ void KorReset();
 void KorResetCPU();
 // Chooses the next scan-line event (H-blank start, H-timer or line end) after the current one.
 void KorScheduleNextEvent();
+// The master cycle of the line's HDMA event (dot 278 of a full-speed line).
+int32_t KorHdmaEventCycle();
+// Chooses the pending event again after the H-timer moved or a saved position was loaded: the first
+// fixed event at or after NextEventCycle, or the H-timer if it comes before it and is not passed.
+void KorRecheckPendingEvent();
 // IRQ sources (IRQ_SOURCE_* of core/machine.h): raising wakes a WAI and starts the IRQ countdown.
 void KorRaiseIrq(uint32_t sources);
 void KorLowerIrq(uint32_t sources);

@@ -23,6 +23,7 @@ enum : int32_t {
     EVENT_LINE_END = 1,
     EVENT_HTIMER_BEFORE_HBLANK = 2,
     EVENT_HTIMER_AFTER_HBLANK = 3,
+    EVENT_REFRESH = 4, // the DRAM refresh pause
 };
 
 struct CpuState {
@@ -46,9 +47,11 @@ struct CpuState {
     int32_t NmiDelay;
     int32_t NmiCountdown;
     int32_t IrqCountdown;
+    uint32_t OddField;             // the field flag, toggled at each frame wrap
+    uint32_t LineStartMasterCycle; // master cycles since power-on at the start of this line (wraps)
 };
 
 extern CpuState CPU;
 
-// A frame has 263 lines (NTSC) or 313 (PAL), counted from 0: the last line is 262 or 312.
+// A frame has 262 lines (NTSC) or 312 (PAL), counted from 0: the last line is 261 or 311.
 uint32_t KorLastScanLine();

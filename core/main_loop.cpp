@@ -1,7 +1,12 @@
 // The main loop: per instruction the sound CPU catches up, pending interrupts are counted down and
 // taken, one 65c816 instruction runs, the SA-1 gets its turn and, when the cycle counter reaches the
 // next event position, the scan-line event runs. Master cycles count within the current line; the
-// line end takes one line's worth off the counter. An NTSC frame has 263 lines, a PAL frame 313.
+// line end takes one line's worth off the counter. The frame's geometry comes from the console's
+// timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master cycles, one more line on every other
+// interlaced field, NTSC's line 240 four cycles short on every other field without interlace. Each
+// line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H-timer where it
+// falls, HDMA at dot 278, the line end.
+#include "core/console_timing.h"
 #include "core/coproc/c4.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
@@ -27,6 +32,51 @@ constexpr uint32_t MAX_VISIBLE_LINES = 239;
 
 bool IrqLineMatches() { return !PPU.VTimerOn || CPU.ScanLine == PPU.IrqLine; }
 
+bool InterlaceOn() { return MemoryMap.RegisterShadow[0x2133] & 1; }
+
+// Positions of the line's fixed events, in proportion to a slowed or hastened line.
+struct LineEventPositions {
+    int32_t Refresh, Hdma, End, RefreshCycles;
+};
+
+LineEventPositions PositionsOf(const CpuState& cpu)
+{
+    const int64_t line = EmuSettings.CyclesPerLine;
+    LineEventPositions p;
+    p.Refresh = static_cast<int32_t>(line * REFRESH_START_CYCLE / MASTER_CYCLES_PER_LINE);
+    p.Hdma = static_cast<int32_t>(line * HDMA_LINE_CYCLE / MASTER_CYCLES_PER_LINE);
+    p.RefreshCycles = static_cast<int32_t>(line * REFRESH_CYCLES / MASTER_CYCLES_PER_LINE);
+    p.End = static_cast<int32_t>(line);
+    // The short line: NTSC, no interlace, every other field, line 240.
+    if (!EmuSettings.Pal && cpu.OddField && cpu.ScanLine == 240 && !InterlaceOn()) p.End -= 4;
+    return p;
+}
+
+// The first of the line's fixed events at or after `from`.
+void FixedEventFrom(const CpuState& cpu, int32_t from, int32_t& kind, int32_t& position)
+{
+    const LineEventPositions p = PositionsOf(cpu);
+    kind = EVENT_LINE_END;
+    position = p.End;
+    if (p.Hdma >= from) {
+        kind = EVENT_HBLANK_START;
+        position = p.Hdma;
+    }
+    if (p.Refresh >= from) {
+        kind = EVENT_REFRESH;
+        position = p.Refresh;
+    }
+}
+
+// The H-timer replaces the chosen fixed event when it comes first and lies at or after `from`.
+void ChooseTimerBefore(int32_t from, int32_t& kind, int32_t& position)
+{
+    const int32_t hTimer = PPU.HTimerCycle;
+    if (!PPU.HTimerOn || hTimer < from || hTimer >= position || !IrqLineMatches()) return;
+    kind = hTimer < EmuSettings.HBlankCycle ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_HTIMER_AFTER_HBLANK;
+    position = hTimer;
+}
+
 void LineEnd()
 {
     CpuState& cpu = CPU;
@@ -34,10 +84,13 @@ void LineEnd()
     if (EmuSettings.C4) KorC4LineEnd(EmuSettings.CyclesPerLine);
     if (EmuSettings.SoundSync) Platform.AudioPump();
 
-    const uint32_t lastLine = KorLastScanLine();
+    // Interlace adds a line to the even field.
+    const uint32_t lastLine = KorLastScanLine() + (InterlaceOn() && !cpu.OddField ? 1 : 0);
     const uint32_t newLine = cpu.ScanLine + 1 > lastLine ? 0 : cpu.ScanLine + 1;
-    cpu.CycleCount -= EmuSettings.CyclesPerLine;
-    KorApuLineEnd(EmuSettings.CyclesPerLine, newLine);
+    const int32_t lineCycles = PositionsOf(cpu).End;
+    cpu.CycleCount -= lineCycles;
+    cpu.LineStartMasterCycle += static_cast<uint32_t>(lineCycles);
+    KorApuLineEnd(lineCycles, newLine);
 
     cpu.NextEventCycle = -1;
     CpuDispatch.LinesRun++;
@@ -46,11 +99,13 @@ void LineEnd()
         PPU.OamAddr = PPU.OamAddrReload;
         PPU.OamWriteLatch = 0;
         cpu.ScanLine = 0;
+        cpu.OddField ^= 1;
         cpu.NmiRaised = 0;
         CpuDispatch.FramesRun++;
         PPU.CountersLatched = 0;
         cpu.PendingFlags |= PENDING_FRAME_ENDED;
         KorBeginHdmaFrame();
+        cpu.CycleCount += KorHdmaSetUpCycles();
     }
 
     if (PPU.VTimerOn && !PPU.HTimerOn && cpu.ScanLine == PPU.IrqLine) KorRaiseIrq(IRQ_SOURCE_VTIMER);
@@ -166,6 +221,7 @@ void KorRunScanLineEvent()
             HdmaActiveMask = KorRunHdmaLine(HdmaActiveMask);
         break;
     case EVENT_LINE_END: LineEnd(); break;
+    case EVENT_REFRESH: cpu.CycleCount += PositionsOf(cpu).RefreshCycles; break;
     default: // the H-timer, before or after H-blank
         if (PPU.HTimerOn && IrqLineMatches()) KorRaiseIrq(IRQ_SOURCE_HTIMER);
         break;
@@ -176,19 +232,25 @@ void KorRunScanLineEvent()
 void KorScheduleNextEvent()
 {
     CpuState& cpu = CPU;
+    // The events after the one just run (at NextEventCycle; -1 after a line end).
+    const int32_t from = cpu.NextEventCycle + 1;
     int32_t kind, position;
-    if (cpu.NextEventKind == EVENT_HBLANK_START || cpu.NextEventKind == EVENT_HTIMER_AFTER_HBLANK) {
-        kind = EVENT_LINE_END;
-        position = EmuSettings.CyclesPerLine;
-    } else {
-        kind = EVENT_HBLANK_START;
-        position = EmuSettings.HBlankCycle;
-    }
-    const int32_t hTimer = PPU.HTimerCycle;
-    if (PPU.HTimerOn && hTimer < position && cpu.NextEventCycle < hTimer && IrqLineMatches()) {
-        kind = hTimer < EmuSettings.HBlankCycle ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_HTIMER_AFTER_HBLANK;
-        position = hTimer;
-    }
+    FixedEventFrom(cpu, from, kind, position);
+    ChooseTimerBefore(from, kind, position);
+    cpu.NextEventKind = kind;
+    cpu.NextEventCycle = position;
+}
+
+int32_t KorHdmaEventCycle() { return PositionsOf(CPU).Hdma; }
+
+void KorRecheckPendingEvent()
+{
+    CpuState& cpu = CPU;
+    int32_t kind, position;
+    // The pending event's position is at or before every fixed event not yet run; a timer counts
+    // only where the clock has not passed it.
+    FixedEventFrom(cpu, cpu.NextEventCycle, kind, position);
+    ChooseTimerBefore(cpu.CycleCount, kind, position);
     cpu.NextEventKind = kind;
     cpu.NextEventCycle = position;
 }

@@ -51,7 +51,6 @@ void KorResetCPU()
     cpu.IrqSources = 0;
     cpu.WaiActive = 0;
     cpu.DmaActive = 0;
-    cpu.NextEventKind = EVENT_HBLANK_START;
     cpu.PC = nullptr;
     cpu.PcBankBase = nullptr;
     cpu.OpcodeStartPC = nullptr;
@@ -62,7 +61,7 @@ void KorResetCPU()
     ImageOrderRetry.BrkSeen = 0;
     cpu.NmiCountdown = 0;
     cpu.IrqCountdown = 0;
-    cpu.NextEventCycle = EmuSettings.HBlankCycle;
+    cpu.OddField = 0;
     cpu.FetchCost = 8;
     cpu.FetchCost2 = 16;
     cpu.FastRomCost = 8;
@@ -70,6 +69,8 @@ void KorResetCPU()
     regs.PC = KorReadWord(RESET_VECTOR, cpu);
     // The vector read is part of the reset, not of line 0.
     cpu.CycleCount = 0;
+    cpu.NextEventCycle = -1; // as after a line end: the line's first event comes next
+    KorScheduleNextEvent();
     cpu.IdleLoopAddress = nullptr;
     KorSetFetchPointer(regs.PC, cpu);
     KorSelectOpcodeTable(regs, dispatch);

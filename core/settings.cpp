@@ -2,13 +2,21 @@
 
 #include <cstring>
 
+#include "core/console_timing.h"
+
 EmuSettingsRecord EmuSettings;
 
-void KorRecomputeHBlank() { EmuSettings.HBlankCycle = EmuSettings.CyclesPerLine * 256 / 342; }
+// The H-blank flag rises at dot 274 of a full-speed line; a slowed or hastened line moves it in
+// proportion.
+void KorRecomputeHBlank()
+{
+    EmuSettings.HBlankCycle = static_cast<int32_t>(static_cast<int64_t>(EmuSettings.CyclesPerLine) *
+                                                   HBLANK_START_CYCLE / MASTER_CYCLES_PER_LINE);
+}
 
 void KorApplyCyclesPercent()
 {
-    EmuSettings.CyclesPerLine = 1368 * EmuSettings.CyclesPercent / 100;
+    EmuSettings.CyclesPerLine = MASTER_CYCLES_PER_LINE * EmuSettings.CyclesPercent / 100;
     KorRecomputeHBlank();
 }
 
@@ -20,9 +28,9 @@ void KorInitSettings(int soundEmulation, int sixteenBitSound, int transparency)
     s.IdleLoopSkip = 1;
     s.CyclesPercent = 100;
     KorApplyCyclesPercent();
-    s.FrameMicrosPal = 20000;
-    s.FrameMicrosNtsc = 16667;
-    s.FrameMicros = 16667;
+    s.FrameMicrosPal = static_cast<int32_t>(1e6 / KorConsoleFramesPerSecond(true) + 0.5);
+    s.FrameMicrosNtsc = static_cast<int32_t>(1e6 / KorConsoleFramesPerSecond(false) + 0.5);
+    s.FrameMicros = s.FrameMicrosNtsc;
     s.IdleLoopSkipDefault = 1;
     s.SoundQuality = 1;
     s.SixteenBitSound = sixteenBitSound;

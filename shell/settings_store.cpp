@@ -270,9 +270,6 @@ int InitCore(int transparency, int soundEmulation, int sixteenBitSound)
     s.DspSilent = 1 - soundEmulation;
     s.SixteenBitSound = sixteenBitSound;
     s.Transparency = transparency;
-    s.FrameMicrosPal = 20000;
-    s.FrameMicrosNtsc = 16667;
-    s.FrameMicros = 16667;
     KorApplyCyclesPercent();
     return KorStartCore();
 }

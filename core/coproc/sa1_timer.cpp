@@ -7,9 +7,10 @@
 // restart: in H/V mode H counts the dots of a line and V the lines of a frame; the linear mode is an
 // 18-bit count whose low 9 bits match like H and high 9 bits like V.
 // Simplifications: the count is derived from the main CPU's line and cycle the way its own H/V
-// counters are (342 dots per line, the machine's lines per frame), so it advances however the SA-1
+// counters are (the console's 341 dots per line and lines per frame), so it advances however the SA-1
 // is scheduled; it starts with the power-on frame. The count is brought up to date lazily: at every
 // SA-1 step while its interrupt can arrive, and whenever a register shows or changes it.
+#include "core/console_timing.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/cpu/cpu.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr uint64_t HV_DOTS_PER_LINE = 342;
+constexpr uint64_t HV_DOTS_PER_LINE = DOTS_PER_LINE;
 constexpr uint64_t LINEAR_DOTS_PER_LINE = 512; // the low 9 bits of the linear count
 constexpr uint64_t LINEAR_PERIOD = uint64_t{1} << 18;
 

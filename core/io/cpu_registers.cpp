@@ -6,6 +6,7 @@
 // $4212 are derived from the cycle position of the current line.
 #include "core/io/cpu_registers.h"
 
+#include "core/console_timing.h"
 #include "core/coproc/sdd1.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -136,6 +137,9 @@ void SetIrqLine(uint16_t line)
 void Multiply(uint8_t multiplier)
 {
     const uint16_t product = static_cast<uint16_t>(Shadow[0x4202] * multiplier);
+    // The quotient registers take the multiplier and zero.
+    Shadow[0x4214] = multiplier;
+    Shadow[0x4215] = 0;
     Shadow[0x4216] = static_cast<uint8_t>(product);
     Shadow[0x4217] = static_cast<uint8_t>(product >> 8);
 }
@@ -247,27 +251,19 @@ void KorPlaceHTimer()
 {
     if (!PPU.HTimerOn) return;
     const int32_t lineCycles = EmuSettings.CyclesPerLine;
-    const int32_t hblankCycle = EmuSettings.HBlankCycle;
-    int32_t cycle = PPU.IrqColumn * lineCycles / 342;
-    // Never at the same position as the line's other two events.
-    if (cycle == lineCycles || cycle == hblankCycle) cycle--;
-    PPU.HTimerCycle = static_cast<int16_t>(cycle);
-
-    if (PPU.VTimerOn && CPU.ScanLine != PPU.IrqLine) return;
-    const bool afterHBlank =
-        CPU.NextEventKind == EVENT_LINE_END || CPU.NextEventKind == EVENT_HTIMER_AFTER_HBLANK;
-    if (cycle < CPU.CycleCount || (afterHBlank && cycle >= lineCycles)) {
-        // Already passed in this line, or beyond its end: the timer does not fire on this line.
-        CPU.NextEventKind = afterHBlank ? EVENT_LINE_END : EVENT_HBLANK_START;
-        CPU.NextEventCycle = afterHBlank ? lineCycles : hblankCycle;
-    } else if (!afterHBlank) {
-        const bool beforeHBlank = cycle <= hblankCycle;
-        CPU.NextEventKind = beforeHBlank ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_HBLANK_START;
-        CPU.NextEventCycle = beforeHBlank ? cycle : hblankCycle;
-    } else {
-        CPU.NextEventKind = EVENT_HTIMER_AFTER_HBLANK;
-        CPU.NextEventCycle = cycle;
+    // The IRQ flag of $4211 rises 14 master cycles after the start of dot HTIME (long dots
+    // included), or at cycle 10 for HTIME 0; a dot past the last one (339) never comes.
+    int32_t cycle = lineCycles + 1;
+    if (PPU.IrqColumn < 340) {
+        const int32_t consoleCycle = PPU.IrqColumn ? KorCycleOfDot(PPU.IrqColumn) + 14 : 10;
+        cycle =
+            static_cast<int32_t>(static_cast<int64_t>(consoleCycle) * lineCycles / MASTER_CYCLES_PER_LINE);
+        // Never at the same position as the line's fixed events.
+        if (cycle == lineCycles || cycle == EmuSettings.HBlankCycle || cycle == KorHdmaEventCycle()) cycle--;
+        if (cycle >= lineCycles) cycle = lineCycles + 1;
     }
+    PPU.HTimerCycle = static_cast<int16_t>(cycle);
+    KorRecheckPendingEvent();
 }
 
 void KorResetCpuSideIo()

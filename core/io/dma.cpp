@@ -1,11 +1,15 @@
 // General-purpose DMA. Eight channels move bytes between the A bus (the CPU's address space) and
-// the B bus ($2100-$21FF) in one of eight register patterns. A transfer runs to completion inside
-// the $420B write, charging 8 master cycles a byte, and then lets the sound CPU and the scan-line
-// events catch up with the time it took. Bytes reach the picture registers through the same write
-// routine's rules as CPU writes, so every side effect of a register write happens; the picture
-// side takes the whole run at once.
+// the B bus ($2100-$21FF) in one of eight register patterns. The CPU stops for the whole transfer:
+// it starts on the next multiple of 8 master cycles since power-on plus 8 cycles, each channel
+// costs 8 more and each byte 8. The bytes move in runs that end where the next scan-line event is
+// due, and the event runs there, inside the transfer: HDMA, the line end with V-blank and NMI, the
+// H/V timer. An HDMA set-up or line on a channel that is also named for the transfer stops that
+// channel's transfer, leaving its count and address where they got to. Bytes reach the picture
+// registers through the same write routine's rules as CPU writes, so every side effect of a
+// register write happens.
 // Simplifications: the source address wraps inside its 64 KB bank; each 4 KB block of the bank is
-// read through its own host pointer; B-bus addresses wrap inside $2100-$21FF.
+// read through its own host pointer; B-bus addresses wrap inside $2100-$21FF; the CPU resumes at
+// once after the last byte.
 #include "core/io/dma.h"
 
 #include <algorithm>
@@ -40,6 +44,8 @@ const DmaPattern DmaPatterns[8] = {
 namespace {
 
 constexpr int32_t DMA_CYCLES_PER_BYTE = 8;
+constexpr int32_t DMA_START_CYCLES = 8;
+constexpr int32_t DMA_CHANNEL_CYCLES = 8;
 
 uint8_t* Biased(uint8_t* base, intptr_t bias)
 {
@@ -53,6 +59,20 @@ uint16_t BBusAddress(const DmaChannel& ch, uint32_t byteIndex)
 }
 
 bool TargetsVram(const DmaChannel& ch) { return ch.BAddress == 0x18 || ch.BAddress == 0x19; }
+
+// Work RAM on the A bus: banks $7E-$7F, and the first 8 KB of banks $00-$3F and $80-$BF.
+bool IsWorkRam(uint8_t bank, uint16_t address)
+{
+    return (bank & 0xFE) == 0x7E || ((bank & 0x40) == 0 && address < 0x2000);
+}
+
+// Work RAM cannot be both ends of a transfer through its own port $2180: a transfer from work RAM
+// writes nothing there, one to work RAM stores an undefined byte (0 here); the port's address does
+// not move either way.
+bool WorkRamLoop(const DmaChannel& ch, uint16_t bAddress, uint16_t aAddress)
+{
+    return bAddress == 0x2180 && IsWorkRam(ch.ABank, aAddress);
+}
 
 // Data from a cartridge chip that replaces the A-bus source (S-DD1 decompression, SA-1 character
 // conversion), in transfer order; nullptr when the ROM bytes are moved as they are.
@@ -98,37 +118,78 @@ void GatherSource(const DmaChannel& ch, uint32_t byteCount, int32_t step)
     }
 }
 
-void TransferToPpu(DmaChannel& ch, uint32_t byteCount, int32_t step, const uint8_t* replacement)
+// The scan-line events that have come due (the sound CPU caught up to each), run inside the transfer.
+void RunDueEvents()
 {
-    CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(byteCount);
+    while (CPU.CycleCount >= CPU.NextEventCycle) {
+        KorSpcCatchUp(CPU.NextEventCycle);
+        KorRunScanLineEvent();
+    }
+}
+
+// Bytes that move before the next event: the run ends with the byte during which it falls.
+uint32_t BytesBeforeEvent(uint32_t bytesLeft)
+{
+    const int32_t room = CPU.NextEventCycle - CPU.CycleCount;
+    const uint32_t bytes =
+        room <= 0 ? 1u : static_cast<uint32_t>((room + DMA_CYCLES_PER_BYTE - 1) / DMA_CYCLES_PER_BYTE);
+    return std::min(bytes, bytesLeft);
+}
+
+// Moves the channel's bytes; returns the bytes moved, fewer than byteCount when HDMA stopped it.
+uint32_t TransferToPpu(int channel, DmaChannel& ch, uint32_t byteCount, int32_t step,
+                       const uint8_t* replacement)
+{
     if (!replacement) {
         GatherSource(ch, byteCount, step);
         replacement = TransferBytes;
     }
-    KorWritePpuRun(replacement, byteCount, ch.BAddress, DmaPatterns[ch.Mode & 7].Offsets);
-    ch.AAddress = static_cast<uint16_t>(ch.AAddress + static_cast<int32_t>(byteCount) * step);
+    const uint8_t* offsets = DmaPatterns[ch.Mode & 7].Offsets;
+    const auto bit = static_cast<uint8_t>(1 << channel);
+    uint32_t done = 0;
+    while (done < byteCount) {
+        uint32_t run = BytesBeforeEvent(byteCount - done);
+        // Runs of whole byte pairs keep a word pattern on its fast path (the event runs at most one
+        // byte late).
+        if ((run & 1) && run < byteCount - done) run++;
+        // Lines the CPU has passed are drawn with the video memory they saw.
+        if (TargetsVram(ch) && Render.LinesDone != Render.LineReached) KorFlushScanlines();
+        const uint8_t phased[4] = {offsets[done & 3], offsets[(done + 1) & 3], offsets[(done + 2) & 3],
+                                   offsets[(done + 3) & 3]};
+        const bool oneRegister = phased[0] == 0 && phased[1] == 0 && phased[2] == 0 && phased[3] == 0;
+        if (!(oneRegister && WorkRamLoop(ch, BBusAddress(ch, 0), ch.AAddress)))
+            KorWritePpuRun(replacement + done, run, ch.BAddress, phased);
+        CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(run);
+        done += run;
+        ch.AAddress = static_cast<uint16_t>(ch.AAddress + static_cast<int32_t>(run) * step);
+        RunDueEvents();
+        if (!(DmaWaitingMask & bit)) break;
+    }
+    return done;
 }
 
-void TransferFromPpu(DmaChannel& ch, uint32_t byteCount, int32_t step)
+uint32_t TransferFromPpu(int channel, DmaChannel& ch, uint32_t byteCount, int32_t step)
 {
     const uint32_t bank = static_cast<uint32_t>(ch.ABank) << 16;
-    for (uint32_t i = 0; i < byteCount; i++) {
-        KorWriteByte(KorReadPpu(BBusAddress(ch, i)), bank | ch.AAddress, CPU);
-        ch.AAddress = static_cast<uint16_t>(ch.AAddress + step);
+    const auto bit = static_cast<uint8_t>(1 << channel);
+    uint32_t done = 0;
+    while (done < byteCount) {
+        const uint32_t run = BytesBeforeEvent(byteCount - done);
+        for (uint32_t i = done; i < done + run; i++) {
+            const uint16_t bAddress = BBusAddress(ch, i);
+            const uint8_t value = WorkRamLoop(ch, bAddress, ch.AAddress) ? 0 : KorReadPpu(bAddress);
+            // The transfer's own 8 cycles a byte count, not the memory's speed.
+            const int32_t clock = CPU.CycleCount;
+            KorWriteByte(value, bank | ch.AAddress, CPU);
+            CPU.CycleCount = clock;
+            ch.AAddress = static_cast<uint16_t>(ch.AAddress + step);
+        }
+        CPU.CycleCount += DMA_CYCLES_PER_BYTE * static_cast<int32_t>(run);
+        done += run;
+        RunDueEvents();
+        if (!(DmaWaitingMask & bit)) break;
     }
-}
-
-// The sound CPU and the scan-line events catch up with the cycles a transfer took; a long transfer
-// can pass many events.
-void CatchUpAfterTransfer()
-{
-    while (CPU.NextEventCycle < CPU.CycleCount) {
-        KorSpcCatchUp(CPU.NextEventCycle);
-        KorRunScanLineEvent();
-    }
-    // The end of a transfer wakes a sound CPU that slept in an idle loop.
-    SpcCore.SpcRunning = EmuSettings.SoundEmulation;
-    KorSpcCatchUp(CPU.CycleCount);
+    return done;
 }
 
 } // namespace
@@ -158,35 +219,43 @@ void KorRunDma(int channel)
     const uint32_t byteCount = ch.ByteCount ? ch.ByteCount : 0x10000;
     int32_t step = ch.FixedAddress ? 0 : (ch.Decrement ? -1 : 1);
 
-    // Lines the CPU has passed are drawn with the video memory they saw.
-    if (TargetsVram(ch) && Render.LinesDone != Render.LineReached) KorFlushScanlines();
-
+    CPU.CycleCount += DMA_CHANNEL_CYCLES;
+    uint32_t done;
     if (ch.ToCpu) {
-        TransferFromPpu(ch, byteCount, step);
+        done = TransferFromPpu(channel, ch, byteCount, step);
     } else {
         const uint8_t* replacement = ReplacementSource(ch, byteCount, step);
-        TransferToPpu(ch, byteCount, step, replacement);
+        done = TransferToPpu(channel, ch, byteCount, step, replacement);
     }
-    CatchUpAfterTransfer();
 
+    const auto left = static_cast<uint16_t>(byteCount - done);
     uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
     shadow[2] = static_cast<uint8_t>(ch.AAddress);
     shadow[3] = static_cast<uint8_t>(ch.AAddress >> 8);
-    shadow[5] = shadow[6] = 0;
-    ch.ByteCount = 0;
-    ch.IndirectAddress = 0;
+    shadow[5] = static_cast<uint8_t>(left);
+    shadow[6] = static_cast<uint8_t>(left >> 8);
+    ch.ByteCount = left;
+    ch.IndirectAddress = left;
     CPU.DmaActive = 0;
 }
 
 void KorStartDma(uint8_t channels)
 {
+    if (!channels) return;
     DmaWaitingMask = channels;
+    // The start waits for the next multiple of 8 master cycles since power-on.
+    const uint32_t now = CPU.LineStartMasterCycle + static_cast<uint32_t>(CPU.CycleCount);
+    CPU.CycleCount += static_cast<int32_t>((8 - now % 8) % 8) + DMA_START_CYCLES;
+    RunDueEvents();
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         const auto bit = static_cast<uint8_t>(1 << channel);
         if (!(DmaWaitingMask & bit)) continue;
-        DmaWaitingMask &= static_cast<uint8_t>(~bit);
         KorRunDma(channel);
+        DmaWaitingMask &= static_cast<uint8_t>(~bit);
     }
+    // The end of a transfer wakes a sound CPU that slept in an idle loop.
+    SpcCore.SpcRunning = EmuSettings.SoundEmulation;
+    KorSpcCatchUp(CPU.CycleCount);
 }
 
 void KorClearDmaChannels()

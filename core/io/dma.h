@@ -27,14 +27,17 @@ extern DmaChannel DmaChannels[DMA_CHANNEL_COUNT];
 // Channels with HDMA running this frame ($420C while the frame runs).
 extern uint8_t HdmaActiveMask;
 
-// A general transfer on one channel, run to completion.
+// A general transfer on one channel (its bit in DmaWaitingMask), with the scan-line events that fall
+// inside it; it stops early when HDMA takes the channel.
 void KorRunDma(int channel);
 // The $420B write: the channels' transfers in ascending order. HDMA on a channel (its set-up at the
-// frame wrap or a line of it) cancels that channel's transfer while it waits for the earlier ones.
+// frame wrap or a line of it) cancels that channel's transfer, running or waiting.
 void KorStartDma(uint8_t channels);
 extern uint8_t DmaWaitingMask;
 // At the frame wrap: load the HDMA channels of $420C from their tables.
 void KorBeginHdmaFrame();
+// The master cycles the frame's HDMA set-up stops the CPU for (after KorBeginHdmaFrame).
+int32_t KorHdmaSetUpCycles();
 // One H-blank of HDMA for the channels in `activeMask`; returns the channels still active.
 uint8_t KorRunHdmaLine(uint8_t activeMask);
 // Reset state of the channels and of their shadow registers.

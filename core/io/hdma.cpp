@@ -2,9 +2,13 @@
 // table: an entry header gives a line count (bit 7 clear: write only on the entry's first line,
 // set: write on every line; $80 writes once and waits 128 lines) and is followed by the data
 // (direct mode) or by a pointer to it (indirect mode). Data is read straight from memory, without
-// bus costs; each line charges 8 master cycles a byte.
-// Simplifications: a channel aimed at the VRAM data port stops at its first non-empty entry; the
-// tables are set up from $420C only at the frame wrap.
+// bus costs. The CPU stops for HDMA's time: the frame's set-up 18 master cycles and 8 a channel; a
+// line with active channels 18 cycles, 8 a channel, 8 a byte; a new entry's header and indirect
+// address are read through the bus at its cost.
+// Simplifications: bytes for the VRAM data port outside forced blank are dropped without moving the
+// VRAM address; the tables are set up from $420C only at the frame wrap.
+#include <bit>
+
 #include "core/io/dma.h"
 #include "core/io/dma_source.h"
 #include "core/picture/ppu.h"
@@ -13,6 +17,8 @@
 namespace {
 
 constexpr int32_t HDMA_CYCLES_PER_BYTE = 8;
+constexpr int32_t HDMA_OVERHEAD_CYCLES = 18;
+constexpr int32_t HDMA_CHANNEL_CYCLES = 8;
 
 // Where a channel's data comes from: the entry's data address plus the bytes taken so far, and the
 // host pointer of the 4 KB block being read. The pointer is none (HasData 0) after the frame wrap
@@ -61,8 +67,6 @@ bool ReadEntryHeader(int channel, DmaChannel& ch, HdmaCursor& cursor)
         ch.LineCount = header & 0x7F;
     }
     if (ch.LineCount == 0) return false;
-    // HDMA never writes the VRAM data port.
-    if (ch.BAddress == 0x18) return false;
     ch.FirstLine = 1;
     ch.TableAddress++;
     if (ch.Indirect) {
@@ -82,7 +86,10 @@ void WriteLine(DmaChannel& ch, HdmaCursor& cursor)
     const DmaPattern& pattern = DmaPatterns[ch.Mode & 7];
     for (int i = 0; i < pattern.Length; i++) {
         const uint8_t value = NextDataByte(ch, cursor);
-        KorWritePpu(value, static_cast<uint16_t>(0x2100 | ((ch.BAddress + pattern.Offsets[i]) & 0xFF)));
+        const auto bAddress = static_cast<uint16_t>(0x2100 | ((ch.BAddress + pattern.Offsets[i]) & 0xFF));
+        // The picture chip takes video memory data only in forced blank while HDMA runs.
+        if ((bAddress == 0x2118 || bAddress == 0x2119) && !PPU.ForceBlank) continue;
+        KorWritePpu(value, bAddress);
     }
     CPU.CycleCount += HDMA_CYCLES_PER_BYTE * pattern.Length;
     if (!ch.Indirect) ch.TableAddress = static_cast<uint16_t>(ch.TableAddress + pattern.Length);
@@ -119,9 +126,16 @@ void KorBeginHdmaFrame()
     KorForgetHdmaPointers();
 }
 
+int32_t KorHdmaSetUpCycles()
+{
+    if (!HdmaActiveMask) return 0;
+    return HDMA_OVERHEAD_CYCLES + HDMA_CHANNEL_CYCLES * std::popcount(HdmaActiveMask);
+}
+
 uint8_t KorRunHdmaLine(uint8_t activeMask)
 {
     DmaWaitingMask &= static_cast<uint8_t>(~activeMask);
+    CPU.CycleCount += HDMA_OVERHEAD_CYCLES + HDMA_CHANNEL_CYCLES * std::popcount(activeMask);
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         const uint8_t bit = static_cast<uint8_t>(1 << channel);
         if (!(activeMask & bit)) continue;

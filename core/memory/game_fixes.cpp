@@ -6,6 +6,7 @@
 // Everything is decided afresh at every cartridge set-up, so a cartridge never inherits the values
 // of the one before it. The steps run in a fixed order; a later step may override an earlier one.
 #include "core/memory/game_fixes.h"
+#include "core/console_timing.h"
 #include "core/coproc/sa1_state.h"
 #include "core/memory/bus_watch.h"
 
@@ -367,7 +368,7 @@ void RebuildAsLoRom()
 void ApplyLineLength()
 {
     EmuSettingsRecord& s = EmuSettings;
-    s.CyclesPerLine = 1368 * s.CyclesPercent / 100;
+    s.CyclesPerLine = MASTER_CYCLES_PER_LINE * s.CyclesPercent / 100;
     for (const LineLength& row : LineLengthGames)
         if ((!row.OnlyAtFullSpeed || s.CyclesPercent == 100) && Matches(row.Game))
             s.CyclesPerLine = row.CyclesPerLine;

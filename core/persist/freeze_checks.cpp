@@ -25,8 +25,9 @@ void KorCheckLoadedCpu()
     Flag(cpu.SkipNextBranch);
     Flag(cpu.NmiRaised);
     Flag(cpu.WaiActive);
+    cpu.OddField &= 1;
     cpu.IrqSources &= 0xFF;
-    if (cpu.NextEventKind < EVENT_HBLANK_START || cpu.NextEventKind > EVENT_HTIMER_AFTER_HBLANK)
+    if (cpu.NextEventKind < EVENT_HBLANK_START || cpu.NextEventKind > EVENT_REFRESH)
         cpu.NextEventKind = EVENT_HBLANK_START;
     if (cpu.ScanLine > KorLastScanLine()) cpu.ScanLine = 0;
     // Cycle positions count within one line; a wild one would run the CPU for minutes before the
@@ -134,16 +135,8 @@ void KorCheckLoadedDma()
 
 void KorRescheduleLoadedEvent()
 {
-    CpuState& cpu = CPU;
-    const int32_t pending = cpu.NextEventKind;
-    const int32_t position = cpu.NextEventCycle;
-    const bool timer = pending == EVENT_HTIMER_BEFORE_HBLANK || pending == EVENT_HTIMER_AFTER_HBLANK;
-    const bool beforeHBlank = pending == EVENT_HBLANK_START || pending == EVENT_HTIMER_BEFORE_HBLANK;
-    cpu.NextEventKind = beforeHBlank ? EVENT_LINE_END : EVENT_HBLANK_START;
-    // An H-timer is chosen only past the last event: just before a pending timer's own position,
-    // at the position of a pending H-blank or line end (a timer before it has fired already).
-    cpu.NextEventCycle = timer ? position - 1 : position;
-    KorScheduleNextEvent();
+    // The fixed events from the saved position on, or the H-timer where the clock has not passed it.
+    KorRecheckPendingEvent();
 }
 
 void KorRefreshLoadedPicture()

@@ -39,7 +39,10 @@ FieldTable MakeCpuTable()
         .SCALAR(CpuState, ScanLine, 4)
         .SCALAR(CpuState, FetchCost, 4)
         .SCALAR(CpuState, FetchCost2, 4)
-        .SCALAR(CpuState, FastRomCost, 4);
+        .SCALAR(CpuState, FastRomCost, 4)
+        // Within the block's reserved 72 bytes: older files give 0 for both.
+        .SCALAR(CpuState, OddField, 1)
+        .SCALAR(CpuState, LineStartMasterCycle, 4);
     return {"CPU", f.Fields, 72};
 }
 

@@ -24,6 +24,7 @@
 #include "core/persist/freeze_fields.h"
 #include "core/persist/load_sequence.h"
 #include "core/picture/ppu.h"
+#include "core/picture/ppu_ports.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
@@ -125,9 +126,12 @@ void ApplyIoAndPicture(const StateFile& file)
     }
     ppu.VramStep = static_cast<uint8_t>(file.Word(169) >> 1);
     ppu.VramIncOnHigh = file.Byte(171);
-    Render.VramReadFresh = file.Byte(172) != 0;
+    const bool readAheadFresh = file.Byte(172) != 0;
     KorWritePpu(file.Byte(2584), 0x2115);
     ppu.VramAddr = file.Word(173);
+    // Fresh: the read-ahead holds the word at the address; else the word before it.
+    Render.VramPrefetchWord = KorRemapVramAddress(
+        static_cast<uint16_t>(readAheadFresh ? ppu.VramAddr : ppu.VramAddr - ppu.VramStep));
     // CGRAM from entry 0, through the port so the colour tables follow it.
     WriteRegisters(file, 1560, CGRAM_BYTES, 0x2122);
     ppu.CgramAddr = file.Byte(177);

@@ -6,6 +6,7 @@
 // its next backward branch, so that games polling the sound CPU move on.
 
 #include "core/picture/ppu_ports.h"
+#include "core/console_timing.h"
 #include "core/coproc/chip_ports.h"
 #include "core/machine.h"
 #include "core/memory/game_fixes.h"
@@ -35,9 +36,12 @@ uint8_t ReadMultiplyResult(uint16_t address)
 void LatchCounters()
 {
     PPU.CountersLatched = 1;
+    Shadow[0x213F] |= 0x40;
     PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
-    PPU.HCounterLatch =
-        static_cast<uint16_t>(static_cast<int64_t>(CPU.CycleCount) * 342 / EmuSettings.CyclesPerLine);
+    // The counter's dot at the CPU's position, the position scaled to a full-speed line first.
+    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount) *
+                                                   MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
+    PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle));
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }
 
@@ -98,9 +102,14 @@ uint8_t ReadRegister21(uint16_t address)
     case 0x213C: return ReadCounter(PPU.HCounterLatch, PPU.HCounterReadHigh);
     case 0x213D: return ReadCounter(PPU.VCounterLatch, PPU.VCounterReadHigh);
     case 0x213E: return GameFixes.Ppu213EValue;
-    case 0x213F:
+    case 0x213F: {
+        // Bit 7 the field, bit 6 a counter latch since the last read, bit 4 PAL.
         PPU.HCounterReadHigh = PPU.VCounterReadHigh = 0;
-        return static_cast<uint8_t>((EmuSettings.Pal ? 0x10 : 0) | (Shadow[0x213F] & 0xC0));
+        const auto value = static_cast<uint8_t>((CPU.OddField ? 0x80 : 0) | (EmuSettings.Pal ? 0x10 : 0) |
+                                                (Shadow[0x213F] & 0x40));
+        Shadow[0x213F] &= static_cast<uint8_t>(~0x40);
+        return value;
+    }
     case 0x2180: return ReadWorkRamPort();
     case 0x2181:
     case 0x2182:

@@ -51,7 +51,7 @@ void ResetRenderState()
     Render.FramesEmulated = Render.FramesDrawn = Render.FramesDrawnShown = Render.FramesSkipped = 0;
     for (int depth = 0; depth < TILE_DEPTHS; depth++)
         if (TileCaches.Valid[depth]) std::memset(TileCaches.Valid[depth], TILE_STALE, TILE_FLAG_BYTES[depth]);
-    Render.VramReadFresh = 0;
+    Render.VramPrefetchWord = 0;
     Render.InterlaceLatched = 0;
     Render.OutputWidth = 256;
     Render.OutputHeight = 224;

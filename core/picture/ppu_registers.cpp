@@ -202,20 +202,14 @@ void KorWritePictureRegister(uint8_t value, uint16_t address)
     case 0x2115: WriteVramControl(value); break;
     case 0x2116:
         PPU.VramAddr = static_cast<uint16_t>((PPU.VramAddr & 0xFF00) | value);
-        Render.VramReadFresh = 1;
+        Render.VramPrefetchWord = KorRemapVramAddress(PPU.VramAddr);
         break;
     case 0x2117:
         PPU.VramAddr = static_cast<uint16_t>((PPU.VramAddr & 0x00FF) | value << 8);
-        Render.VramReadFresh = 1;
+        Render.VramPrefetchWord = KorRemapVramAddress(PPU.VramAddr);
         break;
-    case 0x2118:
-        Render.VramReadFresh = 1;
-        KorWriteVramLow(value);
-        break;
-    case 0x2119:
-        Render.VramReadFresh = 1;
-        KorWriteVramHigh(value);
-        break;
+    case 0x2118: KorWriteVramLow(value); break;
+    case 0x2119: KorWriteVramHigh(value); break;
     case 0x211A:
         if (changed) {
             KorFlushIfPending();

@@ -1,7 +1,10 @@
 // The VRAM port: $2116/$2117 set the word address, $2118/$2119 write the low and high byte,
 // $2139/$213A read them. The address steps by 1, 32 or 128 words after the low or the high byte
-// ($2115 bit 7), and can be remapped so that bit-plane data lands in tile order. Reads lag one word
-// behind, as the hardware's read-ahead buffer does, except right after the address was set.
+// ($2115 bit 7), and can be remapped so that bit-plane data lands in tile order. Reads come from a
+// read-ahead register: an address write fills it from the new address; a read that steps the address
+// refills it from the old address before stepping (so after an address change the first word comes
+// twice); data writes leave it alone. Simplification: the register names its word and the byte is
+// taken from VRAM when read, so a write to that word in between shows.
 // Writes mark the converted tiles of all three depths stale and never flush the renderer: lines
 // already passed but not yet drawn see the new contents.
 #include "core/memory/memory_map.h"
@@ -45,7 +48,6 @@ void KorWriteVramHigh(uint8_t value)
 
 void KorWriteVramRun(const uint8_t* bytes, uint32_t count, uint32_t firstOddByte, bool alternate)
 {
-    Render.VramReadFresh = 1;
     uint32_t odd = firstOddByte;
     for (uint32_t i = 0; i < count; i++) {
         WriteVramByte(bytes[i], odd);
@@ -56,15 +58,11 @@ void KorWriteVramRun(const uint8_t* bytes, uint32_t count, uint32_t firstOddByte
 
 uint8_t KorReadVram(bool highByte)
 {
-    uint32_t word;
-    if (Render.VramReadFresh)
-        word = PPU.VramAddr;
-    else
-        word = KorRemapVramAddress(static_cast<uint16_t>(PPU.VramAddr - 1));
+    const uint32_t word = Render.VramPrefetchWord;
     const uint8_t value = MemoryMap.VideoRam[(word * 2 + (highByte ? 1 : 0)) & 0xFFFF];
     if (highByte == (PPU.VramIncOnHigh != 0)) {
+        Render.VramPrefetchWord = KorRemapVramAddress(PPU.VramAddr);
         PPU.VramAddr = static_cast<uint16_t>(PPU.VramAddr + PPU.VramStep);
-        Render.VramReadFresh = 0;
     }
     return value;
 }

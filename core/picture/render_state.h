@@ -26,7 +26,7 @@ struct RenderState {
     uint32_t FramesDrawnShown;
     uint32_t FramesSkipped; // kept by the shell
     // The tile caches themselves are the TileCaches buffers of tile_cache.h.
-    uint32_t VramReadFresh; // the first VRAM read after an address change
+    uint32_t VramPrefetchWord; // the VRAM word (remapped) of the read-ahead register
     uint32_t InterlaceLatched;
     uint32_t OutputHeight, OutputWidth;
     // Brightness-scaled 5-bit components of each palette entry, and the entry as an output pixel:

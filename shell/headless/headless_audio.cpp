@@ -1,5 +1,6 @@
 #include "shell/headless/headless_audio.h"
 
+#include "core/console_timing.h"
 #include "core/machine.h"
 #include "core/persist/file_layer.h"
 #include "core/platform.h"
@@ -29,8 +30,8 @@ int OpenAtRate(int, int)
 void PumpByEmulatedTime()
 {
     LinesRun++;
-    const uint64_t linesPerSecond = EmuSettings.Pal ? 313 * 50 : 263 * 60;
-    const uint64_t framesDue = LinesRun * Rate / linesPerSecond;
+    const auto framesDue = static_cast<uint64_t>(static_cast<double>(LinesRun) * Rate /
+                                                 KorConsoleLinesPerSecond(EmuSettings.Pal != 0));
     uint8_t block[BLOCK_VALUES * 2];
     while (FramesMixed + BLOCK_VALUES / 2 <= framesDue) {
         KorFillSoundBuffer(block, BLOCK_VALUES, 0);

@@ -3,6 +3,7 @@
 // average (532 or 533 for NTSC) and the sound follows the picture without drift.
 #include <bit>
 
+#include "core/console_timing.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/mixer.h"
@@ -15,13 +16,17 @@ SoundPaceRecord SoundPace;
 
 namespace {
 
-// NTSC: 236.25 / 11 MHz and 357366 master cycles a frame; PAL: 21.28137 MHz and 425568 cycles. The
-// core runs 263 or 313 lines a frame.
+// From the console's timing record: twice the master clock over the cycles of two frames (the NTSC
+// short line falls on every other one), and the lines of one frame.
 struct ConsoleClock {
     uint64_t MasterNumerator, MasterDenominator, FrameCycles, Lines;
 };
-constexpr ConsoleClock NTSC_CLOCK = {236250000, 11, 357366, 263};
-constexpr ConsoleClock PAL_CLOCK = {21281370, 1, 425568, 313};
+constexpr ConsoleClock NTSC_CLOCK = {2 * NTSC_TIMING.MasterClockNumerator, NTSC_TIMING.MasterClockDenominator,
+                                     NTSC_TIMING.MasterCyclesPerTwoFrames,
+                                     static_cast<uint64_t>(NTSC_TIMING.LinesPerFrame)};
+constexpr ConsoleClock PAL_CLOCK = {2 * PAL_TIMING.MasterClockNumerator, PAL_TIMING.MasterClockDenominator,
+                                    PAL_TIMING.MasterCyclesPerTwoFrames,
+                                    static_cast<uint64_t>(PAL_TIMING.LinesPerFrame)};
 
 int OpenAt32000(int, int)
 {

@@ -210,7 +210,7 @@ TEST_F(SetupTest, ForcesAndPalTiming)
     EXPECT_EQ(EmuSettings.Dsp1, 0);
     EXPECT_EQ(EmuSettings.Sa1, 1);
     EXPECT_EQ(EmuSettings.Pal, 1);
-    EXPECT_EQ(EmuSettings.FrameMicros, 20000);
+    EXPECT_EQ(EmuSettings.FrameMicros, 19997); // 1e6 / 50.00698, the console's PAL frame rate
     EXPECT_EQ(MemoryMap.FramesPerSecond, 50);
     EXPECT_NE(CartridgeInfoLine.find("TV: PAL"), std::string::npos);
 

@@ -1,6 +1,6 @@
 // The SA-1's timer, its NMI, the main CPU's vector switches, write protection and the status
 // registers, driven through the registers with the main CPU's position set by hand. At 100 percent
-// a line is 1368 master cycles, 4 per dot.
+// a line is 1,364 master cycles, 341 dots of 4 (the timer counts whole dots), 262 lines a frame.
 #include "core/cpu/interrupts.h"
 #include "tests/coproc/sa1_fixture.h"
 
@@ -9,14 +9,14 @@ namespace {
 using Code = std::vector<uint8_t>;
 
 constexpr uint32_t BASE_LINE = 1000; // an arbitrary LinesRun for the timer's restart
-constexpr uint32_t LINES_PER_FRAME = 263;
+constexpr uint32_t LINES_PER_FRAME = 262;
 
 class Sa1TimerTest : public Sa1Test {
   protected:
     void SetUp() override
     {
         Sa1Test::SetUp();
-        ASSERT_EQ(EmuSettings.CyclesPerLine, 1368);
+        ASSERT_EQ(EmuSettings.CyclesPerLine, 1364);
         At(0, 0);
         Write(0x2211, 0); // restart: the count is 0 here
     }
@@ -55,7 +55,7 @@ TEST_F(Sa1TimerTest, MatchesSetTheTimerFlag)
          0x03,
          100,
          5,
-         {{5, 99, false}, {5, 100, true}, {6, 200, false}, {268, 99, false}, {268, 100, true}}},
+         {{5, 99, false}, {5, 100, true}, {6, 200, false}, {267, 99, false}, {267, 100, true}}},
         {"H only: every line",
          0x01,
          100,
@@ -65,12 +65,13 @@ TEST_F(Sa1TimerTest, MatchesSetTheTimerFlag)
          0x02,
          0,
          5,
-         {{4, 341, false}, {5, 0, true}, {5, 300, false}, {267, 0, false}, {268, 1, true}}},
-        // Linear: V:H = 2:10 is count 1034 = 3 lines + 8 dots; the 18-bit count wraps after 262144.
-        {"linear", 0x83, 10, 2, {{3, 7, false}, {3, 8, true}, {769, 179, false}, {769, 180, true}}},
+         {{4, 340, false}, {5, 0, true}, {5, 300, false}, {266, 0, false}, {267, 1, true}}},
+        // Linear: V:H = 2:10 is count 1034 = 3 lines + 11 dots; the 18-bit count wraps after 262144:
+        // 263178 = 771 lines + 267 dots.
+        {"linear", 0x83, 10, 2, {{3, 10, false}, {3, 11, true}, {771, 266, false}, {771, 267, true}}},
         {"H past the line never matches", 0x01, 400, 0, {{2, 341, false}, {5, 0, false}}},
         {"V past the frame never matches", 0x02, 0, 300, {{300, 0, false}, {600, 0, false}}},
-        {"off", 0x00, 0, 0, {{1, 0, false}, {263, 0, false}}},
+        {"off", 0x00, 0, 0, {{1, 0, false}, {262, 0, false}}},
     };
     for (const TimerCase& c : cases) {
         SetUp();
@@ -96,8 +97,8 @@ TEST_F(Sa1TimerTest, ReadingTheLowHCountLatchesBothCounts)
     const LatchCase cases[] = {
         {"H/V", 0x00, 5, 20, 20, 5},
         {"H/V wraps with the frame", 0x00, LINES_PER_FRAME + 3, 7, 7, 3},
-        {"linear: 1000 dots", 0x80, 2, 316, 1000 & 0x1FF, 1000 >> 9},
-        {"linear wraps at 2^18", 0x80, 766, 173, 1, 0},
+        {"linear: 1000 dots", 0x80, 2, 318, 1000 & 0x1FF, 1000 >> 9}, // 2 x 341 + 318
+        {"linear wraps at 2^18", 0x80, 768, 257, 1, 0},               // 768 x 341 + 257 = 2^18 + 1
     };
     for (const LatchCase& c : cases) {
         SetUp();

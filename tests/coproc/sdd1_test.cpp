@@ -62,7 +62,7 @@ class Sdd1Test : public ::testing::Test {
         KorBuildLayout(MemoryLayout::LoRom, {});
         KorReset();
         CPU.NextEventKind = EVENT_HBLANK_START;
-        CPU.NextEventCycle = EmuSettings.HBlankCycle;
+        CPU.NextEventCycle = KorHdmaEventCycle();
         Render.DrawThisFrame = 0;
         Render.LinesDone = Render.LineReached = 0;
         KorSdd1ClearPointers();

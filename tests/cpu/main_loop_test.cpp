@@ -1,5 +1,6 @@
 // The frame loop and the scan-line events: lines per frame, line length, event scheduling, the
 // timers, V-blank, reset values, and idle-loop skipping.
+#include "core/console_timing.h"
 #include "core/picture/ppu_state.h"
 #include "tests/cpu/cpu_fixture.h"
 
@@ -29,18 +30,19 @@ TEST_F(MainLoopTest, ResetStartsAtLineZeroInEmulationMode)
     EXPECT_EQ(CpuDispatch.OpcodeTable, OpcodeTables[0].data());
     EXPECT_EQ(CPU.ScanLine, 0u);
     EXPECT_EQ(CPU.CycleCount, 0);
-    EXPECT_EQ(CPU.NextEventKind, EVENT_HBLANK_START);
-    EXPECT_EQ(CPU.NextEventCycle, EmuSettings.HBlankCycle);
+    // The line's first event: the DRAM refresh, near dot 134 (cycle 536).
+    EXPECT_EQ(CPU.NextEventKind, EVENT_REFRESH);
+    EXPECT_EQ(CPU.NextEventCycle, 536);
     EXPECT_EQ(MemoryMap.WorkRam[0x1234], 0x55);
     EXPECT_EQ(CpuDispatch.CpuRunning, 1);
 }
 
-TEST_F(MainLoopTest, AFrameHas263LinesNtscAnd313LinesPal)
+TEST_F(MainLoopTest, AFrameHas262LinesNtscAnd312LinesPal)
 {
     struct {
         int32_t Pal;
         uint32_t Lines;
-    } const cases[] = {{0, 263}, {1, 313}, {0, 263}};
+    } const cases[] = {{0, 262}, {1, 312}, {0, 262}};
     for (const auto& c : cases) {
         EmuSettings.Pal = c.Pal;
         const uint32_t linesBefore = CpuDispatch.LinesRun;
@@ -57,12 +59,43 @@ TEST_F(MainLoopTest, AFrameHas263LinesNtscAnd313LinesPal)
     }
 }
 
-TEST_F(MainLoopTest, HalfSpeedGives684CycleLinesWithHBlankAt512)
+// Two fields last (262 + 262) x 1364 - 4 master cycles on an NTSC console without interlace (line
+// 240 of every other field is 4 cycles short), (262 + 263) x 1364 with interlace (one more line on
+// every other field), and 2 x 312 x 1364 on a PAL console without interlace (fullsnes, "SNES
+// Timing H/V Counters").
+TEST_F(MainLoopTest, TwoFieldsLastAsOnTheConsole)
 {
+    struct {
+        int32_t Pal;
+        uint8_t Interlace;
+        uint32_t Cycles;
+    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}};
+    for (const auto& c : cases) {
+        EmuSettings.Pal = c.Pal;
+        MemoryMap.RegisterShadow[0x2133] = c.Interlace;
+        while (KorRunMainLoopPass()) {
+        }
+        const uint32_t start = CPU.LineStartMasterCycle;
+        for (int field = 0; field < 2; field++)
+            while (KorRunMainLoopPass()) {
+            }
+        EXPECT_EQ(CPU.LineStartMasterCycle - start, c.Cycles) << c.Pal << " " << int(c.Interlace);
+    }
+    MemoryMap.RegisterShadow[0x2133] = 0;
+    // 21.47727 MHz over 262 x 1364 - 2 cycles; 21.28137 MHz over 312 x 1364. (The reference rounds
+    // the NTSC clock, 236.25 / 11 MHz, to 21.47727: 0.00001 frames a second apart.)
+    EXPECT_NEAR(KorConsoleFramesPerSecond(false), 60.09880627, 2e-5);
+    EXPECT_NEAR(KorConsoleFramesPerSecond(true), 50.00697891, 1e-6);
+}
+
+TEST_F(MainLoopTest, HalfSpeedHalvesTheLineAndItsEvents)
+{
+    // Half of 1,364 cycles; the H-blank flag (dot 274 = cycle 1096), the refresh (cycle 536) and
+    // HDMA (dot 278 = cycle 1112) at half their positions.
     EmuSettings.CyclesPercent = 50;
     KorApplyCyclesPercent();
-    EXPECT_EQ(EmuSettings.CyclesPerLine, 684);
-    EXPECT_EQ(EmuSettings.HBlankCycle, 512);
+    EXPECT_EQ(EmuSettings.CyclesPerLine, 682);
+    EXPECT_EQ(EmuSettings.HBlankCycle, 548);
     KorReset();
     std::vector<int32_t> positions;
     while (CPU.ScanLine < 2) {
@@ -70,7 +103,7 @@ TEST_F(MainLoopTest, HalfSpeedGives684CycleLinesWithHBlankAt512)
         KorRunMainLoopPass();
         if (CPU.NextEventCycle != next) positions.push_back(CPU.NextEventCycle);
     }
-    EXPECT_EQ(positions, (std::vector<int32_t>{684, 512, 684, 512}));
+    EXPECT_EQ(positions, (std::vector<int32_t>{556, 682, 268, 556, 682, 268}));
 }
 
 TEST_F(MainLoopTest, EventScheduling)
@@ -83,17 +116,21 @@ TEST_F(MainLoopTest, EventScheduling)
         uint16_t IrqLine;
         int32_t NextKind, NextPosition;
     } const cases[] = {
-        {"H-blank start, then line end", EVENT_HBLANK_START, 1024, 0, 0, 0, 0, EVENT_LINE_END, 1368},
-        {"line end, then H-blank start", EVENT_LINE_END, -1, 0, 0, 0, 0, EVENT_HBLANK_START, 1024},
-        {"H-timer before H-blank", EVENT_LINE_END, -1, 1, 0, 500, 0, EVENT_HTIMER_BEFORE_HBLANK, 500},
+        // A line of 1,364 cycles: the refresh at 536 (near dot 134), HDMA at dot 278 (1112), the
+        // H-blank flag at dot 274 (1096) dividing early from late timers.
+        {"line end, then the refresh", EVENT_LINE_END, -1, 0, 0, 0, 0, EVENT_REFRESH, 536},
+        {"refresh, then HDMA", EVENT_REFRESH, 536, 0, 0, 0, 0, EVENT_HBLANK_START, 1112},
+        {"HDMA, then line end", EVENT_HBLANK_START, 1112, 0, 0, 0, 0, EVENT_LINE_END, 1364},
+        {"H-timer before the refresh", EVENT_LINE_END, -1, 1, 0, 500, 0, EVENT_HTIMER_BEFORE_HBLANK, 500},
         {"H-timer at dot 0", EVENT_LINE_END, -1, 1, 0, 0, 0, EVENT_HTIMER_BEFORE_HBLANK, 0},
-        {"after the early H-timer", EVENT_HTIMER_BEFORE_HBLANK, 500, 1, 0, 500, 0, EVENT_HBLANK_START, 1024},
-        {"H-timer after H-blank", EVENT_HBLANK_START, 1024, 1, 0, 1200, 0, EVENT_HTIMER_AFTER_HBLANK, 1200},
-        {"after the late H-timer", EVENT_HTIMER_AFTER_HBLANK, 1200, 1, 0, 1200, 0, EVENT_LINE_END, 1368},
-        {"H-timer past the line end never fires", EVENT_HBLANK_START, 1024, 1, 0, 1369, 0, EVENT_LINE_END,
-         1368},
-        {"H-timer on another line than the V-timer's", EVENT_LINE_END, -1, 1, 1, 500, 7, EVENT_HBLANK_START,
-         1024},
+        {"after the early H-timer", EVENT_HTIMER_BEFORE_HBLANK, 500, 1, 0, 500, 0, EVENT_REFRESH, 536},
+        {"H-timer between refresh and H-blank", EVENT_REFRESH, 536, 1, 0, 800, 0, EVENT_HTIMER_BEFORE_HBLANK,
+         800},
+        {"H-timer after HDMA", EVENT_HBLANK_START, 1112, 1, 0, 1200, 0, EVENT_HTIMER_AFTER_HBLANK, 1200},
+        {"after the late H-timer", EVENT_HTIMER_AFTER_HBLANK, 1200, 1, 0, 1200, 0, EVENT_LINE_END, 1364},
+        {"H-timer past the line end never fires", EVENT_HBLANK_START, 1112, 1, 0, 1365, 0, EVENT_LINE_END,
+         1364},
+        {"H-timer on another line than the V-timer's", EVENT_LINE_END, -1, 1, 1, 500, 7, EVENT_REFRESH, 536},
         {"H-timer on the V-timer's line", EVENT_LINE_END, -1, 1, 1, 500, 5, EVENT_HTIMER_BEFORE_HBLANK, 500},
     };
     for (const auto& c : cases) {

@@ -84,6 +84,8 @@ TEST_F(IoTest, MultiplyAndDivide)
         Write(0x4202, c.a);
         Write(0x4203, c.b);
         EXPECT_EQ(Shadow(0x4216) | Shadow(0x4217) << 8, c.product) << int(c.a) << "*" << int(c.b);
+        // The console also sets the quotient to the multiplier and zero.
+        EXPECT_EQ(Shadow(0x4214) | Shadow(0x4215) << 8, c.b) << int(c.a) << "*" << int(c.b);
     }
 
     const struct {
@@ -175,10 +177,12 @@ TEST_F(IoTest, HTimerPositions)
         uint16_t column;
         int16_t cycle;
     } cases[] = {
-        {1368, 0, 0},      {1368, 1, 4},    {1368, 100, 400},
-        {1368, 256, 1023}, // H-blank start moves back one
-        {1368, 342, 1367}, // the line end moves back one
-        {1368, 400, 1600}, {684, 256, 511}, {684, 100, 200},
+        // The $4211 flag rises at HTIME x 4 + 14 master cycles, at 10 for HTIME 0 (the timing
+        // program test_irq's measured positions); dots 323 and 327 last 6 cycles, so later dots
+        // start 2 and 4 cycles late. A dot past 339, or a position past the line, never comes
+        // (line + 1). Half speed halves the position.
+        {1364, 0, 10},     {1364, 1, 18},     {1364, 100, 414},  {1364, 323, 1306}, {1364, 324, 1312},
+        {1364, 328, 1330}, {1364, 339, 1365}, {1364, 400, 1365}, {682, 100, 207},   {682, 0, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineCycles << " " << c.column);
@@ -189,36 +193,39 @@ TEST_F(IoTest, HTimerPositions)
         KorPlaceHTimer();
         EXPECT_EQ(PPU.HTimerCycle, c.cycle);
     }
-    EmuSettings.CyclesPerLine = 1368;
+    EmuSettings.CyclesPerLine = 1364;
     KorRecomputeHBlank();
 }
 
 TEST_F(IoTest, HTimerReschedulesThePendingEvent)
 {
-    EmuSettings.CyclesPerLine = 1368;
+    EmuSettings.CyclesPerLine = 1364;
     KorRecomputeHBlank();
+    // The line's fixed events: refresh at 536, HDMA at 1112 (dot 278), line end at 1364. Timer
+    // positions HTIME x 4 + 14: column 20 at 94, 50 at 214, 200 at 814, 300 at 1214.
     const struct {
         int32_t now;
-        int32_t pendingKind;
+        int32_t pendingKind, pendingCycle;
         uint16_t column;
         int32_t nextKind;
         int32_t nextCycle;
     } cases[] = {
-        {100, EVENT_HBLANK_START, 50, EVENT_HTIMER_BEFORE_HBLANK, 200},
-        {300, EVENT_HBLANK_START, 50, EVENT_HBLANK_START, 1024}, // already passed
-        {100, EVENT_HBLANK_START, 300, EVENT_HBLANK_START, 1024},
-        {100, EVENT_HTIMER_BEFORE_HBLANK, 20, EVENT_HBLANK_START, 1024},
-        {1100, EVENT_LINE_END, 300, EVENT_HTIMER_AFTER_HBLANK, 1200},
-        {1300, EVENT_LINE_END, 300, EVENT_LINE_END, 1368},
-        {1300, EVENT_HTIMER_AFTER_HBLANK, 20, EVENT_LINE_END, 1368},
+        {100, EVENT_REFRESH, 536, 50, EVENT_HTIMER_BEFORE_HBLANK, 214},
+        {300, EVENT_REFRESH, 536, 50, EVENT_REFRESH, 536}, // already passed
+        {100, EVENT_REFRESH, 536, 300, EVENT_REFRESH, 536},
+        {600, EVENT_HBLANK_START, 1112, 200, EVENT_HTIMER_BEFORE_HBLANK, 814},
+        {100, EVENT_HTIMER_BEFORE_HBLANK, 214, 20, EVENT_REFRESH, 536},
+        {1150, EVENT_LINE_END, 1364, 300, EVENT_HTIMER_AFTER_HBLANK, 1214},
+        {1300, EVENT_LINE_END, 1364, 300, EVENT_LINE_END, 1364},
+        {1300, EVENT_HTIMER_AFTER_HBLANK, 1320, 20, EVENT_LINE_END, 1364},
         // Beyond the line end it never fires: the line still ends on time.
-        {1100, EVENT_LINE_END, 400, EVENT_LINE_END, 1368},
+        {1150, EVENT_LINE_END, 1364, 400, EVENT_LINE_END, 1364},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.now << " " << c.pendingKind << " " << c.column);
         CPU.CycleCount = c.now;
         CPU.NextEventKind = c.pendingKind;
-        CPU.NextEventCycle = 0;
+        CPU.NextEventCycle = c.pendingCycle;
         PPU.HTimerOn = 1;
         PPU.VTimerOn = 0;
         PPU.IrqColumn = c.column;
@@ -229,15 +236,15 @@ TEST_F(IoTest, HTimerReschedulesThePendingEvent)
 
     // With the V-timer on, only the compare line is rescheduled.
     CPU.CycleCount = 100;
-    CPU.NextEventKind = EVENT_HBLANK_START;
-    CPU.NextEventCycle = 1024;
+    CPU.NextEventKind = EVENT_REFRESH;
+    CPU.NextEventCycle = 536;
     PPU.VTimerOn = 1;
     PPU.IrqLine = 5;
     CPU.ScanLine = 4;
     PPU.IrqColumn = 50;
     KorPlaceHTimer();
-    EXPECT_EQ(PPU.HTimerCycle, 200);
-    EXPECT_EQ(CPU.NextEventCycle, 1024);
+    EXPECT_EQ(PPU.HTimerCycle, 214);
+    EXPECT_EQ(CPU.NextEventCycle, 536);
 }
 
 TEST_F(IoTest, InterruptEnable)
@@ -267,7 +274,7 @@ TEST_F(IoTest, InterruptEnable)
     EXPECT_EQ(PPU.IrqColumn, 0x110);
     Write(0x4200, 0x30);
     EXPECT_EQ(PPU.HTimerOn, 1u);
-    EXPECT_EQ(PPU.HTimerCycle, 0x110 * 4);
+    EXPECT_EQ(PPU.HTimerCycle, 0x110 * 4 + 14); // the flag 14 cycles into dot HTIME
     Write(0x4200, 0x80);
     EXPECT_EQ(PPU.HTimerOn, 0u);
     EXPECT_EQ(PPU.VTimerOn, 0u);

@@ -47,7 +47,7 @@ TEST_F(DmaHdmaChannelTest, HdmaCancelsItsChannelsWaitingTransfer)
         CPU.ScanLine = c.StartLine;
         CPU.CycleCount = 0;
         CPU.NextEventKind = EVENT_HBLANK_START;
-        CPU.NextEventCycle = EmuSettings.HBlankCycle;
+        CPU.NextEventCycle = KorHdmaEventCycle();
         Write(0x420B, 0x03);
         // A transfer that ran moved its source address on and counted its bytes down; a cancelled one
         // left both (HDMA shares the B address, so the bytes that arrive tell nothing).

@@ -39,6 +39,7 @@ TEST_F(DmaTest, ModeOneToVramAlternatesLowAndHigh)
     MemoryMap.WorkRam[2] = 0xC3;
     KorWritePpu(0x80, 0x2115);
     ProgramDma(0, 0x01, 0x18, 0x7E0000, 3);
+    CPU.CycleCount = 0; // a multiple of 8 master cycles since power-on: the start waits no longer
     const int32_t before = CPU.CycleCount;
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.VideoRam[0], 0xA1);
@@ -46,7 +47,8 @@ TEST_F(DmaTest, ModeOneToVramAlternatesLowAndHigh)
     EXPECT_EQ(MemoryMap.VideoRam[2], 0xC3);
     EXPECT_EQ(MemoryMap.VideoRam[3], 0x00);
     EXPECT_EQ(PPU.VramAddr, 1);
-    EXPECT_EQ(CPU.CycleCount - before, 3 * 8);
+    // 8 cycles to start, 8 for the channel, 8 a byte.
+    EXPECT_EQ(CPU.CycleCount - before, 8 + 8 + 3 * 8);
     // After the transfer: the address moved, the count is spent.
     EXPECT_EQ(Shadow(0x4302), 0x03);
     EXPECT_EQ(Shadow(0x4305), 0x00);
@@ -116,6 +118,7 @@ TEST_F(DmaTest, PictureToMemory)
     KorWritePpu(0x56, 0x2122);
     KorWritePpu(0x05, 0x2121);
     ProgramDma(4, 0x80, 0x3B, 0x7E0100, 4);
+    CPU.CycleCount = 0;
     const int32_t before = CPU.CycleCount;
     Write(0x420B, 0x10);
     EXPECT_EQ(MemoryMap.WorkRam[0x100], 0x34);
@@ -123,8 +126,8 @@ TEST_F(DmaTest, PictureToMemory)
     EXPECT_EQ(MemoryMap.WorkRam[0x102], 0x78);
     EXPECT_EQ(MemoryMap.WorkRam[0x103], 0x56);
     EXPECT_EQ(DmaChannels[4].AAddress, 0x0104);
-    // Only the bus writes cost time: four slow work-RAM bytes.
-    EXPECT_EQ(CPU.CycleCount - before, 4 * 8);
+    // 8 cycles to start, 8 for the channel, 8 a byte whatever the A-bus memory.
+    EXPECT_EQ(CPU.CycleCount - before, 8 + 8 + 4 * 8);
 }
 
 TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
@@ -136,12 +139,14 @@ TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
     CPU.ScanLine = 0;
     CPU.CycleCount = 0;
     CPU.NextEventKind = EVENT_HBLANK_START;
-    CPU.NextEventCycle = EmuSettings.HBlankCycle;
+    CPU.NextEventCycle = KorHdmaEventCycle();
     Write(0x420B, 0x01);
     EXPECT_EQ(std::memcmp(MemoryMap.VideoRam, MemoryMap.WorkRam, 0x10000), 0);
-    // 524288 master cycles: 383 lines of 1368 and 344 cycles, across one frame wrap.
-    EXPECT_EQ(CPU.CycleCount, 344);
-    EXPECT_EQ(CPU.ScanLine, 383u - 263u);
+    // 8 cycles to start (the clock at 0 is already a multiple of 8), 8 for the channel and 8 a
+    // byte: 524304 cycles, and the refresh's 40 in every line from line 1 on. Line 395 at cycle
+    // 1324: 395 x 1364 + 1324 = 524304 + 395 x 40; across one frame wrap of 262 lines.
+    EXPECT_EQ(CPU.CycleCount, 1324);
+    EXPECT_EQ(CPU.ScanLine, 395u - 262u);
     EXPECT_TRUE(CPU.PendingFlags & PENDING_FRAME_ENDED);
     EXPECT_LE(CPU.CycleCount, CPU.NextEventCycle);
     EXPECT_EQ(CPU.DmaActive, 0);
@@ -232,16 +237,40 @@ TEST_F(DmaTest, PortRunsMoveLikeTheirByteWrites)
     EXPECT_EQ(PPU.Sprites[3].X, -256);
     EXPECT_EQ(PPU.Sprites[3].Large, 1);
 
-    MemoryMap.WorkRam[0x500] = 0x5A;
-    MemoryMap.WorkRam[0x501] = 0xA5;
+    // From ROM ($00:8500, LoRom offset $500) to the work-RAM port, which wraps at 128 KB.
+    MemoryMap.RomImage[0x500] = 0x5A;
+    MemoryMap.RomImage[0x501] = 0xA5;
     KorWritePpu(0xFF, 0x2181);
     KorWritePpu(0xFF, 0x2182);
     KorWritePpu(0x01, 0x2183);
-    ProgramDma(0, 0x00, 0x80, 0x7E0500, 2);
+    ProgramDma(0, 0x00, 0x80, 0x008500, 2);
     Write(0x420B, 0x01);
     EXPECT_EQ(MemoryMap.WorkRam[0x1FFFF], 0x5A);
     EXPECT_EQ(MemoryMap.WorkRam[0x00000], 0xA5);
     EXPECT_EQ(PPU.WramPortAddr, 1u);
+}
+
+// Work RAM cannot feed its own port or be fed from it (byuu's test_dmavalid, measured on the
+// console): from work RAM to $2180 nothing is written and the port's address stays; from $2180 to
+// work RAM an undefined byte is stored (0 here) and the port's address stays. The channel's
+// address and count move as for any transfer.
+TEST_F(DmaTest, WorkRamThroughItsOwnPortIsRefused)
+{
+    for (const uint8_t control : {uint8_t{0x00}, uint8_t{0x80}}) {
+        SCOPED_TRACE(int(control));
+        std::memset(MemoryMap.WorkRam + 0x800, 0x55, 0x100);
+        std::memset(MemoryMap.WorkRam + 0x1000, 0xAA, 0x100);
+        KorWritePpu(0x00, 0x2181);
+        KorWritePpu(0x08, 0x2182);
+        KorWritePpu(0x00, 0x2183);
+        ProgramDma(0, control, 0x80, 0x7E1000, 0x100);
+        Write(0x420B, 0x01);
+        EXPECT_EQ(PPU.WramPortAddr, 0x800u);
+        EXPECT_EQ(MemoryMap.WorkRam[0x8FF], 0x55);
+        EXPECT_EQ(MemoryMap.WorkRam[0x10FF], control ? 0x00 : 0xAA);
+        EXPECT_EQ(Shadow(0x4302) | Shadow(0x4303) << 8, 0x1100);
+        EXPECT_EQ(Shadow(0x4305) | Shadow(0x4306) << 8, 0);
+    }
 }
 
 TEST_F(DmaTest, VramRunsStepAndRemapAsByteWrites)

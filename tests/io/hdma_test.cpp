@@ -1,4 +1,4 @@
-// HDMA: entry headers, direct and indirect tables, the end of a table, the VRAM stop, the frame
+// HDMA: entry headers, direct and indirect tables, the end of a table, the VRAM data port, the frame
 // start and a channel started in the middle of a frame.
 #include "tests/io/io_fixture.h"
 
@@ -91,9 +91,9 @@ TEST_F(HdmaTest, IndirectTableAndLineCost)
     const int32_t firstLineCycles = CPU.CycleCount - before;
     for (int port = 0; port < 4; port++)
         EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 1);
-    // The header byte and pointer word are read through the bus (work RAM, 8 cycles a byte); the
-    // four data bytes cost 8 cycles each.
-    EXPECT_EQ(firstLineCycles, 3 * 8 + 4 * 8);
+    // A line with HDMA stops the CPU for 18 cycles and 8 a channel; the header byte and pointer
+    // word are read through the bus (work RAM, 8 cycles a byte); the four data bytes cost 8 each.
+    EXPECT_EQ(firstLineCycles, 18 + 8 + 3 * 8 + 4 * 8);
     mask = KorRunHdmaLine(mask);
     for (int port = 0; port < 4; port++)
         EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
@@ -104,14 +104,20 @@ TEST_F(HdmaTest, IndirectTableAndLineCost)
     EXPECT_EQ(Shadow(0x4325) | Shadow(0x4326) << 8, 0x3008);
 }
 
-TEST_F(HdmaTest, VramDataPortStopsTheChannel)
+// The picture chip takes video memory data in forced blank (test_vram, sub-test 2, writes VRAM by
+// HDMA then), not while it draws; the table runs on either way.
+TEST_F(HdmaTest, VramDataPortWritesOnlyInForcedBlank)
 {
-    Table(0x1000, {0x03, 0x99, 0x00});
-    Program(3, 0x00, 0x18, 0x1000);
-    Write(0x420C, 0x08);
-    KorBeginHdmaFrame();
-    EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
-    EXPECT_EQ(MemoryMap.VideoRam[0], 0);
+    for (const uint32_t forceBlank : {0u, 1u}) {
+        SetUp();
+        PPU.ForceBlank = forceBlank;
+        Table(0x1000, {0x03, 0x99, 0x00});
+        Program(3, 0x00, 0x18, 0x1000);
+        Write(0x420C, 0x08);
+        KorBeginHdmaFrame();
+        EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0x08) << forceBlank;
+        EXPECT_EQ(MemoryMap.VideoRam[0], forceBlank ? 0x99 : 0) << forceBlank;
+    }
 }
 
 TEST_F(HdmaTest, FrameStartAndMidFrameStart)

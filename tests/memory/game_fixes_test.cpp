@@ -278,17 +278,18 @@ struct LineCase {
 TEST_F(GameFixesTest, LineLengthFollowsTheGameAndTheSpeed)
 {
     const LineCase cases[] = {
-        {Coded("ABCD"), 100, 1368},
-        {Coded("ABCD"), 50, 684},
+        // The console's line is 1,364 master cycles; the speed setting scales it.
+        {Coded("ABCD"), 100, 1364},
+        {Coded("ABCD"), 50, 682},
         {Coded("ASRJ"), 100, 1299},
-        {Coded("ASRJ"), 50, 684},
-        {Coded("ASRE"), 100, 1368},
+        {Coded("ASRJ"), 50, 682},
+        {Coded("ASRE"), 100, 1364},
         {Coded("A3RE"), 50, 1409},
         {Coded("AJEJ"), 120, 1409},
         {Coded("A3MJ"), 100, 1504},
-        {Coded("A9DJ"), 90, 1231},
+        {Coded("A9DJ"), 90, 1227}, // 90 percent of 1364
         {Titled("\xBD\xDA\xB2\xD4\xB0\xBD\xDE"), 100, 1381},
-        {Titled("\xBD\xDA\xB2\xD4\xB0\xBD"), 100, 1368},
+        {Titled("\xBD\xDA\xB2\xD4\xB0\xBD"), 100, 1364},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.Cartridge.Title + " " + c.Cartridge.GameCode + " at " +
@@ -297,7 +298,8 @@ TEST_F(GameFixesTest, LineLengthFollowsTheGameAndTheSpeed)
         EmuSettings.CyclesPercent = c.CyclesPercent;
         SetUpCartridge(c.Cartridge);
         EXPECT_EQ(EmuSettings.CyclesPerLine, c.CyclesPerLine);
-        EXPECT_EQ(EmuSettings.HBlankCycle, c.CyclesPerLine * 256 / 342);
+        // The H-blank flag at dot 274 (cycle 1096 of 1364), in proportion to the line.
+        EXPECT_EQ(EmuSettings.HBlankCycle, c.CyclesPerLine * 1096 / 1364);
     }
 }
 

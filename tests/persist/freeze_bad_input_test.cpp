@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NextEventKind", "CPU", 8, 1, 0xC8,
                   [] {
                       EXPECT_GE(CPU.NextEventKind, 0);
-                      EXPECT_LE(CPU.NextEventKind, 3);
+                      EXPECT_LE(CPU.NextEventKind, EVENT_REFRESH);
                       EXPECT_LE(CPU.NextEventCycle, EmuSettings.CyclesPerLine);
                   }},
         RangeCase{"FetchCostZero", "CPU", 21, 4, 0, [] { EXPECT_EQ(CPU.FetchCost, 8); }},

@@ -13,6 +13,15 @@ namespace {
 
 using FreezeFormat = FreezeTest;
 
+// The CPU block's last fields: the fast-ROM cost, the field flag and the line's start on the
+// power-on clock.
+void SetCpuTail(int32_t fastRomCost, uint32_t oddField, uint32_t lineStart)
+{
+    CPU.FastRomCost = fastRomCost;
+    CPU.OddField = oddField;
+    CPU.LineStartMasterCycle = lineStart;
+}
+
 TEST_F(FreezeFormat, FileIsOneGzipStreamStartingWithHeaderAndName)
 {
     REQUIRE_ROM("pad_colour");
@@ -144,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, FreezeFieldOffsets,
                                                      17,
                                                      {0x00, 0x00, 0x01, 0x02},
                                                      [] { CPU.ScanLine = 0x102; }},
-                                           FieldCase{"CpuFastRomCostAndFiller", "CPU", 29,
-                                                     Bytes{0, 0, 0, 6} + Bytes(39, 0),
-                                                     [] { CPU.FastRomCost = 6; }},
+                                           FieldCase{"CpuFastRomCostFieldLineAndFiller", "CPU", 29,
+                                                     Bytes{0, 0, 0, 6, 1, 1, 2, 3, 4} + Bytes(34, 0),
+                                                     [] { SetCpuTail(6, 1, 0x01020304); }},
                                            FieldCase{"RegBanksAndStatus",
                                                      "REG",
                                                      0,
@@ -308,7 +317,7 @@ TEST(FreezeFieldTables, PackedSizesMatchTheFormat)
     const struct {
         const FieldTable& Table;
         uint32_t Packed, Declared;
-    } cases[] = {{CpuFieldTable(), 33, 72},    {RegFieldTable(), 16, 24},    {PpuFieldTable(), 2629, 2871},
+    } cases[] = {{CpuFieldTable(), 38, 72},    {RegFieldTable(), 16, 24},    {PpuFieldTable(), 2629, 2871},
                  {DmaFieldTable(), 152, 286},  {ApuFieldTable(), 221, 251},  {SpcRegFieldTable(), 7, 17},
                  {DspFieldTable(), 984, 1564}, {Sa1FieldTable(), 163, 32905}, {Sa1RegFieldTable(), 16, 24}};
     for (const auto& c : cases) {

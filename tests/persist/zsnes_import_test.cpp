@@ -9,6 +9,7 @@
 #include "core/io/dma.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/zsnes_import.h"
+#include "core/picture/ppu_ports.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
 #include "core/sound/dsp.h"
@@ -250,9 +251,10 @@ TEST_F(ZsnesImport, IoAndPictureBlockGoesToItsRegisters)
     ASSERT_EQ(Import(f), 1);
     for (const ZsnesFieldCase& c : cases)
         EXPECT_EQ(c.Read(), c.Expected) << c.Name;
-    EXPECT_EQ(Render.VramReadFresh, 1u);
-    // The H-timer sits at the loaded column, not at the one $4200 saw.
-    EXPECT_EQ(PPU.HTimerCycle, 0xAB * EmuSettings.CyclesPerLine / 342);
+    // Byte 172 set: the read-ahead holds the word at the loaded address.
+    EXPECT_EQ(Render.VramPrefetchWord, KorRemapVramAddress(PPU.VramAddr));
+    // The H-timer sits at the loaded column, not at the one $4200 saw: 14 cycles into dot $AB.
+    EXPECT_EQ(PPU.HTimerCycle, 0xAB * 4 + 14);
 }
 
 TEST_F(ZsnesImport, DmaRegistersAreWrittenInAddressOrder)

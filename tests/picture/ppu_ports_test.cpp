@@ -98,26 +98,26 @@ TEST_F(PpuTest, VramReadAhead)
     for (int i = 0; i < 16; i++)
         MemoryMap.VideoRam[0x200 + i] = static_cast<uint8_t>(0xA0 + i);
     Write(0x2115, 0x80); // step after the high byte
+    // The address write fills the read-ahead from the new address; a stepping read refills it from
+    // the old address before stepping, so the first word comes twice.
     SetVramAddress(0x0101);
-    // Right after setting the address: the new address itself.
     EXPECT_EQ(Read(0x2139), 0xA2);
     EXPECT_EQ(Read(0x213A), 0xA3);
     EXPECT_EQ(PPU.VramAddr, 0x0102);
-    // Then one word behind the current address.
     EXPECT_EQ(Read(0x2139), 0xA2);
     EXPECT_EQ(Read(0x213A), 0xA3);
     EXPECT_EQ(Read(0x213A), 0xA5);
     EXPECT_EQ(PPU.VramAddr, 0x0104);
 
-    // A data write also counts as an address change: the next read sees the current word.
+    // A data write leaves the read-ahead alone: it still holds word $103.
     Write(0x2118, 0x77);
-    EXPECT_EQ(Read(0x2139), 0x77);
+    EXPECT_EQ(Read(0x2139), 0xA6);
 
-    // With remapping, the word behind the address is remapped.
+    // With remapping the read-ahead takes the remapped word.
     Write(0x2115, 0x04);
     MemoryMap.VideoRam[0x0008 * 2] = 0x5E; // word 1 remaps to word 8
     SetVramAddress(0x0001);
-    Read(0x2139); // fresh read of word 1 (remapping not applied), steps to 2
+    EXPECT_EQ(Read(0x2139), 0x5E); // steps to 2, refilled from word 1 (8) again
     EXPECT_EQ(Read(0x2139), 0x5E);
 }
 

@@ -74,9 +74,9 @@ TEST_F(PpuTest, ReadOnlyRangeIgnoresWrites)
 
 TEST_F(PpuTest, CounterLatchAndToggles)
 {
-    EmuSettings.CyclesPerLine = 1368;
+    EmuSettings.CyclesPerLine = 1364;
     CPU.ScanLine = 0x105;
-    CPU.CycleCount = 1000; // dot 1000 * 342 / 1368 = 250
+    CPU.CycleCount = 1000; // 4 master cycles a dot before the long dots: dot 250
     EXPECT_EQ(Read(0x2137), 0);
     EXPECT_EQ(PPU.CountersLatched, 1);
     EXPECT_EQ(Read(0x213C), 250);

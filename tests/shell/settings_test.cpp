@@ -294,14 +294,16 @@ TEST_F(SettingsTest, InitCoreAppliesTheStartUpValues)
     WriteSettings("Cycles=50\nSoundSync=1\nSoundEmulation=0\nSixteenBitSound=1\nTransparency=0\n");
     ASSERT_EQ(InitCore(1, 0, 0), 1);
     EXPECT_EQ(EmuSettings.CyclesPercent, 50);
-    EXPECT_EQ(EmuSettings.CyclesPerLine, 684);
-    EXPECT_EQ(EmuSettings.HBlankCycle, 512);
+    EXPECT_EQ(EmuSettings.CyclesPerLine, 682); // half of the console's 1,364
+    EXPECT_EQ(EmuSettings.HBlankCycle, 548);   // dot 274 x 4 cycles, halved
     EXPECT_EQ(EmuSettings.SoundSync, 0) << "overwritten with the sound argument until the next load";
     EXPECT_EQ(EmuSettings.DspSilent, 1);
     EXPECT_EQ(EmuSettings.SixteenBitSound, 0) << "the start-up argument wins";
     EXPECT_EQ(EmuSettings.Transparency, 1);
-    EXPECT_EQ(EmuSettings.FrameMicros, 16667);
-    EXPECT_EQ(EmuSettings.FrameMicrosPal, 20000);
+    // 1e6 / 60.0988 and 1e6 / 50.00698, the console's frame rates (21.47727 MHz over
+    // 262 x 1,364 - 2 cycles, 21.28137 MHz over 312 x 1,364).
+    EXPECT_EQ(EmuSettings.FrameMicros, 16639);
+    EXPECT_EQ(EmuSettings.FrameMicrosPal, 19997);
     EXPECT_EQ(EmuSettings.DisableSoundEcho, 1);
     EXPECT_EQ(EmuSettings.ApuRamFillByte, 0xFF);
     KorStopCore();

@@ -23,7 +23,9 @@ TEST_F(MixerRom, ToneIsHeardAtItsPitchAndLevel)
     for (const Case& c : cases) {
         const std::vector<int16_t> samples =
             Run("dsp_tone", 120, [&] { EmuSettings.FixFrequency = c.fixFrequency; });
-        ASSERT_EQ(samples.size(), 2u * 64000); // two seconds at 32000 Hz
+        // 120 frames at the console's 60.0988 a second are 1.9967 s: 63894.7 samples at 32000 Hz,
+        // mixed in whole blocks of 256: 249 blocks.
+        ASSERT_EQ(samples.size(), 2u * 249 * 256);
         for (int channel = 0; channel < 2; channel++) {
             const std::vector<int> frames = Channel(samples, channel);
             const int start = FirstSound(frames);
@@ -82,7 +84,8 @@ TEST_F(MixerRom, HeadlessRunnerWritesThePcmWavFile)
     std::fclose(sink);
     const std::vector<uint8_t> bytes = ReadWholeFile(wav);
     std::remove(wav.c_str());
-    ASSERT_EQ(bytes.size(), 44u + 32000 * 4);
+    // 60 frames at 60.0988 a second: 31947.4 samples, whole blocks of 256: 124 blocks.
+    ASSERT_EQ(bytes.size(), 44u + 124 * 256 * 4);
     auto word = [&](int at) { return bytes[at] | bytes[at + 1] << 8; };
     auto dword = [&](int at) { return static_cast<uint32_t>(word(at) | word(at + 2) << 16); };
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
@@ -96,7 +99,7 @@ TEST_F(MixerRom, HeadlessRunnerWritesThePcmWavFile)
     EXPECT_EQ(word(32), 4);
     EXPECT_EQ(word(34), 16);
     EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
-    EXPECT_EQ(dword(40), 32000u * 4);
+    EXPECT_EQ(dword(40), 124u * 256 * 4);
     int loudest = 0;
     for (size_t at = 44; at < bytes.size(); at += 2)
         loudest = std::max(loudest, static_cast<int>(static_cast<int16_t>(word(at))));

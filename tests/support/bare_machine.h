@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 
+#include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/game_fixes.h"
@@ -25,7 +26,7 @@ inline void PrepareBareLoRomMachine()
     std::memset(&CPU, 0, sizeof CPU);
     CPU.FastRomCost = 8;
     CPU.NextEventKind = EVENT_HBLANK_START;
-    CPU.NextEventCycle = EmuSettings.HBlankCycle;
+    CPU.NextEventCycle = KorHdmaEventCycle();
     KorPowerUpPpu();
     KorClearDmaChannels();
     Render.DrawThisFrame = 0; // nothing is drawn while the tests move time forward

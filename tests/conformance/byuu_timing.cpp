@@ -1,0 +1,126 @@
+// byuu's main-bus timing programs (2005-08): IRQ and NMI trigger positions and the $4210/$4211 read
+// windows, DMA and HDMA behaviour and timing, VRAM access windows. Each program runs its numbered
+// sub-tests and ends in STP: colour 0 (the backdrop) blue ($7C00) when every sub-test passed, red
+// ($001F) when one failed; battery RAM byte $70:0000 holds the sub-test reached, $70:0001 a detail
+// for some. A program that never reaches STP leaves a black screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/core.h"
+#include "core/cpu/cpu.h"
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
+#include "core/memory/memory_map.h"
+#include "core/picture/ppu_state.h"
+#include "core/picture/render_state.h"
+#include "core/platform.h"
+#include "tests/conformance/rom_verdicts.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr uint8_t BYUU_STP_OPCODE = 0xDB;
+constexpr uint16_t BYUU_PASS_BLUE = 0x7C00;
+constexpr uint16_t BYUU_FAIL_RED = 0x001F;
+
+struct ByuuVerdict {
+    bool Loaded = false;
+    bool Stopped = false;
+    uint16_t Colour0 = 0;
+    uint8_t SubTest = 0;
+    uint8_t Detail = 0;
+
+    bool Passed() const { return Stopped && Colour0 == BYUU_PASS_BLUE; }
+    std::string Text() const
+    {
+        char text[96];
+        if (!Loaded) return "not loaded";
+        if (Passed()) return "blue";
+        std::snprintf(text, sizeof text, "%s, sub-test %u, detail $%02X",
+                      !Stopped                   ? "never finished"
+                      : Colour0 == BYUU_FAIL_RED ? "red"
+                                                 : "stopped with another colour",
+                      SubTest, Detail);
+        return text;
+    }
+};
+
+ByuuVerdict RunByuuProgram(const std::string& path)
+{
+    ByuuVerdict verdict;
+    StartCoreForTest();
+    KorResetPlatformHooks();
+    Platform.ReadPad = IdlePad;
+    verdict.Loaded = KorLoadCartridge(path.c_str()) == 1;
+    if (!verdict.Loaded) return verdict;
+    // Every program finishes in a few seconds on the console.
+    constexpr int BYUU_MAX_FRAMES = 60 * 20;
+    for (int frame = 0; frame < BYUU_MAX_FRAMES && !verdict.Stopped; frame++) {
+        Render.DrawThisFrame = 0; // the verdict is in the palette and battery RAM
+        KorEmulateFrame();
+        verdict.Stopped = CPU.PC[0] == BYUU_STP_OPCODE;
+    }
+    verdict.Colour0 = PPU.Cgram[0];
+    verdict.SubTest = MemoryMap.BatteryRam[0];
+    verdict.Detail = MemoryMap.BatteryRam[1];
+    KorResetPlatformHooks();
+    return verdict;
+}
+
+// Programs that do not pass yet, with the cause measured: the verdict they reach instead.
+struct ByuuDeparture {
+    const char* Program;
+    const char* Reason;
+};
+
+const ByuuDeparture ByuuDepartures[] = {
+    {"test_hdma", "never finishes: sub-test 1 repeats (87 passes by 20 s) because the library's "
+                  "DMA-counter probe (get_dma_counter) never reads 0; the HDMA set-up's exact dot and "
+                  "the CPU's resumption after it are not modelled to the master cycle"},
+    {"test_hdmasync", "red in a late sub-test (131): the HDMA start's position relative to the CPU's "
+                      "clock phase is not modelled to the master cycle"},
+    {"test_hdmatiming", "red in sub-test 77 (detail 1): HDMA's per-line cost lands on the counters a few "
+                        "master cycles off; the CPU clock is counted per instruction, not per bus cycle"},
+    {"test_irq", "red in sub-test 1 (detail $55: no IRQ before the check): the IRQ is taken three "
+                 "instructions after its position; taken at the next instruction boundary instead it "
+                 "still lands one instruction late (detail $A5), as the clock moves per instruction, "
+                 "not per bus cycle with the last-cycle check"},
+    {"test_nmi", "red in sub-test 1 (detail $55): the NMI is taken a fixed count of instructions after "
+                 "the V-blank edge, not at its dot with the last-cycle check"},
+};
+
+const ByuuDeparture* ByuuDepartureOf(const std::string& program)
+{
+    for (const ByuuDeparture& departure : ByuuDepartures)
+        if (program == departure.Program) return &departure;
+    return nullptr;
+}
+
+class ByuuTimingTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ByuuTimingTest, EndsBlue)
+{
+    REQUIRE_TESTDATA();
+    const std::string name = GetParam();
+    const std::string path = TestDataDir() + "/roms/byuu-timing/" + name + ".smc";
+    ASSERT_TRUE(FileExists(path)) << path;
+    const ByuuVerdict verdict = RunByuuProgram(path);
+    ASSERT_TRUE(verdict.Loaded) << path;
+    std::printf("%s: %s\n", name.c_str(), verdict.Text().c_str());
+    if (const ByuuDeparture* departure = ByuuDepartureOf(name)) {
+        // A listed program must keep failing, so that a fix is noticed and the list kept true.
+        EXPECT_FALSE(verdict.Passed())
+            << name << " passes now: take it off the list (" << departure->Reason << ")";
+        return;
+    }
+    EXPECT_TRUE(verdict.Passed()) << name << ": " << verdict.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Byuu, ByuuTimingTest,
+                         ::testing::Values("test_dma", "test_dmavalid", "test_hdma", "test_hdmadisable",
+                                           "test_hdmasync", "test_hdmatiming", "test_irq", "test_nmi",
+                                           "test_vram"));
+
+} // namespace
