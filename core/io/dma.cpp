@@ -161,6 +161,8 @@ void KorRunDma(int channel)
     // Lines the CPU has passed are drawn with the video memory they saw.
     if (TargetsVram(ch) && Render.LinesDone != Render.LineReached) KorFlushScanlines();
 
+    const uint32_t aBusStart = static_cast<uint32_t>(ch.ABank) << 16 | ch.AAddress;
+    if (EmuSettings.Sa1) KorSA1BeforeMainDma();
     if (ch.ToCpu) {
         TransferFromPpu(ch, byteCount, step);
     } else {
@@ -168,6 +170,7 @@ void KorRunDma(int channel)
         TransferToPpu(ch, byteCount, step, replacement);
     }
     CatchUpAfterTransfer();
+    if (EmuSettings.Sa1) KorSA1AfterMainDma(aBusStart); // the SA-1 shared the cartridge bus meanwhile
 
     uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
     shadow[2] = static_cast<uint8_t>(ch.AAddress);

@@ -275,23 +275,39 @@ TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
          Memory::BwRam,
          0x10010,
          false},
-        {"main, the SA-1's enable does not help",
+        // On the console either CPU's enable opens the area for both (absindx's RAM protection
+        // test, IDs 35 and 38).
+        {"main, the SA-1's enable opens it too",
          {{0x2226, 0x00}, {0x2227, 0x80}, {0x2228, 0x00}},
          Who::Main,
          0x400010,
          Memory::BwRam,
          0x10,
+         true},
+        {"main, a mirror past the area is writable",
+         {{0x2226, 0x00}, {0x2228, 0x09}}, // 128 KB: $40:0000-$41:FFFF; $42:0010 lies beyond
+         Who::Main,
+         0x420010,
+         Memory::BwRam,
+         0x10,
+         true},
+        {"main, a value above $0A protects 256 KB",
+         {{0x2226, 0x00}, {0x2228, 0x0B}},
+         Who::Main,
+         0x430010,
+         Memory::BwRam,
+         0x10010,
          false},
         {"SA-1, window, protected", sa1Off, Who::Sa1, 0x006010, Memory::BwRam, 0x10, false},
         {"SA-1, bank $40, protected", sa1Off, Who::Sa1, 0x400010, Memory::BwRam, 0x10, false},
         {"SA-1, enabled", {{0x2227, 0x80}, {0x2228, 0x00}}, Who::Sa1, 0x006010, Memory::BwRam, 0x10, true},
-        {"SA-1, the main CPU's enable does not help",
+        {"SA-1, the main CPU's enable opens it too",
          {{0x2226, 0x80}, {0x2227, 0x00}, {0x2228, 0x00}},
          Who::Sa1,
          0x400010,
          Memory::BwRam,
          0x10,
-         false},
+         true},
         {"main, I-RAM page 1 off", {{0x2229, 0xFD}}, Who::Main, 0x003105, Memory::IRam, 0x105, false},
         {"main, I-RAM page 2 on", {{0x2229, 0xFD}}, Who::Main, 0x003205, Memory::IRam, 0x205, true},
         {"main, I-RAM in bank $80", {{0x2229, 0xFD}}, Who::Main, 0x803105, Memory::IRam, 0x105, false},
@@ -330,6 +346,7 @@ TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
 
 TEST_F(Sa1Test, BitmapWritesAreProtectedToo)
 {
+    Write(0x2226, 0x00);
     Write(0x2227, 0x00);
     Write(0x2228, 0x00);
     MemoryMap.BatteryRam[0x20] = 0x11;
@@ -345,9 +362,10 @@ TEST_F(Sa1Test, UnprotectedBlocksKeepTheirHostPointers)
 {
     const int iramBlock = BlockOf(0x003000);
     const int bankBlock = BlockOf(0x401000); // BW-RAM $1000-$1FFF
-    EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MemoryMap.ReadMap[iramBlock]) << "power-on: all writable";
+    EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MemoryMap.ReadMap[iramBlock]) << "all pages enabled";
     Write(0x2229, 0xFE);
     Write(0x2226, 0x00);
+    Write(0x2227, 0x00); // neither CPU's enable opens the area
     Write(0x2228, 0x03); // 2 KB
     EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MAP_SA1RAM);
     EXPECT_EQ(MemoryMap.WriteMap[BlockOf(0x400000)], MAP_SA1RAM);
