@@ -37,8 +37,9 @@ bool KorSA1MainCpuWrite(uintptr_t type, uint8_t value, uint32_t address);
 // $40-$4F moves instead of its source, in transfer order; otherwise nullptr.
 const uint8_t* KorSA1ConvertedTiles(uint8_t bank, uint16_t address, uint32_t byteCount);
 
-// The SA-1 CPU: reset (on $2200 bit 5 falling), one untimed step of up to three instructions,
-// interrupt entry, and rebuilding the derived state after a saved position was read.
+// The SA-1 CPU: reset (on $2200 bit 5 falling), one step of up to three instructions whatever
+// their time (the main loop runs it by its clock instead), interrupt entry, and rebuilding the
+// derived state after a saved position was read.
 void KorSA1Reset();
 void KorSA1Step();
 void KorSA1EnterIrq();

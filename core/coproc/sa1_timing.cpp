@@ -108,7 +108,7 @@ void CatchUp(Sa1BusKind busy, int64_t maxMasterCycles)
     const int64_t now = MainNow();
     int64_t elapsed = now - SA1.MainCycleMark;
     SA1.MainCycleMark = now;
-    if (elapsed <= 0) return;
+    if (elapsed <= 0 || !SA1.Dispatch.OpcodeTable) return; // the latter: never released from reset
     if (elapsed > maxMasterCycles) elapsed = maxMasterCycles;
     SetContention(busy);
     Sa1CpuState& cpu = SA1.Cpu;
