@@ -27,7 +27,7 @@ bool KorWriteChipPort(uint8_t value, uint16_t address)
     }
     if (EmuSettings.Sa1) {
         if (address > 0x23FE) return false;
-        KorSA1WriteRegister(value, address);
+        KorSA1WriteRegisterFrom(true, value, address);
         return true;
     }
     if (address == 0x2801 && EmuSettings.SRtc) {

@@ -4,9 +4,8 @@
 // Hardware facts: it starts when the main CPU clears $2200 bit 5 (reset), from the vector in
 // $2203/$2204; the two CPUs interrupt each other through $2200/$2209; its I-RAM is the 2 KB at
 // $3000 and its BW-RAM is the cartridge's battery RAM.
-// Simplifications: it is not cycle-timed: the main loop runs up to three SA-1 instructions after
-// each main-CPU instruction. Known per-game wait loops stop it until the main CPU writes the bytes
-// it polls. At power-on both CPUs may write all of I-RAM and BW-RAM (write enables set).
+// It runs on its own clock (sa1_timing.cpp), catching up with the main CPU after each main-CPU
+// instruction. Known per-game wait loops stop it until the main CPU writes the bytes it polls.
 #include "core/coproc/sa1.h"
 
 #include <cstring>
@@ -30,6 +29,7 @@ void KorSA1Init()
     SA1.Sa1WaitLoopSeen = 0;
     SA1.Sa1Stopped = 1; // $2200 = $20: held in reset until the game releases it
     SA1.Executing = 0;
+    SA1.Cpu.CycleCount = 0;
     SA1.Dispatch = {};
     SA1.FetchBytes = 0;
     SA1.Sa1BwRamWindow = MemoryMap.BatteryRam;
@@ -38,9 +38,7 @@ void KorSA1Init()
     reg[0x2200] = 0x20;
     for (int n = 0; n < 4; n++)
         reg[0x2220 + n] = static_cast<uint8_t>(n);
-    reg[0x2226] = reg[0x2227] = 0x80;
-    reg[0x2228] = 0xFF;
-    reg[0x2229] = reg[0x222A] = 0xFF;
+    reg[0x2228] = 0xFF; // with the write enables at 0: all of BW-RAM and I-RAM protected
     SA1.Sa1BitmapDepth = 4;
     SA1.Sa1ConvertState = 0;
     SA1.Sa1MathMode = 0;
@@ -50,6 +48,8 @@ void KorSA1Init()
     SA1.Sa1BitPosition = 0;
     KorSA1TimerPowerOn();
     KorSA1ApplyWriteProtection();
+    KorSA1ApplyVectorSwitches();
+    KorSA1BuildBusKinds();
 }
 
 void KorSA1Reset()
@@ -73,29 +73,33 @@ void KorSA1Reset()
     SA1.Sa1WaitLoopSeen = 0;
     reg[0x2225] = 0;
     KorSA1MapBwRam(0); // the window back at the start of BW-RAM
+    // The SA-1's own I-RAM write enables start over at 0 (the console's reboot protects all of
+    // I-RAM from the SA-1); the main CPU's, and the BW-RAM enables, keep their values.
+    if (reg[0x222A]) {
+        reg[0x222A] = 0;
+        KorSA1ApplyWriteProtection();
+    }
     KorSA1SetPCBase(r.PC);
     KorUnpackStatus(r, SA1.Dispatch);
     KorSA1SelectOpcodeTable();
-    SA1.Executing = 1;
+    KorSA1SetRunning(true);
     KorSA1TimerCatchUp(); // its interrupt can reach a running SA-1 now
 }
-
-void KorSA1MainLoop() { KorSA1Step(); }
 
 void KorSA1RaiseSource(uint8_t source)
 {
     SA1.Sa1IrqSources |= source;
     SA1.Flags |= SA1_IRQ_PENDING;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) KorSA1SetRunning(true);
 }
 
 void KorSA1Wake()
 {
     SA1.Sa1WaitLoopSeen = 0;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) KorSA1SetRunning(true);
 }
 
-void KorSA1ResumeUnlessWaiting() { SA1.Executing = HasOpcodeTable() && !SA1.Sa1Stopped; }
+void KorSA1ResumeUnlessWaiting() { KorSA1SetRunning(HasOpcodeTable() && !SA1.Sa1Stopped); }
 
 void KorSA1SyncRegisters()
 {
@@ -119,13 +123,16 @@ void KorSA1Restore()
     for (int n = 0; n < 4; n++)
         if ((reg[0x2220 + n] & 7) != n) KorSA1MapRom(n, reg[0x2220 + n] & 7);
     SA1.Sa1BitmapDepth = (reg[0x223F] & 0x80) ? 2 : 4;
-    MemoryMap.BwRamWindow = MemoryMap.BatteryRam + (reg[0x2224] & 7) * 0x2000;
+    MemoryMap.BwRamWindow = MemoryMap.BatteryRam + (KorSA1MainWindowOffset(0) & (BATTERY_RAM_BYTES - 1));
     KorForgetFetchWindow();
     KorSA1MapBwRam(reg[0x2225]);
     KorUnpackStatus(r, SA1.Dispatch);
     KorSA1SelectOpcodeTable();
     KorSA1SetPCBase(SA1.Dispatch.BankPB | r.PC);
     SA1.Sa1Stopped = (reg[0x2200] & 0x60) != 0;
-    SA1.Executing = !SA1.Sa1Stopped;
+    KorSA1BuildBusKinds();
+    SA1.Executing = 0;
+    KorSA1SetRunning(!SA1.Sa1Stopped); // its time restarts at the main CPU's
     KorSA1ApplyWriteProtection();
+    KorSA1ApplyVectorSwitches();
 }

@@ -1,6 +1,6 @@
 // The SA-1's bus: its own read and write maps, the BW-RAM window at $6000-$7FFF, the bitmap view of
 // BW-RAM (banks $60-$6F, and the window when $2225 bit 7 is set) and the register block. Words are
-// two byte accesses, low byte first. Nothing is charged: the SA-1 is not timed.
+// two byte accesses, low byte first, each charged by the kind of memory it reaches (sa1_timing.cpp).
 //
 // The bitmap view packs 4 (2 bpp) or 2 (4 bpp) pixels per BW-RAM byte, the lowest pixel in the
 // lowest bits. Every BW-RAM index is masked to the 128 KB buffer. Writes to RAM that the write
@@ -51,11 +51,20 @@ uint8_t* BwRamWindowByte(uint32_t address)
            ((WindowOffset() + (((address & 0x7FFF) - 0x6000) & 0x1FFF)) & (BATTERY_RAM_BYTES - 1));
 }
 
+// The BW-RAM space offset of a window address in the normal (not bitmap) view.
+uint32_t WindowSpaceOffset(uint32_t address)
+{
+    return ((MemoryMap.RegisterShadow[0x2225] & 0x1F) * 0x2000 + (address & 0x1FFF)) &
+           (BWRAM_SPACE_BYTES - 1);
+}
+
 } // namespace
 
 uint8_t KorSA1ReadByte(uint32_t address)
 {
-    const BlockEntry entry = SA1.ReadMap[BlockOf(address)];
+    const int block = BlockOf(address);
+    SA1.Cpu.CycleCount += SA1.KindTicks[SA1.BlockKind[block]];
+    const BlockEntry entry = SA1.ReadMap[block];
     if (entry >= MAP_TYPE_COUNT) return *HostByte(entry, address);
     switch (entry) {
     case MAP_PPU: return KorSA1ReadRegister(address & 0xFFFF);
@@ -79,28 +88,34 @@ uint16_t KorSA1ReadWord(uint32_t address)
 
 void KorSA1WriteByte(uint8_t value, uint32_t address)
 {
-    const BlockEntry entry = SA1.WriteMap[BlockOf(address)];
+    const int block = BlockOf(address);
+    SA1.Cpu.CycleCount += SA1.KindTicks[SA1.BlockKind[block]];
+    const BlockEntry entry = SA1.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
         *HostByte(entry, address) = value;
         return;
     }
-    uint8_t* p;
     switch (entry) {
-    case MAP_PPU: KorSA1WriteRegister(value, address & 0xFFFF); return;
-    case MAP_LOROM_SRAM: p = MemoryMap.BatteryRam + (address & 0xFFFF); break;
-    case MAP_SA1RAM: p = KorSA1GuardedByte(SA1.ReadMap, address); break;
-    case MAP_BWRAM: p = BwRamWindowByte(address); break;
+    case MAP_PPU: KorSA1WriteRegisterFrom(false, value, address & 0xFFFF); return;
+    case MAP_LOROM_SRAM: MemoryMap.BatteryRam[address & 0xFFFF] = value; return;
+    case MAP_SA1RAM: {
+        uint8_t* p = KorSA1GuardedByte(SA1.ReadMap, address);
+        if (KorSA1MayWrite(false, p, address)) *p = value;
+        return;
+    }
+    case MAP_BWRAM:
+        if (KorSA1MayWriteBwRam(WindowSpaceOffset(address))) *BwRamWindowByte(address) = value;
+        return;
     case MAP_BWRAM_BITMAP_BANKS:
     case MAP_BWRAM_BITMAP_WINDOW: {
         const PixelPlace place = BitmapPlace(entry, address);
-        if (KorSA1MayWrite(false, place.Byte))
+        if (KorSA1MayWriteBwRam(static_cast<uint32_t>(place.Byte - MemoryMap.BatteryRam)))
             *place.Byte = static_cast<uint8_t>((*place.Byte & ~(place.Mask << place.Shift)) |
                                                ((value & place.Mask) << place.Shift));
         return;
     }
     default: return;
     }
-    if (KorSA1MayWrite(false, p)) *p = value;
 }
 
 void KorSA1WriteWord(uint16_t value, uint32_t address)
@@ -155,6 +170,7 @@ void KorSA1SetPCBase(uint32_t address)
     }
     SA1.FetchLow = low;
     SA1.FetchBytes = high - low;
+    KorSA1NoteFetchBlock(address);
 }
 
 void KorSA1MapRom(int unit, uint8_t megabyte)
@@ -175,6 +191,7 @@ void KorSA1MapRom(int unit, uint8_t megabyte)
         for (int b = 8; b < 16; b++)
             SA1.ReadMap[bank * 16 + b] = MemoryMap.ReadMap[bank * 16 + b] = entry;
     }
+    if (unit == 0) KorSA1ApplyVectorSwitches(); // bank $00 changed
     KorForgetFetchWindow();
     SA1.FetchBytes = 0;
 }
@@ -184,8 +201,9 @@ void KorSA1MapBwRam(uint8_t value)
     const bool bitmap = value & 0x80;
     const BlockEntry type = bitmap ? MAP_BWRAM_BITMAP_WINDOW : MAP_BWRAM;
     // 127 steps of 2 KB reach past the 128 KB of BW-RAM: the window wraps.
-    SA1.Sa1BwRamWindow = MemoryMap.BatteryRam + ((bitmap ? (value & 0x7F) * 2 * KB : (value & 7) * 8 * KB) &
-                                                 (BATTERY_RAM_BYTES - 1));
+    SA1.Sa1BwRamWindow =
+        MemoryMap.BatteryRam +
+        ((bitmap ? (value & 0x7F) * 2 * KB : (value & 0x1F) * 8 * KB) & (BATTERY_RAM_BYTES - 1));
     for (int bank = 0; bank < 0x100; bank++) {
         if ((bank & 0x40) != 0) continue; // banks $00-$3F and $80-$BF
         for (int b = 6; b < 8; b++)

@@ -1,5 +1,6 @@
 // The SA-1 CPU: the main CPU's instruction handlers instantiated on the SA-1's state type, so they
-// reach the SA-1's bus and interrupt logic. Differences from the main CPU: nothing is timed, BRK and
+// reach the SA-1's bus and interrupt logic. Differences from the main CPU: its own clock (taken
+// branches and absolute jumps cost one clock more), BRK and
 // COP take their vectors through the SA-1's bus, NMI and IRQ theirs from $2205 and $2207, WAI waits
 // for an SA-1 interrupt, and taken branches and absolute jumps watch the per-game wait loop. While
 // the timer's interrupt can arrive, neither WAI nor the wait loop stops the SA-1: its step is what
@@ -37,6 +38,7 @@ uint16_t InterruptVector(cpu65816::InterruptKind kind, bool emulation, Sa1CpuSta
 
 void KorSA1JumpTaken(Sa1CpuState& cpu)
 {
+    cpu.CycleCount += cpu65816::INTERNAL_CYCLES; // the SA-1 refetches after a jump: one clock more
     if (!EmuSettings.IdleLoopSkip || !SA1.WaitLoopPC || cpu.PC != SA1.WaitLoopPC) return;
     if (!SA1.Sa1WaitLoopSeen)
         SA1.Sa1WaitLoopSeen = 1;
@@ -79,10 +81,9 @@ bool TimerDue()
 void KorSA1EnterIrq() { EnterInterruptThrough(0x2207); }
 void KorSA1EnterNmi() { EnterInterruptThrough(0x2205); }
 
-void KorSA1Step()
+void KorSA1TakeInterrupts()
 {
     Sa1CpuState& cpu = SA1.Cpu;
-    if (!SA1.Dispatch.OpcodeTable) return; // never released from reset
     if (SA1.TimerArmed && TimerDue()) KorSA1TimerCatchUp();
     if (SA1.NmiPending) {
         SA1.NmiPending = 0;
@@ -97,12 +98,24 @@ void KorSA1Step()
             SA1.Flags &= ~SA1_IRQ_PENDING;
         }
     }
+}
+
+void KorSA1RunInstruction()
+{
+    Sa1CpuState& cpu = SA1.Cpu;
+    if (reinterpret_cast<uintptr_t>(cpu.PC) - SA1.FetchLow >= SA1.FetchBytes)
+        KorSA1SetPCBase(SA1.Dispatch.BankPB | KorPcOffset(cpu));
+    cpu.OpcodeStartPC = cpu.PC;
+    cpu.CycleCount += cpu.FetchCost;
+    const uint8_t opcode = *cpu.PC++;
+    SA1.Dispatch.OpcodeTable[opcode](SA1.Registers, SA1.Dispatch, cpu);
+}
+
+void KorSA1Step()
+{
+    if (!SA1.Dispatch.OpcodeTable) return; // never released from reset
+    KorSA1TakeInterrupts();
     if (SA1.Sa1Waiting) return; // WAI would only repeat itself
-    for (int i = 0; i < 3 && SA1.Executing; i++) {
-        if (reinterpret_cast<uintptr_t>(cpu.PC) - SA1.FetchLow >= SA1.FetchBytes)
-            KorSA1SetPCBase(SA1.Dispatch.BankPB | KorPcOffset(cpu));
-        cpu.OpcodeStartPC = cpu.PC;
-        const uint8_t opcode = *cpu.PC++;
-        SA1.Dispatch.OpcodeTable[opcode](SA1.Registers, SA1.Dispatch, cpu);
-    }
+    for (int i = 0; i < 3 && SA1.Executing; i++)
+        KorSA1RunInstruction();
 }

@@ -25,7 +25,7 @@ constexpr uint8_t SA1_VERSION_CODE = 0x23; // read at $230E
 void RequestNmi()
 {
     SA1.NmiPending = 1;
-    if (HasOpcodeTable() && !SA1.Sa1Stopped) SA1.Executing = 1;
+    if (HasOpcodeTable() && !SA1.Sa1Stopped) KorSA1SetRunning(true);
 }
 
 bool TouchesTimer(uint16_t address)
@@ -42,7 +42,7 @@ void WriteControl(uint8_t value, uint8_t old)
     } else if (SA1.Sa1Stopped) {
         SA1.Executing = 0;
     } else if (wasStopped && HasOpcodeTable()) {
-        SA1.Executing = 1; // the wait request ended
+        KorSA1SetRunning(true); // the wait request ended
     }
     if (SA1.Sa1Stopped) SA1.Executing = 0;
     if (value & 0x80) {
@@ -55,7 +55,24 @@ void WriteControl(uint8_t value, uint8_t old)
     }
 }
 
+// The main CPU's registers: control, its interrupt enable and clear, the SA-1's vectors, ROM
+// paging, its BW-RAM window and write enable, the protected area and its I-RAM write enables.
+bool WrittenByMainCpu(uint16_t address)
+{
+    return address <= 0x2208 || (address >= 0x2220 && address <= 0x2224) || address == 0x2226 ||
+           address == 0x2228 || address == 0x2229;
+}
+
+// DMA parameters shared by both sides ($2231-$2237), and anything past the documented registers.
+bool WrittenByBoth(uint16_t address) { return (address >= 0x2231 && address <= 0x2237) || address > 0x225B; }
+
 } // namespace
+
+void KorSA1WriteRegisterFrom(bool mainCpu, uint8_t value, uint16_t address)
+{
+    if (WrittenByMainCpu(address) != mainCpu && !WrittenByBoth(address)) return;
+    KorSA1WriteRegister(value, address);
+}
 
 void KorSA1WriteRegister(uint8_t value, uint16_t address)
 {
@@ -91,6 +108,13 @@ void KorSA1WriteRegister(uint8_t value, uint16_t address)
             Reg(0x2300) |= 0x80;
             if (Reg(0x2201) & 0x80) KorRaiseIrq(IRQ_SOURCE_SA1);
         }
+        if ((value ^ old) & 0x50) KorSA1ApplyVectorSwitches();
+        break;
+    case 0x220C:
+    case 0x220D:
+    case 0x220E:
+    case 0x220F:
+        if (value != old && (Reg(0x2209) & 0x50)) KorSA1ApplyVectorSwitches();
         break;
     case 0x220A:
         for (uint8_t bit : {uint8_t{0x80}, uint8_t{0x40}, uint8_t{0x20}})
@@ -115,7 +139,7 @@ void KorSA1WriteRegister(uint8_t value, uint16_t address)
     case 0x2222:
     case 0x2223: KorSA1MapRom(address - 0x2220, value & 7); break;
     case 0x2224:
-        MemoryMap.BwRamWindow = MemoryMap.BatteryRam + (value & 7) * 0x2000;
+        MemoryMap.BwRamWindow = MemoryMap.BatteryRam + (KorSA1MainWindowOffset(0) & (BATTERY_RAM_BYTES - 1));
         KorForgetFetchWindow();
         break;
     case 0x2225:

@@ -8,11 +8,22 @@
 #include "core/machine.h"
 
 // A distinct type, so that the shared instruction handlers reach the SA-1's bus, vectors and table
-// selection instead of the main CPU's. Its cycle counter is never read: the SA-1 is not timed.
+// selection instead of the main CPU's. Its cycle counter counts the SA-1's own time
+// (sa1_timing.cpp).
 struct Sa1CpuState : CpuState {};
 
 enum : uint32_t {
     SA1_IRQ_PENDING = 0x800, // bit of Sa1State::Flags
+};
+
+// What an SA-1 access reaches, for its cost (sa1_timing.cpp).
+enum Sa1BusKind : int32_t {
+    SA1_BUS_OTHER,
+    SA1_BUS_IRAM,
+    SA1_BUS_ROM,
+    SA1_BUS_BWRAM,
+    SA1_BUS_REGISTERS,
+    SA1_BUS_KIND_COUNT,
 };
 
 enum : uint8_t {
@@ -61,14 +72,40 @@ struct Sa1State {
     int32_t TimerArmed;
     uint32_t TimerDueLine;
     int32_t TimerDueCycle;
+    // The clock: the kind of each block of the SA-1's read map, the ticks an access of each kind
+    // costs now (raised for the memory the main CPU holds, ContendedKind), the kind of the program
+    // block, and the main CPU's time (master cycles) the SA-1 has caught up with.
+    uint8_t BlockKind[4096];
+    int32_t KindTicks[SA1_BUS_KIND_COUNT];
+    int32_t ContendedKind;
+    int32_t FetchKind;
+    int64_t MainCycleMark;
 };
 
 extern Sa1State SA1;
 
-// Write protection: whether that CPU may write the host byte p (a BW-RAM or I-RAM byte, or any
-// other), and the host byte a MAP_SA1RAM write-map block stands for (from the read map's pointer).
-bool KorSA1MayWrite(bool mainCpu, const uint8_t* p);
+// BW-RAM's address space: 256 KB from $40:0000 (a smaller chip repeats in it); the 8 KB windows at
+// $6000-$7FFF select one of its 32 blocks.
+constexpr uint32_t BWRAM_SPACE_BYTES = 0x40000;
+// The offset in that space of a bank $40-$5F address, and of a main-CPU window address ($2224).
+uint32_t KorSA1BwRamAddressOffset(uint32_t address);
+uint32_t KorSA1MainWindowOffset(uint32_t address);
+
+// Write protection: whether a CPU may write the BW-RAM space offset, or the host byte p reached at
+// `address` (a BW-RAM or I-RAM byte, or any other), and the host byte a MAP_SA1RAM write-map block
+// stands for (from the read map's pointer).
+bool KorSA1MayWriteBwRam(uint32_t spaceOffset);
+bool KorSA1MayWrite(bool mainCpu, const uint8_t* p, uint32_t address);
 uint8_t* KorSA1GuardedByte(const uintptr_t* readMap, uint32_t address);
+
+// The SA-1's clock: block kinds after its maps were built, the running flag (a start restarts its
+// time at the main CPU's), the program block's fetch cost, and one instruction with the interrupt
+// checks before it.
+void KorSA1BuildBusKinds();
+void KorSA1SetRunning(bool running);
+void KorSA1NoteFetchBlock(uint32_t address);
+void KorSA1TakeInterrupts();
+void KorSA1RunInstruction();
 
 // Offset of the conversion scratch area in RomImage (the top 64 KB of the image buffer).
 constexpr uint32_t SA1_SCRATCH_OFFSET = 0x5F0000;

@@ -219,6 +219,8 @@ void KorRunDma(int channel)
     const uint32_t byteCount = ch.ByteCount ? ch.ByteCount : 0x10000;
     int32_t step = ch.FixedAddress ? 0 : (ch.Decrement ? -1 : 1);
 
+    const uint32_t aBusStart = static_cast<uint32_t>(ch.ABank) << 16 | ch.AAddress;
+    if (EmuSettings.Sa1) KorSA1BeforeMainDma();
     CPU.CycleCount += DMA_CHANNEL_CYCLES;
     uint32_t done;
     if (ch.ToCpu) {
@@ -227,6 +229,7 @@ void KorRunDma(int channel)
         const uint8_t* replacement = ReplacementSource(ch, byteCount, step);
         done = TransferToPpu(channel, ch, byteCount, step, replacement);
     }
+    if (EmuSettings.Sa1) KorSA1AfterMainDma(aBusStart); // the SA-1 shared the cartridge bus meanwhile
 
     const auto left = static_cast<uint16_t>(byteCount - done);
     uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;

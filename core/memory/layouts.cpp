@@ -207,7 +207,14 @@ void BuildSa1Maps()
             map[bank * 16 + 1] = MAP_UNMAPPED;
         }
     });
-    for (int block = 0x600; block < 0x700; block++)
+    // The SA-1 decodes banks $40-$7F without bit 4 of the bank: BW-RAM repeats in $50-$5F and its
+    // bitmap view in $70-$7F (it has no work RAM).
+    for (int bank = 0x50; bank < 0x60; bank++)
+        for (int b = 0; b < 16; b++) {
+            const BlockEntry entry = Pointer(MemoryMap.BatteryRam + (bank & 1) * 64 * KB);
+            SA1.ReadMap[bank * 16 + b] = SA1.WriteMap[bank * 16 + b] = entry;
+        }
+    for (int block = 0x600; block < 0x800; block++)
         SA1.ReadMap[block] = SA1.WriteMap[block] = MAP_BWRAM_BITMAP_BANKS;
 }
 
@@ -218,10 +225,11 @@ void BuildSa1()
         SetBlock(bank * 16 + 3, Pointer(MemoryMap.RegisterShadow), 6);
         LoRomHalf(bank, b * 32 * KB);
     });
+    // The main CPU reaches BW-RAM in banks $40-$4F only; $50-$7D are open bus.
     ForUpperBanks([](int bank, int n, bool upper) {
         if (upper)
             LinearBank(bank, ModSize(n * 64 * KB));
-        else
+        else if (bank < 0x50)
             SetBlocks(bank, 0, 15, Pointer(MemoryMap.BatteryRam + (n & 1) * 64 * KB), 8, true, false);
     });
     PlaceWorkRamBanks();

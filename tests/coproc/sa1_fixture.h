@@ -34,6 +34,7 @@ class Sa1Test : public ::testing::Test {
         CPU.IrqSources = 0;
         CPU.PendingFlags = 0;
         KorSA1Init();
+        EnableWrites();
     }
     void TearDown() override
     {
@@ -48,7 +49,8 @@ class Sa1Test : public ::testing::Test {
     static uint8_t* IRam() { return MemoryMap.RegisterShadow + 0x3000; }
 
     // The SA-1 program goes to I-RAM at `offset` (the SA-1 sees it at $3000 + offset) and the SA-1
-    // is released from reset there.
+    // is released from reset there, both CPUs free to write I-RAM and BW-RAM (power-on and the
+    // SA-1's reset protect them; a program's first instructions would enable its writes).
     static void StartSa1(const std::vector<uint8_t>& code, uint16_t offset = 0x200)
     {
         if (!code.empty()) std::memcpy(IRam() + offset, code.data(), code.size());
@@ -56,6 +58,14 @@ class Sa1Test : public ::testing::Test {
         Write(0x2203, start & 0xFF);
         Write(0x2204, start >> 8);
         Write(0x2200, 0x00);
+        EnableWrites();
+    }
+    static void EnableWrites()
+    {
+        Write(0x2226, 0x80);
+        Write(0x2227, 0x80);
+        Write(0x2229, 0xFF);
+        Write(0x222A, 0xFF);
     }
     static void Steps(int count)
     {

@@ -221,7 +221,58 @@ TEST_F(Sa1Test, MainCpuTakesNmiAndIrqVectorsFromTheSa1WhenSwitched)
     for (const VectorCase& c : cases) {
         Write(0x2209, c.Switches);
         EXPECT_EQ(cpu65816::InterruptVector(c.Kind, false, CPU), c.Vector) << c.Name;
+        // The chip answers every read of those addresses, not only the vector fetch: absindx's
+        // protection test reads $00:FFEE to learn the vector it was given.
+        if (c.Kind == cpu65816::INTERRUPT_NMI) {
+            EXPECT_EQ(KorReadWord(0x00FFEA, CPU), c.Vector) << c.Name;
+        } else if (c.Kind == cpu65816::INTERRUPT_IRQ) {
+            EXPECT_EQ(KorReadWord(0x00FFEE, CPU), c.Vector) << c.Name;
+        }
     }
+    EXPECT_EQ(MemoryMap.RomImage[0x7FEE], 0x22) << "the ROM image keeps its own vector";
+    Write(0x2209, 0x00);
+    EXPECT_EQ(KorReadWord(0x00FFEE, CPU), 0x8222);
+}
+
+// Each register belongs to one CPU; the other CPU's writes do not reach it (absindx's protection
+// test, IDs 191-195). The DMA addresses are written from both sides.
+TEST_F(Sa1Test, WritesFromTheOtherCpusSideAreDropped)
+{
+    const struct {
+        const char* Name;
+        bool MainCpu;
+        uint16_t Address;
+        bool Taken;
+    } cases[] = {
+        {"main CPU to CIWP", true, 0x222A, false},       {"main CPU to CBWE", true, 0x2227, false},
+        {"SA-1 to SIWP", false, 0x2229, false},          {"SA-1 to SBWE", false, 0x2226, false},
+        {"SA-1 to BWPA", false, 0x2228, false},          {"main CPU to SIWP", true, 0x2229, true},
+        {"SA-1 to CIWP", false, 0x222A, true},           {"main CPU to the DMA source", true, 0x2232, true},
+        {"SA-1 to the DMA source", false, 0x2232, true},
+    };
+    for (const auto& c : cases) {
+        Shadow(c.Address) = 0x00;
+        KorSA1WriteRegisterFrom(c.MainCpu, 0x5A, c.Address);
+        EXPECT_EQ(Shadow(c.Address), c.Taken ? 0x5A : 0x00) << c.Name;
+    }
+}
+
+// After the main CPU resets the SA-1, the SA-1's own I-RAM write enables read as all protected,
+// while the main CPU's keep their value (absindx's protection test, IDs 219 and 221).
+TEST_F(Sa1Test, Sa1ResetClearsItsOwnIRamWriteEnables)
+{
+    Write(0x2229, 0xAA);
+    Write(0x222A, 0x33);
+    IRam()[0x200] = 0xCB; // WAI
+    Write(0x2203, 0x00);
+    Write(0x2204, 0x32);
+    Write(0x2200, 0x20);
+    Write(0x2200, 0x00);
+    EXPECT_EQ(Shadow(0x222A), 0x00);
+    EXPECT_EQ(Shadow(0x2229), 0xAA);
+    IRam()[0x10] = 0x11;
+    KorSA1WriteByte(0x99, 0x000010);
+    EXPECT_EQ(IRam()[0x10], 0x11) << "the SA-1 may not write I-RAM now";
 }
 
 // ---- write protection ----
@@ -276,23 +327,44 @@ TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
          Memory::BwRam,
          0x10010,
          false},
-        {"main, the SA-1's enable does not help",
+        // On the console either CPU's enable opens the area for both (absindx's RAM protection
+        // test, IDs 35 and 38).
+        {"main, the SA-1's enable opens it too",
          {{0x2226, 0x00}, {0x2227, 0x80}, {0x2228, 0x00}},
          Who::Main,
          0x400010,
          Memory::BwRam,
          0x10,
+         true},
+        {"main, a mirror past the area is writable",
+         {{0x2226, 0x00}, {0x2228, 0x09}}, // 128 KB: $40:0000-$41:FFFF; $42:0010 lies beyond
+         Who::Main,
+         0x420010,
+         Memory::BwRam,
+         0x10,
+         true},
+        {"main, a value above $0A protects 256 KB",
+         {{0x2226, 0x00}, {0x2228, 0x0B}},
+         Who::Main,
+         0x430010,
+         Memory::BwRam,
+         0x10010,
          false},
         {"SA-1, window, protected", sa1Off, Who::Sa1, 0x006010, Memory::BwRam, 0x10, false},
         {"SA-1, bank $40, protected", sa1Off, Who::Sa1, 0x400010, Memory::BwRam, 0x10, false},
         {"SA-1, enabled", {{0x2227, 0x80}, {0x2228, 0x00}}, Who::Sa1, 0x006010, Memory::BwRam, 0x10, true},
-        {"SA-1, the main CPU's enable does not help",
+        {"SA-1, the main CPU's enable opens it too",
          {{0x2226, 0x80}, {0x2227, 0x00}, {0x2228, 0x00}},
          Who::Sa1,
          0x400010,
          Memory::BwRam,
          0x10,
-         false},
+         true},
+        // Reset values: $2226, $2227, $2229, $222A = 0 and $2228 = $FF (256 KB).
+        {"main, I-RAM at power-on", {}, Who::Main, 0x003010, Memory::IRam, 0x10, false},
+        {"SA-1, I-RAM at power-on", {}, Who::Sa1, 0x000010, Memory::IRam, 0x10, false},
+        {"main, BW-RAM at power-on", {}, Who::Main, 0x41FFF0, Memory::BwRam, 0x1FFF0, false},
+        {"SA-1, BW-RAM window at power-on", {}, Who::Sa1, 0x007FF0, Memory::BwRam, 0x1FF0, false},
         {"main, I-RAM page 1 off", {{0x2229, 0xFD}}, Who::Main, 0x003105, Memory::IRam, 0x105, false},
         {"main, I-RAM page 2 on", {{0x2229, 0xFD}}, Who::Main, 0x003205, Memory::IRam, 0x205, true},
         {"main, I-RAM in bank $80", {{0x2229, 0xFD}}, Who::Main, 0x803105, Memory::IRam, 0x105, false},
@@ -331,6 +403,7 @@ TEST_F(Sa1Test, WriteProtectionRefusesWritesPerCpu)
 
 TEST_F(Sa1Test, BitmapWritesAreProtectedToo)
 {
+    Write(0x2226, 0x00);
     Write(0x2227, 0x00);
     Write(0x2228, 0x00);
     MemoryMap.BatteryRam[0x20] = 0x11;
@@ -346,9 +419,10 @@ TEST_F(Sa1Test, UnprotectedBlocksKeepTheirHostPointers)
 {
     const int iramBlock = BlockOf(0x003000);
     const int bankBlock = BlockOf(0x401000); // BW-RAM $1000-$1FFF
-    EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MemoryMap.ReadMap[iramBlock]) << "power-on: all writable";
+    EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MemoryMap.ReadMap[iramBlock]) << "all pages enabled";
     Write(0x2229, 0xFE);
     Write(0x2226, 0x00);
+    Write(0x2227, 0x00); // neither CPU's enable opens the area
     Write(0x2228, 0x03); // 2 KB
     EXPECT_EQ(MemoryMap.WriteMap[iramBlock], MAP_SA1RAM);
     EXPECT_EQ(MemoryMap.WriteMap[BlockOf(0x400000)], MAP_SA1RAM);

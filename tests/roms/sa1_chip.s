@@ -14,6 +14,7 @@
 .segment "CODE"
 reset:
     snes_init
+    main_write_enable
     point_vector SA1_RESET_VEC, sa1_start
     point_vector SA1_NMI_VEC, sa1_nmi
     ldx #0
@@ -46,6 +47,7 @@ clear:
     sta $3205               ; allowed
     lda #$FF
     sta MAIN_IRAM_ENABLE
+    stz MAIN_BW_ENABLE      ; either CPU's enable opens the area for both
     stz SA1_CONTROL         ; release the SA-1
 wait_ready:
     lda $3330
@@ -103,6 +105,7 @@ main_irq:
 ; ---- the SA-1's program ----
 sa1_start:
     sa1_native_start
+    sa1_write_enable
     lda VERSION
     sta $3320
     ; BW-RAM protection from the SA-1.

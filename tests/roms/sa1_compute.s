@@ -12,6 +12,7 @@
 .segment "CODE"
 reset:
     snes_init
+    main_write_enable
     point_vector SA1_RESET_VEC, sa1_start
     point_vector SA1_IRQ_VEC, sa1_irq
     stz $3301               ; I-RAM holds no known values at power-on
@@ -35,6 +36,7 @@ forever:
 sa1_start:
     clc
     xce
+    sa1_write_enable
     rep #$30
     .a16
     .i16

@@ -15,6 +15,7 @@ MATCH_DOT  = 40
 .segment "CODE"
 reset:
     snes_init
+    main_write_enable
     point_vector SA1_RESET_VEC, sa1_start
     point_vector SA1_IRQ_VEC, sa1_irq
     ldx #0
@@ -41,6 +42,7 @@ same_line:
 ; ---- the SA-1's program ----
 sa1_start:
     sa1_native_start
+    sa1_write_enable
     lda #MATCH_DOT
     sta TIMER_H
     stz TIMER_H + 1
