@@ -59,6 +59,9 @@ std::string CartridgeSizeText(uint8_t romSizeByte)
 std::string CartridgeContentsText(uint8_t chipTypeByte)
 {
     if (chipTypeByte == 0) return "ROM only";
+    // Custom chips named by the whole byte ($x9: with the RTC-4513).
+    if (chipTypeByte == 0xF5) return "ROM+RAM+BAT+SPC7110";
+    if (chipTypeByte == 0xF9) return "ROM+RAM+BAT+SPC7110+RTC-4513";
     const int kind = chipTypeByte & 0x0F;
     std::string text = MemoryKindNames[kind % 3];
     if (kind > 2) text = text + "+" + CoprocessorNames[chipTypeByte >> 4];

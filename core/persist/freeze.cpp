@@ -18,12 +18,16 @@
 #include <vector>
 #include <zlib.h>
 
+#include "core/coproc/rtc4513.h"
+#include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx_state.h"
 #include "core/cpu/cpu.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/freeze_decompressors.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_stream.h"
@@ -50,6 +54,7 @@ bool KorWriteState(FreezeOutput& out)
 {
     KorSetMute(1);
     if (EmuSettings.SRtc) KorSrtcSaveState();
+    KorRtc4513SaveState();
     KorSaveVoiceHistory();
 
     char header[HEADER_LINE_BYTES + 1];
@@ -77,6 +82,8 @@ bool KorWriteState(FreezeOutput& out)
         ok = ok && KorWriteFields(out, &Sa1FreezeRegs, Sa1RegFieldTable());
     }
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
+    if (EmuSettings.Sdd1) ok = ok && KorWriteFields(out, &Sdd1Decoder, Sdd1FieldTable());
+    if (EmuSettings.Spc7110) ok = ok && KorWriteFields(out, &Spc7110State, Spc7110FieldTable());
     KorSetMute(0);
     return ok;
 }
@@ -91,6 +98,8 @@ struct StagedState {
     std::vector<uint8_t> Sa1, Sa1Regs;
     bool HasGsu = false;
     std::vector<uint8_t> GsuBlock;
+    bool HasSdd1 = false, HasSpc7110 = false;
+    std::vector<uint8_t> Sdd1Block, Spc7110Block;
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -125,6 +134,14 @@ int KorReadState(FreezeInput& in, StagedState& staged)
     if (in.NextTagIs("GSU")) {
         staged.HasGsu = true;
         if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
+    }
+    if (in.NextTagIs("SDD")) {
+        staged.HasSdd1 = true;
+        if (KorReadFields(in, Sdd1FieldTable(), staged.Sdd1Block) != 1) return STATE_NOT_FREEZE_FILE;
+    }
+    if (in.NextTagIs("S71")) {
+        staged.HasSpc7110 = true;
+        if (KorReadFields(in, Spc7110FieldTable(), staged.Spc7110Block) != 1) return STATE_NOT_FREEZE_FILE;
     }
     return 1;
 }
@@ -161,6 +178,13 @@ void ApplyCoprocessors(const StagedState& staged)
         ApplyFields(&Gsu, GsuFieldTable(), staged.GsuBlock);
         KorCheckLoadedGsu();
     }
+    if (staged.HasSdd1 && EmuSettings.Sdd1) {
+        ApplyFields(&Sdd1Decoder, Sdd1FieldTable(), staged.Sdd1Block);
+        KorSdd1DecoderCheckLoaded(Sdd1Decoder);
+    }
+    // Checked with the windows in KorSpc7110Restore after the load.
+    if (staged.HasSpc7110 && EmuSettings.Spc7110)
+        ApplyFields(&Spc7110State, Spc7110FieldTable(), staged.Spc7110Block);
 }
 
 void ApplyStagedState(const StagedState& staged)
