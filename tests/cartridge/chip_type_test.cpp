@@ -82,4 +82,41 @@ TEST_F(ChipTypeTest, Spc7110ImageSetsTheChipUp)
     }
 }
 
+TEST_F(ChipTypeTest, Spc7110ChecksumSumsTheImageAsItIs)
+{
+    // 3 MB: the plain sum taken twice; 2 and 5 MB: the plain sum. The usual rule (the part past the
+    // largest power of two repeated up to the next one) does not fit these cartridges.
+    const struct {
+        uint32_t bytes;
+        int plainSumTimes; // 0: the usual rule's sum
+        bool good;
+    } cases[] = {
+        {3 * MB, 2, true}, {3 * MB, 0, false}, {2 * MB, 1, true}, {5 * MB, 1, true}, {5 * MB, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " x" << c.plainSumTimes);
+        Image image =
+            MakeImage(c.bytes, true, HeaderFields{.MapMode = 0x3A, .ChipType = 0xF5, .ValidChecksum = false});
+        for (uint32_t i = MB; i < c.bytes; i += 4 * KB)
+            image[i + 7] = 0xC3; // the data ROM part differs from a repeat of the first part
+        uint8_t* page = image.data() + 0xFF00;
+        // Checksum and complement sum to $1FE whatever their value: take the sum with them set.
+        page[0xDC] = page[0xDD] = 0xFF;
+        page[0xDE] = page[0xDF] = 0x00;
+        uint32_t plain = 0, usual = 0;
+        for (uint8_t b : image)
+            plain += b;
+        // The usual rule: the first 2 or 4 MB, then the rest repeated up to that size again.
+        const uint32_t power = c.bytes >= 4 * MB ? 4 * MB : 2 * MB;
+        for (uint32_t i = 0; i < c.bytes; i++)
+            usual += image[i] * (i < power ? 1u : power / (c.bytes - power));
+        const uint32_t sum = c.plainSumTimes ? plain * c.plainSumTimes : usual;
+        page[0xDE] = static_cast<uint8_t>(sum);
+        page[0xDF] = static_cast<uint8_t>(sum >> 8);
+        page[0xDC] = static_cast<uint8_t>(~sum);
+        page[0xDD] = static_cast<uint8_t>(~sum >> 8);
+        const std::string info = InfoOf("sum.sfc", image);
+        EXPECT_NE(info.find(c.good ? "[checksum ok]" : "[bad checksum]"), std::string::npos) << info;
+    }
+}
+
 } // namespace

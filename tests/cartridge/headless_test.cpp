@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      EXPECT_TRUE(HeadlessRunsFrames(o));
                                      EXPECT_EQ(o.Frames, 0);
                                  }},
+                      OptionCase{"Sdd1Log",
+                                 {"--sdd1-log", "game.smc"},
+                                 true,
+                                 [](const HeadlessOptions& o) {
+                                     EXPECT_TRUE(o.Sdd1Log);
+                                     EXPECT_TRUE(HeadlessRunsFrames(o));
+                                 }},
                       OptionCase{"NoRom", {"--info"}, false, nullptr},
                       OptionCase{"TwoRoms", {"a.smc", "b.smc"}, false, nullptr},
                       OptionCase{"UnknownOption", {"--fast", "game.smc"}, false, nullptr},

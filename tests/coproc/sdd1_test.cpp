@@ -56,7 +56,7 @@ class Sdd1Test : public ::testing::Test {
         KorResetPlatformHooks();
         GameFixes = GameFixesRecord{};
         EmuSettings.Sdd1 = 1;
-        // These cases cover the request log, the design's debugging aid.
+        // These cases cover the request-log mode, the debugging aid.
         Sdd1RequestLogMode = true;
         MemoryMap.RomSize = 4 * MB;
         for (uint32_t i = 0; i < ROM_IMAGE_BYTES; i++)

@@ -99,6 +99,67 @@ TEST(Spc7110DecoderTest, ModeZeroStreamDecodedByHand)
     EXPECT_EQ(DecodeText(0, {0xFF, 0x00, 0x00, 0x00, 0x00}, 2), std::string("\xFE\xD1"));
 }
 
+TEST(Spc7110DecoderTest, ModeOneStreamDecodedByHand)
+{
+    // Stream FF 00 00 ...; per pixel a = (history >> 2) & 3, b = (history >> 14) & 3, c = the last
+    // b (all 0 here, the history being short); contexts n = compare(a, b, c), then 2n + 5 + d.
+    // The colour list starts 0 1 2 3; the pixel is list[d] after moving c, b, a to the front.
+    // p0: a=b=c=0, ctx 0: range 165, $FF > 165: LPS, value $59, inv[0]=1, d=1; byte 1 loaded:
+    //     range 179, value $B200.  ctx 6: LPS, $B2-90 = $58, d=3; range 179, value $B000.
+    //     list 0 1 2 3 -> pixel 3; history 3
+    // p1: a=0: ctx 0 (state 1, p 37): range 142, $B0 > 142: LPS, value 176-143 = $21, range 36,
+    //     d = 1^1 = 0, state 6; range 73, 147, value $8400.  ctx 5: range 57, $84 > 57: LPS, value
+    //     $4A, range 89, d=1; range 179, value $9400.  pixel 1; history 3 1
+    // p2: a=3, b=c=0 -> ctx 2: range 89, $94 > 89: LPS, value $3A, d=1; range 179, value $7400.
+    //     ctx 10: LPS, $74-90 = $1A, d=3; range 179, value $3400.  list 3 0 1 2 (a to the front);
+    //     c, b, a to the front: 3 0 1 2 -> pixel 2
+    // p3: a=1 -> ctx 2 (state 1): range 142, $34 <= 142: d = inv 1.  ctx 10 (state 1): range 105:
+    //     d=3, state 2; doubling: range 211, value $6800, no bits left.  list 1 3 0 2, reordered
+    //     1 0 3 2 -> pixel 2
+    // p4: a=2 -> ctx 2: range 174: d=1.  ctx 10 (p 17): range 157: d=3.  list 2 1 3 0 -> 2 0 1 3:
+    //     pixel 3
+    // p5: a=2 -> ctx 2: range 120: d=1, state 2; byte 2 loaded: range 241, value $D000.  ctx 10:
+    //     range 224, $D0 <= 224: d=3.  pixel 3
+    // p6: a=3 -> ctx 2 (p 17): range 207, $D0 > 207: LPS, value 0, range 16, d = 1^1 = 0, state 8;
+    //     range 135.  ctx 9: range 45: d=0; range 183.  list 3 2 1 0 -> 3 0 2 1: pixel 3
+    // p7: a=3 -> ctx 2 (p 44): range 139: d=1.  ctx 10: range 122: d=3.  pixel list[3] = 1
+    // Row 3 1 2 2 3 3 3 1: plane 0 (high bits) 1 0 1 1 1 1 1 0 = $BE, plane 1 1 1 0 0 1 1 1 1 = $CF.
+    EXPECT_EQ(DecodeText(1, {0xFF, 0x00, 0x00, 0x00, 0x00}, 2), std::string("\xBE\xCF"));
+}
+
+TEST(Spc7110DecoderTest, ModeTwoStreamDecodedByHand)
+{
+    // Stream FF 00 00 ...; per pixel a = history & 15, b = history >> 28 (0 throughout the first
+    // row), c = the last b (0). Contexts: 0, then 1 + d; then d + 11 after a first 1, else
+    // compare(a, b, c) + 3 + 5d (here compare = 0 for the first pixel, 2 after); then table[ctx] +
+    // (d & 1) with table 13 -> 25, 14 -> 29 + 1 ... (entries 3..14: 15 17 19 21 23 25 25 25 25 25
+    // 27 29). The pixel is list[d] after moving c, b, a to the front of the colour list.
+    // p0: ctx 0: LPS (255-90 = 165 < $FF), value $59, inv 1, d=1; byte 1: range 179, $B2.
+    //     ctx 2: LPS, $58, d=3; $B0.  ctx 14: LPS, $56, d=7; $AC.  ctx 30: LPS, $52, d=15; $A4.
+    //     pixel list[15] = 15
+    // p1: a=15. ctx 0 (p 37): range 142 < $A4: LPS, $15, range 36, d=0, state 6; range 147, $54.
+    //     ctx 1: range 57 < $54: LPS, $1A, range 89, inv 1, d=1; range 179, $34.  ctx 2+3+5 = 10:
+    //     range 89 >= $34: d=2, state 1; range 179, $68.  ctx 25: range 89 < $68: LPS, $0E, d=5;
+    //     byte 2: range 179, $1C.  list 15 0 1 2 3 4 ..., c/b/a: same -> list[5] = 4
+    // p2: a=4. ctx 0 (state 6, p 90): 89 >= $1C: d=1, state 7; range 179, $38.  ctx 2 (p 37):
+    //     142: d=3.  ctx 14 (p 37): 105: d=7, state 2; range 211, $70.  ctx 30: 174: d=15.
+    //     list 4 0 15 1 2 3 5 6 ... 14 -> pixel 14
+    // p3: a=14. ctx 0 (p 63): range 111 < $70: LPS, value 0, range 62, d=0, state 19; range 251.
+    //     From here the value is 0: every bit is the context's more probable one.  ctx 1: d=1.
+    //     ctx 10: d=2.  ctx 25: d=5.  list 14 0 4 15 1 2 3 ... -> pixel 2
+    // p4..p7: ctx 0 gives 1, then ctx 2, 14, 30 give 3, 7, 15: pixel list[15], the colour last in
+    //     the list: 13, 12, 11, 10 in turn.
+    // Row F 4 E 2 D C B A: plane 0 (bit 3) 1 0 1 0 1 1 1 1 = $AF, plane 1 (bit 2) 1 1 1 0 1 1 0 0
+    // = $EC; planes 2 and 3 (1 0 1 1 0 0 1 1 = $B3, 1 0 0 0 1 0 1 0 = $8A) come as bytes 16, 17.
+    SpcBytes stream(64, 0);
+    stream[0] = 0xFF;
+    const std::string bytes = DecodeText(2, stream, 18);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xAF);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xEC);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[16]), 0xB3);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[17]), 0x8A);
+}
+
 TEST(Spc7110DecoderTest, LoadedStateOutOfRangeIsBroughtBack)
 {
     Spc7110DecoderState state;
