@@ -512,4 +512,19 @@ TEST_F(Spc7110Test, FreezeTakenMidStreamGoesOnWhereItStood)
     EXPECT_EQ(Rtc4513State.Registers[0x3], 0x5);
 }
 
+TEST_F(Spc7110Test, FreezeFileWithoutTheChipBlockLoads)
+{
+    // Written before the chip had a block (here: without the chip): it loads, the stream idle and
+    // the windows as the register shadow has them.
+    EmuSettings.Spc7110 = 0;
+    std::vector<uint8_t> saved(KorSavePositionToMemory(nullptr, 0));
+    ASSERT_EQ(KorSavePositionToMemory(saved.data(), saved.size()), saved.size());
+    EmuSettings.Spc7110 = 1;
+    Spc7110State.Decoder.Active = 1;
+    ASSERT_EQ(KorLoadPositionFromMemory(saved.data(), saved.size()), 1);
+    EXPECT_EQ(Spc7110State.Decoder.Active, 0);
+    EXPECT_EQ(Port(0x4800), 0);
+    EXPECT_EQ(Read(0xE00000), SpcPattern(0x200000));
+}
+
 } // namespace
