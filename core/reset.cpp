@@ -7,6 +7,7 @@
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx.h"
 #include "core/cpu/cpu.h"
@@ -89,6 +90,7 @@ void KorReset()
     if (EmuSettings.SuperFx) KorResetSuperFX();
     KorSrtcResetRegisters();
     if (EmuSettings.Sdd1) KorSdd1Reset();
+    if (EmuSettings.Spc7110) KorSpc7110Reset();
     KorClearDmaChannels();
     KorSpcReset();
     KorDsp1Reset();

@@ -47,6 +47,8 @@ struct EmuSettingsRecord {
     int32_t Mode7WrapFix;
     int32_t Mode2WithoutOffsets;
     uint8_t ApuRamFillByte;
+    // Cartridge chips found by set-up: the SPC7110, and the RTC-4513 beside it on one cartridge.
+    int32_t Spc7110, Rtc4513;
 };
 
 extern EmuSettingsRecord EmuSettings;

@@ -2,11 +2,13 @@
 // ($4804-$4807, one per 16 banks; only the low 3 bits select the megabyte) and decompresses
 // graphics on the fly while the CPU moves them by DMA from a fixed source address ($4801 arms the
 // next transfer).
-// Simplifications: the windows are exact. There is no decompressor: a transfer armed by $4801 is
-// looked up in a table of already-decompressed blocks; without a table (none is ever loaded) the
-// ROM bytes move unchanged and the request goes into a log that is kept beside the cartridge in a
-// ".dat" file (sdd1_log.cpp). Windows past the 6 MB image buffer read as open bus. $4800 and
-// $4802/$4803 are stored and otherwise unused.
+// A general DMA on a channel whose bit is set in $4801, reading ROM, gets the decompressor's output
+// (sdd1_decoder.cpp) started at the channel's source address; the bit is cleared after the
+// transfer. Simplifications: the windows are exact; the whole transfer is decompressed when it
+// starts, and a transfer cut short simply ends the stream (the next one starts afresh). $4800 and
+// $4802/$4803 are stored and otherwise unused. Windows past the 6 MB image buffer read as open bus.
+// Debugging aid (Sdd1RequestLogMode): transfers are looked up in a table of already-decompressed
+// blocks, or moved undecoded and logged in a ".dat" file beside the cartridge (sdd1_log.cpp).
 #include "core/coproc/sdd1.h"
 
 #include <algorithm>
@@ -15,9 +17,12 @@
 
 #include "core/coproc/sdd1_log.h"
 #include "core/cpu/cpu.h"
+#include "core/io/dma.h"
 #include "core/memory/memory_map.h"
 
 Sdd1StateRecord Sdd1State;
+Sdd1DecoderState Sdd1Decoder;
+bool Sdd1RequestLogMode = false;
 
 namespace {
 
@@ -63,6 +68,18 @@ const uint8_t* CopyDecompressed(uint32_t offset, uint32_t byteCount, bool decrem
     return TransferBytes;
 }
 
+// A compressed byte as the chip reads it: through the current map, as DMA sees the A bus.
+uint8_t ReadCompressedByte(uint32_t address)
+{
+    const uint8_t* base = KorDmaHostPointer(address);
+    return base ? base[address & 0xFFFF] : MemoryMap.RomImage[address & 0xFFFF];
+}
+
+bool SourceIsRom(uint8_t bank, uint16_t address)
+{
+    return MemoryMap.BlockHoldsRom[BlockOf(static_cast<uint32_t>(bank) << 16 | address)] != 0;
+}
+
 } // namespace
 
 void KorSdd1MapWindow(int quarter, uint8_t value)
@@ -86,6 +103,7 @@ void KorSdd1Reset()
 {
     uint8_t* shadow = MemoryMap.RegisterShadow;
     std::memset(shadow + 0x4800, 0, 4);
+    std::memset(&Sdd1Decoder, 0, sizeof Sdd1Decoder);
     for (int quarter = 0; quarter < 4; quarter++) {
         shadow[SDD1_FIRST_WINDOW_REGISTER + quarter] = static_cast<uint8_t>(quarter);
         KorSdd1MapWindow(quarter, static_cast<uint8_t>(quarter));
@@ -96,6 +114,30 @@ void KorSdd1Restore()
 {
     for (int quarter = 0; quarter < 4; quarter++)
         KorSdd1MapWindow(quarter, MemoryMap.RegisterShadow[SDD1_FIRST_WINDOW_REGISTER + quarter] & 7);
+}
+
+const uint8_t* KorSdd1DmaHook(int channel, uint8_t bank, uint16_t address, uint32_t byteCount,
+                              bool fixedSource, bool decrement, int32_t& step)
+{
+    uint8_t& armed = MemoryMap.RegisterShadow[0x4801];
+    if (Sdd1RequestLogMode) {
+        if (!fixedSource) return nullptr;
+        step = decrement ? -1 : 1;
+        armed = 0;
+        return KorSdd1DmaSource(bank, address, byteCount, decrement);
+    }
+    const auto channelBit = static_cast<uint8_t>(1u << (channel & 7));
+    if (!(armed & channelBit)) return nullptr;
+    armed = static_cast<uint8_t>(armed & ~channelBit);
+    if (!SourceIsRom(bank, address)) return nullptr;
+    // The chip answers every read of the transfer with the next byte, whatever address the DMA
+    // presents.
+    byteCount = std::clamp<uint32_t>(byteCount, 1, MAX_DMA_BYTES);
+    KorSdd1DecoderStart(Sdd1Decoder, static_cast<uint32_t>(bank) << 16 | address, ReadCompressedByte);
+    for (uint32_t i = 0; i < byteCount; i++)
+        TransferBytes[i] = KorSdd1DecoderNextByte(Sdd1Decoder, ReadCompressedByte);
+    Sdd1Decoder.Active = 0;
+    return TransferBytes;
 }
 
 const uint8_t* KorSdd1DmaSource(uint8_t bank, uint16_t address, uint32_t byteCount, uint32_t decrement)

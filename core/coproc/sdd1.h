@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/coproc/sdd1_decoder.h"
+
 constexpr uint32_t SDD1_LOG_CAPACITY = 8192;
 constexpr uint32_t SDD1_LOG_ENTRY_BYTES = 8;
 constexpr uint32_t SDD1_WINDOW_BYTES = 0x100000;
@@ -40,6 +42,11 @@ struct Sdd1StateRecord {
 };
 
 extern Sdd1StateRecord Sdd1State;
+// The decompressor of the transfer in progress (Active = 0 between transfers).
+extern Sdd1DecoderState Sdd1Decoder;
+// A debugging aid, off by default: armed fixed-source transfers move the ROM bytes (or a block of
+// the installed table) and are logged in the ".dat" file instead of being decompressed.
+extern bool Sdd1RequestLogMode;
 
 // $4800-$4803 cleared, $4804-$4807 = 0, 1, 2, 3 and each quarter mapped.
 void KorSdd1Reset();
@@ -54,9 +61,14 @@ void KorSdd1LoadLog();
 // Maps the 1 MB ROM window `value` (0-7) into banks $C0 + 16 x quarter .. $CF + 16 x quarter
 // (the $4804-$4807 writes).
 void KorSdd1MapWindow(int quarter, uint8_t value);
-// A general DMA from a fixed source while $4801 asks for decompression: records the request and
-// returns the decompressed bytes in transfer order, or nullptr when the ROM bytes are moved as they
-// are.
+// The DMA hook: a general DMA on `channel` while $4801 is non-zero. Returns the transfer's bytes in
+// order when the chip supplies them (nullptr: the A bus is read as usual), clears the channel's
+// $4801 bit, and may change `step` (how the A-bus address moves).
+const uint8_t* KorSdd1DmaHook(int channel, uint8_t bank, uint16_t address, uint32_t byteCount,
+                              bool fixedSource, bool decrement, int32_t& step);
+// The request-log path of the hook: a general DMA from a fixed source while $4801 asks for decompression:
+// records the request and returns the decompressed bytes in transfer order, or nullptr when the ROM bytes are
+// moved as they are.
 const uint8_t* KorSdd1DmaSource(uint8_t bank, uint16_t address, uint32_t byteCount, uint32_t decrement);
 // Takes copies of a table of decompressed blocks and its data (replacing any held before). Entries
 // whose offset lies outside the data are dropped. Returns 0 when memory runs out (nothing held).

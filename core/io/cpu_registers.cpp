@@ -8,6 +8,7 @@
 
 #include "core/console_timing.h"
 #include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
 #include "core/io/dma.h"
@@ -204,7 +205,9 @@ uint8_t KorReadCpuReg(uint16_t address)
         return value;
     }
     case 0x4212: return StatusByte();
-    default: return Shadow[address & 0x7FFF];
+    default:
+        if (EmuSettings.Spc7110 && address >= 0x4800 && address <= 0x484F) return KorSpc7110Read(address);
+        return Shadow[address & 0x7FFF];
     }
 }
 
@@ -238,8 +241,16 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     case 0x4806:
     case 0x4807:
         if (EmuSettings.Sdd1) KorSdd1MapWindow(address - 0x4804, value & 7);
+        if (EmuSettings.Spc7110) {
+            KorSpc7110Write(value, address);
+            return;
+        }
         break;
     default:
+        if (EmuSettings.Spc7110 && address >= 0x4800 && address <= 0x484F) {
+            KorSpc7110Write(value, address);
+            return;
+        }
         // The read-only results and pad words are not writable.
         if (address >= 0x4212 && address <= 0x421F) return;
         break;

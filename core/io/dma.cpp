@@ -17,6 +17,7 @@
 
 #include "core/coproc/sa1.h"
 #include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/emulation.h"
 #include "core/io/dma_source.h"
 #include "core/picture/ppu.h"
@@ -80,10 +81,14 @@ const uint8_t* ReplacementSource(DmaChannel& ch, uint32_t byteCount, int32_t& st
 {
     const uint8_t* replacement = nullptr;
     uint8_t* shadow = MemoryMap.RegisterShadow;
-    if (EmuSettings.Sdd1 && ch.FixedAddress && shadow[0x4801]) {
-        replacement = KorSdd1DmaSource(ch.ABank, ch.AAddress, byteCount, ch.Decrement);
-        step = ch.Decrement ? -1 : 1;
-        shadow[0x4801] = 0;
+    if (EmuSettings.Sdd1 && shadow[0x4801]) {
+        // S-DD1 hook: decompressed bytes for the channels armed in $4801.
+        replacement = KorSdd1DmaHook(static_cast<int>(&ch - DmaChannels), ch.ABank, ch.AAddress, byteCount,
+                                     ch.FixedAddress != 0, ch.Decrement != 0, step);
+    }
+    if (EmuSettings.Spc7110 && !(ch.ABank & 0x40) && (ch.AAddress & 0xFFE0) == 0x4800) {
+        // SPC7110 hook: its data ports answer a DMA that reads them.
+        replacement = KorSpc7110DmaSource(ch.AAddress, byteCount, step);
     }
     if (EmuSettings.Sa1 && TargetsVram(ch) && (ch.ABank & 0xF0) == 0x40) {
         if (const uint8_t* converted = KorSA1ConvertedTiles(ch.ABank, ch.AAddress, byteCount))

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/coproc/rtc4513.h"
 #include "core/coproc/sdd1.h"
 #include "core/coproc/srtc.h"
 #include "core/memory/game_fixes.h"
@@ -49,6 +50,7 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
     const int slot = path ? ppp_fopen(path, "rb") : 0;
     if (!slot) {
         KorSrtcReset();
+        KorRtc4513Reset();
         return 0;
     }
     const uint32_t readBytes =
@@ -64,6 +66,13 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
     } else {
         KorSrtcReset();
     }
+    // The RTC-4513's clock follows the RAM the same way.
+    if (EmuSettings.Rtc4513 && readBytes == ramBytes + RTC4513_IMAGE_BYTES) {
+        KorRtc4513LoadState();
+        KorRtc4513ResetInterface();
+    } else {
+        KorRtc4513Reset();
+    }
     return 1;
 }
 
@@ -75,6 +84,10 @@ int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
     if (EmuSettings.SRtc && fileBytes + SRTC_STATE_BYTES <= BATTERY_RAM_BYTES) {
         KorSrtcSaveState();
         fileBytes += SRTC_STATE_BYTES;
+    }
+    if (EmuSettings.Rtc4513 && fileBytes + RTC4513_IMAGE_BYTES <= BATTERY_RAM_BYTES) {
+        KorRtc4513SaveState();
+        fileBytes += RTC4513_IMAGE_BYTES;
     }
     if (EmuSettings.Sdd1) KorSdd1SaveLog();
     if (fileBytes == 0 || memory.RomFileName.empty() || !path) return 0;

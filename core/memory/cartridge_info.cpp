@@ -46,7 +46,15 @@ uint32_t CartridgeImageSum(const uint8_t* romImage, int32_t romSize, bool addRem
 
 bool CartridgeChecksumIsGood(const MemoryMapRecord& memory)
 {
-    const uint32_t sum = CartridgeImageSum(memory.RomImage, memory.RomSize, SumsRemainderOnce(memory));
+    uint32_t sum = CartridgeImageSum(memory.RomImage, memory.RomSize, SumsRemainderOnce(memory));
+    // SPC7110 images are summed as they are, a 3 MB one twice over (as if 6 MB).
+    const bool spc7110 = memory.IsHiRom && (memory.ChipTypeByte == 0xF5 || memory.ChipTypeByte == 0xF9);
+    if (spc7110 && memory.RomSize > 0) {
+        sum = 0;
+        for (int32_t i = 0; i < memory.RomSize; i++)
+            sum += memory.RomImage[i];
+        if (memory.RomSize == 3 * 0x100000) sum *= 2;
+    }
     return memory.HeaderChecksum + memory.HeaderComplement == 0xFFFF &&
            static_cast<int32_t>(sum & 0xFFFF) == memory.HeaderChecksum;
 }
@@ -61,6 +69,9 @@ std::string CartridgeContentsText(uint8_t chipTypeByte)
 {
     if (chipTypeByte == 0) return "ROM only";
     if (chipTypeByte == 0xF3) return "ROM+Cx4"; // the custom chip byte the Capcom Cx4 carts carry
+    // Custom chips named by the whole byte ($x9: with the RTC-4513).
+    if (chipTypeByte == 0xF5) return "ROM+RAM+BAT+SPC7110";
+    if (chipTypeByte == 0xF9) return "ROM+RAM+BAT+SPC7110+RTC-4513";
     const int kind = chipTypeByte & 0x0F;
     std::string text = MemoryKindNames[kind % 3];
     if (kind > 2) text = text + "+" + CoprocessorNames[chipTypeByte >> 4];

@@ -154,6 +154,7 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
     s.SuperScopeActive = s.SuperScopeRequest;
     s.Dsp1 = s.AssumeDsp1;
     s.SuperFx = s.Sa1 = s.C4 = s.Sdd1 = s.SRtc = 0;
+    s.Spc7110 = s.Rtc4513 = 0;
     std::memset(memory.BlockHoldsRam, 0, sizeof memory.BlockHoldsRam);
     std::memset(memory.BlockHoldsRom, 0, sizeof memory.BlockHoldsRom);
     std::memset(memory.RomId, 0, sizeof memory.RomId);
@@ -168,8 +169,14 @@ int KorSetupCartridge(MemoryMapRecord& memory, int extendedHiRomInterleaved)
         return 0;
     }
 
-    const MemoryLayout layout =
-        memory.IsHiRom ? ChooseHiRomLayout(memory, title) : ChooseLoRomLayout(memory, title);
+    // The SPC7110 by its chipset byte ($F9: with the RTC-4513), in a HiROM image.
+    if (memory.IsHiRom && (memory.ChipTypeByte == 0xF5 || memory.ChipTypeByte == 0xF9)) {
+        s.Spc7110 = 1;
+        s.Rtc4513 = memory.ChipTypeByte == 0xF9;
+    }
+    const MemoryLayout layout = s.Spc7110        ? MemoryLayout::Spc7110
+                                : memory.IsHiRom ? ChooseHiRomLayout(memory, title)
+                                                 : ChooseLoRomLayout(memory, title);
     LayoutOptions options;
     options.Dsp1 = s.Dsp1;
     options.C4 = s.C4;

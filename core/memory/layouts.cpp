@@ -280,6 +280,25 @@ void BuildLoRomFourMirrors()
     KorPlaceWorkRamLinearSram();
 }
 
+// SPC7110: the first megabyte is program ROM ($C0-$CF, its mirror $40-$4F, and the upper halves of
+// $00-$3F/$80-$BF); the chip maps the data ROM windows and, once enabled, the battery RAM at
+// $6000-$7FFF (KorSpc7110Reset).
+void BuildSpc7110()
+{
+    const auto programOffset = [](uint32_t offset) { return offset % (1 * MB); };
+    ForSystemBanks([&](int bank, int b) {
+        TemplateLowBlocks(bank, MAP_UNMAPPED);
+        LinearBank(bank, programOffset(b * 64 * KB), 8);
+    });
+    ForUpperBanks([&](int bank, int n, bool) {
+        if ((n & 0x30) == 0)
+            LinearBank(bank, programOffset(n * 64 * KB));
+        else
+            SetBlocks(bank, 0, 15, MAP_UNMAPPED, 8, false, true);
+    });
+    PlaceWorkRamBanks();
+}
+
 } // namespace
 
 void KorPlaceWorkRam()
@@ -319,6 +338,7 @@ void KorBuildLayout(MemoryLayout layout, const LayoutOptions& options)
     case MemoryLayout::SufamiBase: BuildSufamiBase(options); break;
     case MemoryLayout::LoRomLinearSram: BuildLoRomLinearSram(); break;
     case MemoryLayout::LoRomFourMirrors: BuildLoRomFourMirrors(); break;
+    case MemoryLayout::Spc7110: BuildSpc7110(); break;
     }
     KorLockRomBlocks();
     if (layout == MemoryLayout::Sa1) {

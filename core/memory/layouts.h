@@ -12,6 +12,7 @@ enum class MemoryLayout {
     SufamiBase,
     LoRomLinearSram,
     LoRomFourMirrors,
+    Spc7110,
 };
 
 struct LayoutOptions {

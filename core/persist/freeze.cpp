@@ -19,6 +19,9 @@
 #include <zlib.h>
 
 #include "core/coproc/c4_state.h"
+#include "core/coproc/rtc4513.h"
+#include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/coproc/srtc.h"
 #include "core/coproc/superfx_state.h"
 #include "core/cpu/cpu.h"
@@ -27,6 +30,7 @@
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze_c4.h"
 #include "core/persist/freeze_cart_chips.h"
+#include "core/persist/freeze_decompressors.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_smp.h"
@@ -55,6 +59,7 @@ bool KorWriteState(FreezeOutput& out)
 {
     KorSetMute(1);
     if (EmuSettings.SRtc) KorSrtcSaveState();
+    KorRtc4513SaveState();
     KorSaveVoiceHistory();
 
     char header[HEADER_LINE_BYTES + 1];
@@ -84,6 +89,9 @@ bool KorWriteState(FreezeOutput& out)
     if (EmuSettings.SuperFx) ok = ok && KorWriteFields(out, &Gsu, GsuFieldTable());
     if (EmuSettings.C4) ok = ok && KorWriteFields(out, &C4, C4FieldTable());
     ok = ok && KorWriteCartChipBlocks(out);
+    if (EmuSettings.Sdd1) ok = ok && KorWriteFields(out, &Sdd1Decoder, Sdd1FieldTable());
+    if (EmuSettings.Spc7110) ok = ok && KorWriteFields(out, &Spc7110State, Spc7110FieldTable());
+    // Last, so that readers from before the bus-cycle sound CPU stop ahead of it.
     if (EmuSettings.SoundEmulation) ok = ok && KorWriteFields(out, &SmpBus, SmpFieldTable());
     KorSetMute(0);
     return ok;
@@ -104,6 +112,8 @@ struct StagedState {
     bool HasC4 = false;
     std::vector<uint8_t> C4Block;
     CartChipStaged CartChips; // the NEC DSP and MSU-1 blocks
+    bool HasSdd1 = false, HasSpc7110 = false;
+    std::vector<uint8_t> Sdd1Block, Spc7110Block;
 };
 
 // The header line, the name check and every block; -1 or -2 on failure.
@@ -153,6 +163,14 @@ int KorReadState(FreezeInput& in, StagedState& staged)
         const bool hadNec = staged.CartChips.HasNec, hadMsu = staged.CartChips.HasMsu;
         if (!KorReadCartChipBlocks(in, staged.CartChips)) return STATE_NOT_FREEZE_FILE;
         more = more || hadNec != staged.CartChips.HasNec || hadMsu != staged.CartChips.HasMsu;
+        if (!staged.HasSdd1 && in.NextTagIs("SDD")) {
+            staged.HasSdd1 = more = true;
+            if (KorReadFields(in, Sdd1FieldTable(), staged.Sdd1Block) != 1) return STATE_NOT_FREEZE_FILE;
+        }
+        if (!staged.HasSpc7110 && in.NextTagIs("S71")) {
+            staged.HasSpc7110 = more = true;
+            if (KorReadFields(in, Spc7110FieldTable(), staged.Spc7110Block) != 1) return STATE_NOT_FREEZE_FILE;
+        }
     }
     return 1;
 }
@@ -194,6 +212,13 @@ void ApplyCoprocessors(const StagedState& staged)
     // Without the block (an older file) the chip stays as reset: idle.
     if (staged.HasC4 && EmuSettings.C4) ApplyFields(&C4, C4FieldTable(), staged.C4Block);
     KorApplyCartChipBlocks(staged.CartChips);
+    if (staged.HasSdd1 && EmuSettings.Sdd1) {
+        ApplyFields(&Sdd1Decoder, Sdd1FieldTable(), staged.Sdd1Block);
+        KorSdd1DecoderCheckLoaded(Sdd1Decoder);
+    }
+    // Checked with the windows in KorSpc7110Restore after the load.
+    if (staged.HasSpc7110 && EmuSettings.Spc7110)
+        ApplyFields(&Spc7110State, Spc7110FieldTable(), staged.Spc7110Block);
 }
 
 void ApplyStagedState(const StagedState& staged)

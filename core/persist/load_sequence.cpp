@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/coproc/c4.h"
+#include "core/coproc/rtc4513.h"
 #include "core/coproc/sdd1.h"
+#include "core/coproc/spc7110.h"
 #include "core/coproc/srtc.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
@@ -111,6 +113,8 @@ void KorApplyLoadedParts(const LoadedParts& parts)
     KorSoundAfterLoad();
     KorResumeLoadedTiming();
     if (EmuSettings.SRtc) KorSrtcLoadState();
+    KorRtc4513LoadState();
+    if (EmuSettings.Spc7110) KorSpc7110Restore();
     // The S-DD1's ROM windows follow the restored $4804-$4807; the fetch pointer may sit in them.
     if (EmuSettings.Sdd1) {
         KorSdd1Restore();

@@ -22,6 +22,7 @@ const char* const HeadlessUsage =
     "  --info              print the cartridge info line (alone: load, print and stop)\n"
     "  --bench             print frames, seconds and fps after the run\n"
     "  --verbose           the core's messages on standard error\n"
+    "  --sdd1-log          S-DD1: log transfers in a \".dat\" file beside the cartridge, undecoded\n"
     "exit status: 0 done, 2 bad arguments, 3 the cartridge or the freeze file could not be loaded\n";
 
 namespace {
@@ -66,6 +67,7 @@ const FlagOption FlagOptions[] = {
     {"--info", &HeadlessOptions::Info},
     {"--bench", &HeadlessOptions::Bench},
     {"--verbose", &HeadlessOptions::Verbose},
+    {"--sdd1-log", &HeadlessOptions::Sdd1Log},
     {"--handheld-defaults", &HeadlessOptions::HandheldDefaults},
 };
 

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     bool Info = false;    // print the cartridge info line
     bool Bench = false;   // print frames, seconds and fps after the run
     bool Verbose = false; // the core's messages on standard error
+    bool Sdd1Log = false; // S-DD1 request-log mode (a debugging aid) instead of decompression
     std::string RomPath;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/coproc/cart_chips.h"
+#include "core/coproc/sdd1.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -171,6 +172,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     }
     MessageStream = err;
     if (options.Verbose) Platform.Notify = PrintNotice;
+    Sdd1RequestLogMode = options.Sdd1Log;
     std::string scriptError;
     if (!ParsePressScript(options.PressScript, Presses, scriptError)) {
         std::fprintf(err, "wrenplayer: %s\n", scriptError.c_str());

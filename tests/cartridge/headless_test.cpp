@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  true,
                                  [](const HeadlessOptions& o) { EXPECT_FALSE(o.Sound); }},
                       OptionCase{"NoSoundWithWav", {"--no-sound", "--wav", "out.wav", "game.smc"}, false, nullptr},
+                      OptionCase{"Sdd1Log",
+                                 {"--sdd1-log", "game.smc"},
+                                 true,
+                                 [](const HeadlessOptions& o) {
+                                     EXPECT_TRUE(o.Sdd1Log);
+                                     EXPECT_TRUE(HeadlessRunsFrames(o));
+                                 }},
                       OptionCase{"NoRom", {"--info"}, false, nullptr},
                       OptionCase{"TwoRoms", {"a.smc", "b.smc"}, false, nullptr},
                       OptionCase{"UnknownOption", {"--fast", "game.smc"}, false, nullptr},

@@ -1,6 +1,6 @@
-// The S-DD1: its ROM windows (reset, register writes, restore, the running CPU), the DMA requests it
-// logs and the ".dat" file that keeps them (including files of any size and content), and the
-// lookup of decompressed blocks.
+// The S-DD1: its ROM windows (reset, register writes, restore, the running CPU), and in its request-log
+// mode the DMA requests it logs and the ".dat" file that keeps them (including files of any size and
+// content), and the lookup of decompressed blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,8 @@ class Sdd1Test : public ::testing::Test {
         KorResetPlatformHooks();
         GameFixes = GameFixesRecord{};
         EmuSettings.Sdd1 = 1;
+        // These cases cover the request-log mode, the debugging aid.
+        Sdd1RequestLogMode = true;
         MemoryMap.RomSize = 4 * MB;
         for (uint32_t i = 0; i < ROM_IMAGE_BYTES; i++)
             MemoryMap.RomImage[i] = RomPattern(i);
@@ -76,6 +78,7 @@ class Sdd1Test : public ::testing::Test {
     {
         KorSdd1ClearPointers();
         EmuSettings.Sdd1 = 0;
+        Sdd1RequestLogMode = false;
         MemoryMap.RomFileName.clear();
         MemoryMap.BatteryRamSizeCode = 0;
         std::filesystem::remove_all(Folder);
