@@ -282,9 +282,10 @@ class WindowTest : public ::testing::Test {
         OpenMenu(ToolsMenu);
         Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
         const int y = 36 + 19 * submenuRow + 19 * slotRow;
-        ASSERT_TRUE(PixelBecomes(210, y, IsLight)) << "the slot list";
+        // Looked at above the entry's text (the slot's date or "(empty)" follows its name).
+        ASSERT_TRUE(PixelBecomes(210, y - 7, IsLight)) << "the slot list";
         Click(175, y);
-        ASSERT_TRUE(PixelBecomes(210, y, IsDark)) << "the slot list closed";
+        ASSERT_TRUE(PixelBecomes(210, y - 7, IsDark)) << "the slot list closed";
     }
 
     // The option dialogs and the credits: a light pixel all of them cover, dark without them.
@@ -488,11 +489,11 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
 
     // Display: portrait is checked; Landscape Left, the frame-skip arrow up, OK.
     OpenOptionsDialog(0);
-    EXPECT_TRUE(becomesChecked(230, 98)) << "\"Portrait\" checked";
-    CanvasClick(230, 123);
-    EXPECT_TRUE(becomesChecked(230, 123)) << "\"Landscape Left\" checked";
-    CanvasClick(409, 327);
-    CloseDialog(258, 381);
+    EXPECT_TRUE(becomesChecked(230, 85)) << "\"Portrait\" checked";
+    CanvasClick(230, 110);
+    EXPECT_TRUE(becomesChecked(230, 110)) << "\"Landscape Left\" checked";
+    CanvasClick(409, 314);
+    CloseDialog(258, 393);
     EXPECT_TRUE(stored("Landscape=1"));
     EXPECT_TRUE(stored("LandscapeLeft=1"));
     EXPECT_TRUE(stored("FrameSkip=6"));
@@ -507,20 +508,20 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
     // System: Show FrameRate ticked, then Cancel: the old value is stored again.
     std::remove(settingsPath.c_str());
     OpenOptionsDialog(2);
-    CanvasClick(210, 234);
-    EXPECT_TRUE(becomesChecked(214, 232)) << "\"Show FrameRate\" ticked";
-    CloseDialog(327, 363);
+    CanvasClick(210, 221);
+    EXPECT_TRUE(becomesChecked(214, 219)) << "\"Show FrameRate\" ticked";
+    CloseDialog(327, 375);
     EXPECT_TRUE(stored("DisplayFrameRate=0"));
 
     // Buttons: Up waits for a key (its button turns dark blue once the pointer is off it) and takes
     // the I key; the binding reaches the file only at the next store.
     OpenOptionsDialog(3);
-    CanvasClick(212, 190);
+    CanvasClick(212, 177);
     Hover(CanvasX + DialogProbeX, CanvasY + DialogProbeY);
-    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsCapturing)) << "\"Up\" waits for a key";
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 181, IsCapturing)) << "\"Up\" waits for a key";
     Shell("xdotool key i");
-    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsIdleButton)) << "\"Up\" took the key";
-    CloseDialog(219, 343);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 181, IsIdleButton)) << "\"Up\" took the key";
+    CloseDialog(219, 355);
     EXPECT_TRUE(stored("SNES up=38"));
 
     // Credits: a click beside the dialog neither closes it nor resumes play. The OK button lighting
@@ -559,7 +560,7 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
     // A click outside the link band does nothing; Tools > Exit ends the program.
     CanvasClick(320, 150);
     OpenMenu(ToolsMenu);
-    Click(30, 131);
+    Click(30, 150);
     EXPECT_EQ(ProgramExit(), 0);
     EXPECT_TRUE(FileExists(folder_ + "/config/wrenplayer/settings.ini"));
 }
