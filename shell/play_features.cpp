@@ -1,5 +1,7 @@
 #include "shell/play_features.h"
 
+#include <malloc.h>
+
 #include <deque>
 
 #include "core/core.h"
@@ -122,8 +124,24 @@ void ClearRewind()
     RewindPads.clear();
 }
 
+namespace {
+// A state load stages every block in fresh buffers of 64-128 KB; with the C library's defaults each
+// frame of run-ahead or rewind would map them anew and give them back (hundreds of page faults a
+// frame, most of the feature's cost). Kept in the heap instead, once the features are first used.
+void KeepStateBuffersInTheHeap()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+}
+} // namespace
+
 bool CaptureState(std::vector<uint8_t>& state)
 {
+    KeepStateBuffersInTheHeap();
     const int muted = MixerState.Muted;
     if (state.size() < 4096) state.resize(KorSavePositionToMemory(nullptr, 0));
     size_t bytes = KorSavePositionToMemory(state.data(), state.size());
