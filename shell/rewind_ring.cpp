@@ -67,7 +67,8 @@ bool ApplyStateDelta(const std::vector<uint8_t>& newer, const std::vector<uint8_
     size_t at = 0, length = 0;
     if (!GetNumber(delta, at, length) || length > (size_t{1} << 30)) return false;
     older.assign(length, 0);
-    std::memcpy(older.data(), newer.data(), std::min(length, newer.size()));
+    const size_t kept = std::min(length, newer.size());
+    if (kept) std::memcpy(older.data(), newer.data(), kept);
     size_t position = 0;
     while (position < length) {
         size_t same = 0, changed = 0;
