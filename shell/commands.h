@@ -19,6 +19,10 @@ enum Command : int {
     CMD_SYSTEM = 40049,
     CMD_CHEAT = 40050,
     CMD_NETPLAY = 40053,
+    CMD_MOVIE_RECORD_POWER_ON = 40060,
+    CMD_MOVIE_RECORD_HERE = 40061,
+    CMD_MOVIE_PLAY = 40062,
+    CMD_MOVIE_STOP = 40063,
 };
 
 // Slot commands in slot order ("Slot #1" is slot 0); the numbers are not in menu order.

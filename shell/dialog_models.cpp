@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "shell/cheat_dialog.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
+#include "shell/play_features.h"
 #include "shell/run_state.h"
 #include "shell/settings_store.h"
 #include "shell/skin_list.h"
@@ -23,6 +25,8 @@ const FunctionButton FunctionButtons[FUNCTION_COUNT] = {
     {"B", PAD_B},         {"A", PAD_A},           {"Y", PAD_Y},       {"X", PAD_X},
     {"Start", PAD_START}, {"Select", PAD_SELECT}, {"L", PAD_L},       {"R", PAD_R},
 };
+
+const char* const HotkeyFunctionTexts[HOTKEY_FUNCTION_COUNT] = {"Rewind", "Advance"};
 
 namespace {
 // The three orientation flags each radio button stands for: Landscape, LandscapeLeft, Widescreen.
@@ -59,6 +63,7 @@ int DialogForCommand(int command)
     case CMD_BUTTONS: return DIALOG_BUTTONS;
     case CMD_SKIN_CHOOSER: return DIALOG_SKIN_CHOOSER;
     case CMD_CREDITS: return DIALOG_CREDITS;
+    case CMD_CHEAT: return DIALOG_CHEATS;
     default: return 0;
     }
 }
@@ -73,6 +78,7 @@ void OpenDialogForCommand(int command)
     case DIALOG_SYSTEM: Dialogs.System = OpenSystemDialog(); break;
     case DIALOG_BUTTONS: Dialogs.Buttons = OpenButtonsDialog(); break;
     case DIALOG_CREDITS: Dialogs.CreditsText = BuildCreditsText(); break;
+    case DIALOG_CHEATS: OpenCheatDialog(); break;
     default: break;
     }
     Dialogs.Open = which;
@@ -108,6 +114,7 @@ DisplayDialogModel OpenDisplayDialog()
     model.AutoSkip = ShellSettings.AutoSkip != 0;
     WriteUnsignedEdit(model.FrameSkipText, ShellSettings.FrameSkip);
     model.PixelAspect = ShellSettings.PixelAspect != 0;
+    model.RunAheadFrames = static_cast<int>(std::min<uint32_t>(ShellSettings.RunAheadFrames, RUN_AHEAD_MAX_FRAMES));
     return model;
 }
 
@@ -127,6 +134,8 @@ void ApplyDisplayDialog(const DisplayDialogModel& model)
     ShellSettings.AutoSkip = model.AutoSkip ? 1 : 0;
     ShellSettings.FrameSkip = ReadUnsignedEdit(model.FrameSkipText);
     ShellSettings.PixelAspect = model.PixelAspect ? 1 : 0;
+    ShellSettings.RunAheadFrames =
+        static_cast<uint32_t>(std::clamp<int>(model.RunAheadFrames, 0, static_cast<int>(RUN_AHEAD_MAX_FRAMES)));
 }
 
 SoundDialogModel OpenSoundDialog()
@@ -170,6 +179,7 @@ SystemDialogModel OpenSystemDialog()
     WriteUnsignedEdit(model.CyclesText, static_cast<uint32_t>(ShellSettings.Cycles));
     model.ResumeAfterLoadState = ShellSettings.ResumeAfterLoadState != 0;
     model.ResumeAfterSaveState = ShellSettings.ResumeAfterSaveState != 0;
+    model.Rewind = ShellSettings.Rewind != 0;
     return model;
 }
 
@@ -185,6 +195,8 @@ void ApplySystemDialog(const SystemDialogModel& model)
     EmuSettings.CyclesPercent = cycles;
     ShellSettings.ResumeAfterLoadState = model.ResumeAfterLoadState ? 1 : 0;
     ShellSettings.ResumeAfterSaveState = model.ResumeAfterSaveState ? 1 : 0;
+    if (!model.Rewind) ClearRewind(); // the memory goes back at once
+    ShellSettings.Rewind = model.Rewind ? 1 : 0;
 }
 
 uint32_t ReadUnsignedEdit(const char* text)
@@ -221,11 +233,25 @@ void FormatKeyLabel(char* label, int key)
         std::snprintf(label, LABEL_BYTES, "...");
 }
 
+namespace {
+void LabelAll(ButtonsDialogModel& model)
+{
+    for (int i = 0; i < FUNCTION_COUNT; ++i) {
+        // A keyboard key first; a function bound only to a controller code shows that code.
+        const int keyboard = KeyboardKeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit);
+        FormatKeyLabel(model.Labels[i], keyboard ? keyboard : KeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit));
+        const int pad = CustomPadButtonOf(FunctionButtons[i].Bit);
+        std::snprintf(model.PadLabels[i], PAD_LABEL_BYTES, "%s", pad >= 0 ? ControllerButtonName(pad) : "");
+    }
+    FormatKeyLabel(model.Labels[FUNCTION_REWIND], static_cast<int>(ShellSettings.RewindKey));
+    FormatKeyLabel(model.Labels[FUNCTION_FRAME_ADVANCE], static_cast<int>(ShellSettings.FrameAdvanceKey));
+}
+} // namespace
+
 ButtonsDialogModel OpenButtonsDialog()
 {
     ButtonsDialogModel model{};
-    for (int i = 0; i < FUNCTION_COUNT; ++i)
-        FormatKeyLabel(model.Labels[i], KeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit));
+    LabelAll(model);
     model.Waiting = false;
     model.WaitingFunction = 0;
     return model;
@@ -233,7 +259,7 @@ ButtonsDialogModel OpenButtonsDialog()
 
 void PressFunctionButton(ButtonsDialogModel& model, int function)
 {
-    if (function < 0 || function >= FUNCTION_COUNT) return;
+    if (function < 0 || function >= FUNCTION_COUNT + HOTKEY_FUNCTION_COUNT) return;
     if (model.Waiting) {
         model.Waiting = false;
         return;
@@ -247,6 +273,22 @@ bool CaptureKey(ButtonsDialogModel& model, int keyCode)
     if (!model.Waiting) return false;
     if (keyCode < 0 || keyCode >= KEY_CODE_COUNT) return true; // not a key the map can hold
     if (keyCode == SYSTEM_KEY_CODE) return true;               // keep waiting for the real key
+    const bool controller = keyCode >= CONTROLLER_KEY_FIRST && keyCode <= CONTROLLER_KEY_LAST;
+    if (model.WaitingFunction >= FUNCTION_COUNT) {
+        if (controller) return true; // the player's keys are keyboard keys
+        uint32_t& key = model.WaitingFunction == FUNCTION_REWIND ? ShellSettings.RewindKey : ShellSettings.FrameAdvanceKey;
+        key = static_cast<uint32_t>(keyCode);
+        LabelAll(model);
+        model.Waiting = false;
+        return true;
+    }
+    if (controller) {
+        BindPadButton(FunctionButtons[model.WaitingFunction].Bit, keyCode);
+        ApplyControllerBindings(ActiveKeyMap);
+        LabelAll(model);
+        model.Waiting = false;
+        return true;
+    }
     const uint32_t bit = FunctionButtons[model.WaitingFunction].Bit;
     const uint32_t previous = ActiveKeyMap[keyCode];
     if (previous != 0 && previous != bit) {
@@ -254,7 +296,7 @@ bool CaptureKey(ButtonsDialogModel& model, int keyCode)
             if (previous & FunctionButtons[i].Bit) FormatKeyLabel(model.Labels[i], 0);
         }
     }
-    const int oldKey = KeyBoundTo(ActiveKeyMap, bit);
+    const int oldKey = KeyboardKeyBoundTo(ActiveKeyMap, bit);
     if (ActiveKeyMap[oldKey] == bit) ActiveKeyMap[oldKey] = 0;
     ActiveKeyMap[keyCode] = bit;
     FormatKeyLabel(model.Labels[model.WaitingFunction], keyCode);

@@ -12,6 +12,7 @@ enum DialogTemplate : int {
     DIALOG_DISPLAY = 109,
     DIALOG_SOUND = 110,
     DIALOG_SYSTEM = 111,
+    DIALOG_CHEATS = 112,
 };
 
 // Display (109). The orientation radio buttons in the order they are read.
@@ -46,6 +47,7 @@ struct DisplayDialogModel {
     bool AutoSkip;
     char FrameSkipText[NUMBER_EDIT_BYTES];
     bool PixelAspect; // "Pixel aspect 8:7": this platform's own addition, changeable at any time
+    int RunAheadFrames; // 0-3
 };
 
 struct SoundDialogModel {
@@ -68,6 +70,7 @@ struct SystemDialogModel {
     char CyclesText[NUMBER_EDIT_BYTES];
     bool ResumeAfterLoadState;
     bool ResumeAfterSaveState;
+    bool Rewind;
 };
 
 // Buttons (107): the twelve functions in the dialog's order, their labels and the key capture.
@@ -80,8 +83,16 @@ extern const FunctionButton FunctionButtons[FUNCTION_COUNT];
 // The key the platform sends ahead of hardware application keys; capture ignores it.
 constexpr int SYSTEM_KEY_CODE = 0x5B;
 constexpr int LABEL_BYTES = 8;
+// After the twelve functions, the two keys of the player's own: rewind (held) and frame advance.
+constexpr int HOTKEY_FUNCTION_COUNT = 2;
+constexpr int FUNCTION_REWIND = FUNCTION_COUNT;
+constexpr int FUNCTION_FRAME_ADVANCE = FUNCTION_COUNT + 1;
+extern const char* const HotkeyFunctionTexts[HOTKEY_FUNCTION_COUNT];
+constexpr int PAD_LABEL_BYTES = 12;
 struct ButtonsDialogModel {
-    char Labels[FUNCTION_COUNT][LABEL_BYTES];
+    char Labels[FUNCTION_COUNT + HOTKEY_FUNCTION_COUNT][LABEL_BYTES];
+    // The controller button of each function: its name, "" for the usual layout's.
+    char PadLabels[FUNCTION_COUNT][PAD_LABEL_BYTES];
     bool Waiting;
     int WaitingFunction;
 };

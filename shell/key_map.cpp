@@ -100,3 +100,70 @@ void ShellKeyUp(int keyCode)
 uint32_t KorReadPad(int pad) { return pad == 0 ? (PadState | PAD_CONNECTED) : 0; }
 
 bool KorReadPointer(int, int*, int*) { return false; }
+
+int PadBindings[BUTTON_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+namespace {
+bool IsControllerCode(int code) { return code >= CONTROLLER_KEY_FIRST && code <= CONTROLLER_KEY_LAST; }
+
+int BindingOf(uint32_t bit)
+{
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+        if (ButtonBindings[i].Bit == bit) return i;
+    }
+    return -1;
+}
+
+constexpr const char* ControllerButtonNames[PADBUTTON_COUNT] = {
+    "South",    "East",       "West",       "North",       "Back",    "Guide",   "Start",
+    "L-stick",  "R-stick",    "LB",         "RB",          "D-up",    "D-down",  "D-left",
+    "D-right",  "Misc",       "Paddle1",    "Paddle2",     "Paddle3", "Paddle4", "Touch",
+    "Stick-up", "Stick-down", "Stick-left", "Stick-right",
+};
+} // namespace
+
+int KeyboardKeyBoundTo(const KeyMap& map, uint32_t bits)
+{
+    for (int code = 0; code < KEY_CODE_COUNT; ++code) {
+        if (map[code] == bits && !IsControllerCode(code)) return code;
+    }
+    return 0;
+}
+
+int CustomPadButtonOf(uint32_t bit)
+{
+    const int binding = BindingOf(bit);
+    return binding >= 0 ? PadBindings[binding] : -1;
+}
+
+void BindPadButton(uint32_t bit, int code)
+{
+    const int binding = BindingOf(bit);
+    if (binding < 0 || !IsControllerCode(code) || code - CONTROLLER_KEY_FIRST >= PADBUTTON_COUNT) return;
+    const int button = code - CONTROLLER_KEY_FIRST;
+    for (int& other : PadBindings) {
+        if (other == button) other = -1;
+    }
+    PadBindings[binding] = button;
+}
+
+void ApplyControllerBindings(KeyMap& map)
+{
+    for (int code = CONTROLLER_KEY_FIRST; code <= CONTROLLER_KEY_LAST; ++code)
+        map[code] = 0;
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+        if (PadBindings[i] >= 0 && PadBindings[i] < PADBUTTON_COUNT)
+            map[ControllerKeyCode(static_cast<ControllerButton>(PadBindings[i]))] = ButtonBindings[i].Bit;
+    }
+    for (const ControllerBinding& binding : UsualControllerLayout) {
+        uint32_t& entry = map[ControllerKeyCode(binding.Button)];
+        if (entry == 0 && CustomPadButtonOf(binding.Bits) < 0) entry = binding.Bits;
+    }
+}
+
+const char* ControllerButtonName(int button)
+{
+    return button >= 0 && button < PADBUTTON_COUNT ? ControllerButtonNames[button] : "";
+}
+
+std::string PadSettingName(int binding) { return std::string("Pad ") + ButtonBindings[binding].SettingName; }

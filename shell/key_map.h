@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/io/controllers.h" // the PAD_* bits of the button word
 
@@ -90,6 +91,24 @@ void BuildRotatedKeyMap(bool landscapeLeft);
 void AddControllerLayout(KeyMap& map);
 // Start-up choice of the map in use: the rotated one for landscape play.
 void ChooseKeyMap(bool landscape, bool landscapeLeft);
+
+// The key bound to `bits` among the keyboard's codes (the controller's left out), 0 when none.
+int KeyboardKeyBoundTo(const KeyMap& map, uint32_t bits);
+
+// Controller buttons the player chose in the Buttons dialog, one per function (in ButtonBindings'
+// order), as ControllerButton numbers; -1 keeps the usual layout's buttons for that function.
+extern int PadBindings[BUTTON_COUNT];
+// The chosen button of the function with `bit`, -1 when the usual layout serves it.
+int CustomPadButtonOf(uint32_t bit);
+// Chooses the controller key code `code` for the function with `bit` (taken from any other function).
+void BindPadButton(uint32_t bit, int code);
+// The controller part of `map`: the chosen buttons, then the usual layout for every function
+// without a chosen button, where its code is still free.
+void ApplyControllerBindings(KeyMap& map);
+// The short name of a controller button ("South", "Start", ...).
+const char* ControllerButtonName(int button);
+// Settings names of the chosen buttons: "Pad " and the function's setting name ("Pad SNES A").
+std::string PadSettingName(int binding);
 
 // Key messages: codes outside 0-255 are not produced by the platform and are ignored.
 void ShellKeyDown(int keyCode);

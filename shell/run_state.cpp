@@ -12,10 +12,12 @@
 #include "shell/audio_output.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
+#include "shell/play_features.h"
 #include "shell/screen_output.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/skin_list.h"
+#include "shell/slot_picture.h"
 
 int RunState = STATE_IDLE;
 uint8_t AliveFlag = 1;
@@ -184,6 +186,7 @@ bool SaveSlot(int slot)
 {
     if (RunState == STATE_IDLE) return false;
     if (!ShellCore.SavePosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return false;
+    if (!WriteSlotPicture(slot)) std::remove(SlotPicturePath(slot).c_str()); // no stale picture
     if (ShellSettings.ResumeAfterSaveState) ResumePlay();
     return true;
 }
@@ -245,6 +248,7 @@ void CompleteLoadRom(const std::string& path)
     }
     ShellPlatform.GameChanged();
     StartPlay();
+    OnGameLoaded();
 }
 
 void CompleteLoadState(const std::string& path)
@@ -292,7 +296,10 @@ void OnCommand(int command)
     case CMD_BUTTONS:
     case CMD_SKIN_CHOOSER:
     case CMD_CREDITS: ShellPlatform.OpenOptionsDialog(command); break;
-    default: break; // the disabled entries
+    case CMD_CHEAT: // the cheats of the loaded game
+        if (RunState != STATE_IDLE) ShellPlatform.OpenOptionsDialog(command);
+        break;
+    default: OnMovieCommand(command); break;
     }
 }
 

@@ -57,6 +57,10 @@ const StoredValue StoredValues[] = {
     {"SoundEnvelopeHeightReading", ValueKind::Flag, 0, &Emu.SoundEnvelopeHeightReading, 4, true},
     {"Fullscreen", ValueKind::Flag, 0, &Shell.Fullscreen, 1, false},
     {"PixelAspect", ValueKind::Flag, 0, &Shell.PixelAspect, 1, false},
+    {"Rewind", ValueKind::Flag, 1, &Shell.Rewind, 1, false},
+    {"RewindKey", ValueKind::Number, 0x52, &Shell.RewindKey, 4, false},             // R
+    {"FrameAdvanceKey", ValueKind::Number, 0xDC, &Shell.FrameAdvanceKey, 4, false}, // backslash
+    {"RunAheadFrames", ValueKind::Number, 0, &Shell.RunAheadFrames, 4, false},
 };
 
 // A desktop machine plays sound from the first run at the output's own rate, and skips frames only
@@ -104,6 +108,10 @@ const char* const StoreOrder[] = {
     "FixFrequency",
     "Fullscreen",
     "PixelAspect",
+    "Rewind",
+    "RewindKey",
+    "FrameAdvanceKey",
+    "RunAheadFrames",
 };
 
 void WriteField(const StoredValue& value, uint32_t number)
@@ -181,6 +189,9 @@ void LoadSettings()
     }
     if (Shell.Cycles < CYCLES_PERCENT_MIN) Shell.Cycles = CYCLES_PERCENT_MIN;
     if (Shell.Cycles > CYCLES_PERCENT_MAX) Shell.Cycles = CYCLES_PERCENT_MAX;
+    if (Shell.RunAheadFrames > 3) Shell.RunAheadFrames = 3;
+    if (Shell.RewindKey >= KEY_CODE_COUNT) Shell.RewindKey = 0x52;
+    if (Shell.FrameAdvanceKey >= KEY_CODE_COUNT) Shell.FrameAdvanceKey = 0xDC;
     RecentGames.clear();
     for (size_t i = 0; i < RECENT_GAMES_KEPT; ++i) {
         const std::optional<std::string> path = file.Find(RecentGameName(i));
@@ -195,6 +206,15 @@ void LoadSettings()
         const uint32_t key = stored && *stored < KEY_CODE_COUNT ? *stored : static_cast<uint32_t>(builtIn);
         ActiveKeyMap[key] = binding.Bit;
     }
+    // Controller buttons chosen in the Buttons dialog ("Pad SNES A"); without any, the window adds
+    // the usual layout at start-up.
+    bool padChosen = false;
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+        const std::optional<uint32_t> stored = file.FindNumber(PadSettingName(i));
+        PadBindings[i] = stored && *stored < PADBUTTON_COUNT ? static_cast<int>(*stored) : -1;
+        padChosen = padChosen || PadBindings[i] >= 0;
+    }
+    if (padChosen) ApplyControllerBindings(ActiveKeyMap);
 }
 
 bool StoreSettings()
@@ -204,7 +224,13 @@ bool StoreSettings()
     for (const char* name : StoreOrder) {
         if (name == KEYS) {
             for (const ButtonBinding& binding : ButtonBindings) {
-                file.Set(binding.SettingName, std::to_string(KeyBoundTo(ActiveKeyMap, binding.Bit)));
+                const int keyboard = KeyboardKeyBoundTo(ActiveKeyMap, binding.Bit);
+                file.Set(binding.SettingName,
+                         std::to_string(keyboard ? keyboard : KeyBoundTo(ActiveKeyMap, binding.Bit)));
+            }
+            for (int i = 0; i < BUTTON_COUNT; ++i) {
+                if (PadBindings[i] >= 0 || old.Find(PadSettingName(i)))
+                    file.Set(PadSettingName(i), PadBindings[i] >= 0 ? std::to_string(PadBindings[i]) : "none");
             }
             continue;
         }

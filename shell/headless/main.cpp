@@ -22,7 +22,8 @@ void PrintUsage(FILE* out)
                  "  --verbose             at exit, the sound output's underruns and queue depth\n"
                  "keys: F2 save position, F4 load it, F6/F7 previous/next slot, F8 screenshot, F9 mute,\n"
                  "      P pause/resume, Esc pause (menu), Tab fast-forward, Ctrl+R reset, F11 fullscreen,\n"
-                 "      Ctrl+Q quit; the game's buttons are set in Options > Buttons...\n");
+                 "      R (held) rewind, \\ (backslash) one frame while paused, Ctrl+Q quit; the game's\n"
+                 "      buttons, the rewind and frame-advance keys are set in Options > Buttons...\n");
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/cheat_codes.h"
 #include "shell/libretro/libretro_api.h"
 
 struct FrontEndCallbacks {
@@ -50,8 +51,7 @@ bool ReadStateImage(const uint8_t* data, size_t size);
 // Measures the image of the loaded game; its size stays fixed until the next load.
 void FixStateImageSize();
 
-// Cheat codes: raw "7E0010:FF" / "7E0010FF" or Game Genie "DD62-6DAD"; several joined by "+".
-bool DecodeCheatCode(const char* code, uint32_t& address, uint8_t& value);
+// Cheat codes (decoded by shell/cheat_codes.h); several joined by "+".
 void ClearLibretroCheats();
 void AddLibretroCheats(const char* code);
 

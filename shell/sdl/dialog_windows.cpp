@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "shell/cheat_book.h"
+#include "shell/cheat_dialog.h"
 #include "shell/dialog_models.h"
+#include "shell/play_features.h"
 #include "shell/sdl/sdl_screen.h"
 #include "shell/sdl/skin_picture.h"
 #include "shell/skin_list.h"
@@ -30,6 +35,7 @@ const char* TitleOf(int which)
     case DIALOG_DISPLAY: return "##display"; // no caption
     case DIALOG_SOUND: return "Sound";
     case DIALOG_SYSTEM: return "Options##system";
+    case DIALOG_CHEATS: return "Cheats";
     default: return "##none";
     }
 }
@@ -95,6 +101,14 @@ int DrawDisplay()
     ImGui::SameLine();
     NumberEdit("frameskip", model.FrameSkipText, 0, FRAME_SKIP_ARROW_LIMIT);
     ImGui::Checkbox("Pixel aspect 8:7", &model.PixelAspect);
+    // Run-ahead: frames shown ahead of the real one, hiding the game's own input lag.
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Run-ahead:");
+    ImGui::SameLine();
+    char frames[NUMBER_EDIT_BYTES];
+    WriteUnsignedEdit(frames, static_cast<uint32_t>(model.RunAheadFrames));
+    NumberEdit("runahead", frames, 0, RUN_AHEAD_MAX_FRAMES);
+    model.RunAheadFrames = static_cast<int>(std::min(ReadUnsignedEdit(frames), RUN_AHEAD_MAX_FRAMES));
     return OkCancel(true);
 }
 
@@ -155,6 +169,7 @@ int DrawSystem()
     NumberEdit("cycles", model.CyclesText, CYCLES_ARROW_MIN, CYCLES_ARROW_MAX);
     ImGui::Checkbox("Autoresume after LoadState", &model.ResumeAfterLoadState);
     ImGui::Checkbox("Autoresume after SaveState", &model.ResumeAfterSaveState);
+    ImGui::Checkbox("Rewind", &model.Rewind);
     return OkCancel(true);
 }
 
@@ -170,15 +185,21 @@ int DrawButtons()
     ImGui::PopStyleColor();
     ImGui::PopFont();
     ImGui::Spacing();
-    for (int i = 0; i < FUNCTION_COUNT; ++i) {
+    for (int i = 0; i < FUNCTION_COUNT + HOTKEY_FUNCTION_COUNT; ++i) {
         if (i % 2) ImGui::SameLine(160);
         const bool waiting = model.Waiting && model.WaitingFunction == i;
         if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        if (ImGui::Button(FunctionButtons[i].Text, ImVec2(64, 0))) PressFunctionButton(model, i);
+        const char* text = i < FUNCTION_COUNT ? FunctionButtons[i].Text : HotkeyFunctionTexts[i - FUNCTION_COUNT];
+        if (ImGui::Button(text, ImVec2(64, 0))) PressFunctionButton(model, i);
         if (waiting) ImGui::PopStyleColor();
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(model.Labels[i]);
+        // A chosen controller button, beside the key.
+        if (i < FUNCTION_COUNT && model.PadLabels[i][0]) {
+            ImGui::SameLine();
+            ImGui::TextUnformatted(model.PadLabels[i]);
+        }
     }
     return OkCancel(false);
 }
@@ -232,6 +253,53 @@ int DrawSkinChooser()
     }
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(ClientWidth, 184));
+    return OkCancel(false);
+}
+
+// The game's cheats, a row each: on/off, the code, its name (edited in place), Remove; then the
+// edits that add one. Every change applies at once.
+int DrawCheats()
+{
+    CheatDialogModel& model = CheatDialog;
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Code");
+    ImGui::SameLine(50);
+    ImGui::SetNextItemWidth(120);
+    const bool entered = ImGui::InputText("##code", model.CodeText, sizeof model.CodeText,
+                                          ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("Name");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140);
+    const bool named = ImGui::InputText("##name", model.NameText, sizeof model.NameText,
+                                        ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine();
+    if (ImGui::Button("Add", ImVec2(50, 0)) || entered || named) AddTypedCheat(model);
+    ImGui::TextUnformatted(model.Message.empty() ? " " : model.Message.c_str());
+    ImGui::Separator();
+    // The list scrolls in a box of its own, so the dialog keeps its size and place.
+    ImGui::BeginChild("cheats", ImVec2(420, 150));
+    if (CheatBook.empty()) ImGui::TextUnformatted("No cheats for this game yet");
+    for (size_t i = 0; i < CheatBook.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        bool enabled = CheatBook[i].Enabled;
+        if (ImGui::Checkbox("##on", &enabled)) SetCheatEnabled(model, i, enabled);
+        ImGui::SameLine();
+        ImGui::TextUnformatted(CheatBook[i].Code.c_str());
+        ImGui::SameLine(150);
+        char name[CHEAT_NAME_EDIT_BYTES];
+        std::snprintf(name, sizeof name, "%s", CheatBook[i].Name.c_str());
+        ImGui::SetNextItemWidth(180);
+        if (ImGui::InputText("##name", name, sizeof name)) RenameCheat(model, i, name);
+        ImGui::SameLine();
+        const bool removed = ImGui::Button("Remove");
+        ImGui::PopID();
+        if (removed) {
+            RemoveCheat(model, i);
+            break;
+        }
+    }
+    ImGui::EndChild();
     return OkCancel(false);
 }
 
@@ -307,6 +375,7 @@ void DrawDialogWindows()
     case DIALOG_BUTTONS: answer = DrawButtons(); break;
     case DIALOG_SKIN_CHOOSER: answer = DrawSkinChooser(); break;
     case DIALOG_CREDITS: answer = DrawCredits(); break;
+    case DIALOG_CHEATS: answer = DrawCheats(); break;
     default: break;
     }
     if (answer != 0) ImGui::CloseCurrentPopup();

@@ -17,12 +17,14 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "core/core.h"
+#include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
 #include "core/sound/smp_bus.h"
 #include "shell/commands.h"
@@ -32,6 +34,7 @@
 #include "shell/hotkeys.h"
 #include "shell/key_map.h"
 #include "shell/picture_fit.h"
+#include "shell/play_features.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
 #include "shell/sdl/dialog_windows.h"
@@ -44,6 +47,7 @@
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/skin_list.h"
+#include "shell/slot_picture.h"
 
 namespace {
 const char* const WindowTitle = "Wrenplayer";
@@ -191,6 +195,80 @@ void OnFileChosen(FileDialogKind kind, const std::string& path) { PendingFiles.p
 
 void DrawMenu(const MenuItem*& item, const MenuItem* end);
 
+// The slot of a Load or Save Position command, -1 for other commands.
+int SlotOfCommand(int command)
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (command == LoadSlotCommands[slot] || command == SaveSlotCommands[slot]) return slot;
+    }
+    return -1;
+}
+
+// What a slot's menu entry shows, read again when its files change.
+struct SlotShown {
+    std::string Stamp; // the freeze file's and the picture's times, as read
+    SlotPreview Preview;
+    SDL_Texture* Texture = nullptr;
+};
+SlotShown SlotsShown[SLOT_COUNT];
+
+std::string FileStamp(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return "-";
+    return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "/" +
+           std::to_string(info.st_size);
+}
+
+const SlotShown& ShownSlot(int slot)
+{
+    SlotShown& shown = SlotsShown[slot];
+    const std::string stamp = GameName().empty() ? "" :
+        FileStamp(BuildSiblingPath(SlotSuffix(slot).c_str())) + "|" + FileStamp(SlotPicturePath(slot));
+    if (stamp == shown.Stamp) return shown;
+    shown.Stamp = stamp;
+    shown.Preview = stamp.empty() ? SlotPreview{} : ReadSlotPreview(slot);
+    if (shown.Texture) SDL_DestroyTexture(shown.Texture);
+    shown.Texture = nullptr;
+    const SlotPreview& preview = shown.Preview;
+    if (!preview.Rgba.empty()) {
+        shown.Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                          preview.Width, preview.Height);
+        if (shown.Texture) SDL_UpdateTexture(shown.Texture, nullptr, preview.Rgba.data(), preview.Width * 4);
+    }
+    return shown;
+}
+
+void ForgetShownSlots()
+{
+    for (SlotShown& shown : SlotsShown) {
+        if (shown.Texture) SDL_DestroyTexture(shown.Texture);
+        shown = SlotShown{};
+    }
+}
+
+// "Slot #3  2026-12-14 03:55" or "Slot #3  (empty)"; the picture shows while the pointer is on it.
+void DrawSlotEntry(const MenuItem& entry, int slot)
+{
+    const SlotShown& shown = ShownSlot(slot);
+    const std::string label = std::string(entry.Text) + "  " +
+                              (shown.Preview.Saved ? shown.Preview.SavedAt : std::string("(empty)"));
+    ImGui::PushID(entry.CommandId);
+    if (ImGui::MenuItem(label.c_str(), nullptr, false, entry.Enabled)) PendingCommands.push_back(entry.CommandId);
+    ImGui::PopID();
+    if (ImGui::IsItemHovered() && shown.Preview.Saved) {
+        ImGui::BeginTooltip();
+        if (shown.Texture) {
+            ImGui::Image(reinterpret_cast<ImTextureID>(shown.Texture),
+                         ImVec2(static_cast<float>(shown.Preview.Width), static_cast<float>(shown.Preview.Height)));
+        } else {
+            ImGui::TextUnformatted("(no picture)");
+        }
+        ImGui::TextUnformatted(shown.Preview.SavedAt.c_str());
+        ImGui::EndTooltip();
+    }
+}
+
 // The entries of one menu level, up to its end marker.
 void DrawMenuLevel(const MenuItem*& item, const MenuItem* end)
 {
@@ -203,6 +281,11 @@ void DrawMenu(const MenuItem*& item, const MenuItem* end)
 {
     const MenuItem& entry = *item++;
     if (entry.ItemKind == MenuItem::COMMAND) {
+        const int slot = SlotOfCommand(entry.CommandId);
+        if (slot >= 0) {
+            DrawSlotEntry(entry, slot);
+            return;
+        }
         if (ImGui::MenuItem(entry.Text, nullptr, false, entry.Enabled))
             PendingCommands.push_back(entry.CommandId);
         return;
@@ -345,6 +428,10 @@ void HandleEvent(const SDL_Event& event)
             ToggleFullscreen();
             break;
         }
+        if (code >= 0 && !(event.key.keysym.mod & KMOD_CTRL) && OnPlayKey(code, true)) {
+            RedrawPasses = 2;
+            break;
+        }
         if (code >= 0 && OnHotkey(code, (event.key.keysym.mod & KMOD_CTRL) != 0)) {
             RedrawPasses = 2;
             break;
@@ -355,6 +442,7 @@ void HandleEvent(const SDL_Event& event)
     case SDL_KEYUP: {
         if (event.key.keysym.sym == SDLK_TAB) FastForward = false;
         const int code = VirtualKeyOf(event.key.keysym.sym);
+        if (code >= 0) OnPlayKey(code, false);
         if (code >= 0) OnKeyUp(code); // releasing is always safe
         break;
     }
@@ -393,6 +481,11 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const int code = ControllerKeyOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+        // The Buttons dialog takes a controller button as it takes a key.
+        if (DialogIsOpen()) {
+            if (code >= 0 && event.type == SDL_CONTROLLERBUTTONDOWN) DialogKeyDown(code);
+            break;
+        }
         if (code >= 0) PressFromStick(code, event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     }
@@ -491,7 +584,7 @@ void MessageLoop()
             const uint64_t wait = PaceFrame(Pacer, SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                             EmuSettings.FrameMicros, FastForward);
             if (wait) Sleep(wait);
-            ShellCore.EmulateFrame();
+            PlayOneFrame();
         } else {
             Pacer.NextDeadline = 0;
             QuietSdlAudio(); // a queue that drains now is not an underrun
@@ -548,6 +641,7 @@ bool CreateWindow()
 
 void DestroyWindow()
 {
+    ForgetShownSlots();
     SkinPicturesShutdown();
     ScreenShutdown();
     if (ImGui::GetCurrentContext()) {
@@ -607,7 +701,7 @@ int RunWindow(const WindowOptions& options)
         return 0;
     }
     // A controller plays without set-up; in landscape only the keyboard's arrows turn.
-    AddControllerLayout(ActiveKeyMap);
+    ApplyControllerBindings(ActiveKeyMap);
     ChooseKeyMap(ShellSettings.Landscape != 0, ShellSettings.LandscapeLeft != 0);
     LoadSkinList();
     LoadSkinBitmap(SkinList.Skins[SkinList.CurrentSkin]);

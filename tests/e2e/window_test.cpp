@@ -282,9 +282,10 @@ class WindowTest : public ::testing::Test {
         OpenMenu(ToolsMenu);
         Hover(60, 36 + 19 * submenuRow); // "Load Position " (row 2) or "Save Position" (row 3)
         const int y = 36 + 19 * submenuRow + 19 * slotRow;
-        ASSERT_TRUE(PixelBecomes(210, y, IsLight)) << "the slot list";
+        // Looked at above the entry's text (the slot's date or "(empty)" follows its name).
+        ASSERT_TRUE(PixelBecomes(210, y - 7, IsLight)) << "the slot list";
         Click(175, y);
-        ASSERT_TRUE(PixelBecomes(210, y, IsDark)) << "the slot list closed";
+        ASSERT_TRUE(PixelBecomes(210, y - 7, IsDark)) << "the slot list closed";
     }
 
     // The option dialogs and the credits: a light pixel all of them cover, dark without them.
@@ -488,11 +489,11 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
 
     // Display: portrait is checked; Landscape Left, the frame-skip arrow up, OK.
     OpenOptionsDialog(0);
-    EXPECT_TRUE(becomesChecked(230, 98)) << "\"Portrait\" checked";
-    CanvasClick(230, 123);
-    EXPECT_TRUE(becomesChecked(230, 123)) << "\"Landscape Left\" checked";
-    CanvasClick(409, 327);
-    CloseDialog(258, 381);
+    EXPECT_TRUE(becomesChecked(230, 85)) << "\"Portrait\" checked";
+    CanvasClick(230, 110);
+    EXPECT_TRUE(becomesChecked(230, 110)) << "\"Landscape Left\" checked";
+    CanvasClick(409, 314);
+    CloseDialog(258, 393);
     EXPECT_TRUE(stored("Landscape=1"));
     EXPECT_TRUE(stored("LandscapeLeft=1"));
     EXPECT_TRUE(stored("FrameSkip=6"));
@@ -507,20 +508,20 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
     // System: Show FrameRate ticked, then Cancel: the old value is stored again.
     std::remove(settingsPath.c_str());
     OpenOptionsDialog(2);
-    CanvasClick(210, 234);
-    EXPECT_TRUE(becomesChecked(214, 232)) << "\"Show FrameRate\" ticked";
-    CloseDialog(327, 363);
+    CanvasClick(210, 221);
+    EXPECT_TRUE(becomesChecked(214, 219)) << "\"Show FrameRate\" ticked";
+    CloseDialog(327, 375);
     EXPECT_TRUE(stored("DisplayFrameRate=0"));
 
     // Buttons: Up waits for a key (its button turns dark blue once the pointer is off it) and takes
     // the I key; the binding reaches the file only at the next store.
     OpenOptionsDialog(3);
-    CanvasClick(212, 190);
+    CanvasClick(212, 177);
     Hover(CanvasX + DialogProbeX, CanvasY + DialogProbeY);
-    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsCapturing)) << "\"Up\" waits for a key";
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 181, IsCapturing)) << "\"Up\" waits for a key";
     Shell("xdotool key i");
-    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 194, IsIdleButton)) << "\"Up\" took the key";
-    CloseDialog(219, 343);
+    EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 181, IsIdleButton)) << "\"Up\" took the key";
+    CloseDialog(219, 355);
     EXPECT_TRUE(stored("SNES up=38"));
 
     // Credits: a click beside the dialog neither closes it nor resumes play. The OK button lighting
@@ -559,7 +560,7 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
     // A click outside the link band does nothing; Tools > Exit ends the program.
     CanvasClick(320, 150);
     OpenMenu(ToolsMenu);
-    Click(30, 131);
+    Click(30, 150);
     EXPECT_EQ(ProgramExit(), 0);
     EXPECT_TRUE(FileExists(folder_ + "/config/wrenplayer/settings.ini"));
 }
@@ -650,3 +651,159 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     EXPECT_NE(text.find("Recent Game 1=" + rom_ + "\n"), std::string::npos);
     EXPECT_NE(text.find("Recent Game 2=" + folder_ + "/demo.sfc\n"), std::string::npos);
 }
+
+namespace {
+// Whether a file holds `text` somewhere.
+bool FileHolds(const std::string& path, const std::string& text)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos;
+}
+
+// Rewind, slot pictures, frame advance, cheats, movies and run-ahead, used with keys and clicks as a
+// player would, on the cartridge whose backdrop shows controller 1's buttons (B red) and whose
+// battery RAM counts frames.
+TEST_F(WindowTest, RewindSlotPicturesFrameAdvanceCheatsMoviesAndRunAhead)
+{
+    // The cheat: the "dark grey" colour the game loads (LDX #$0C63 in its NMI handler) made
+    // $0C1F, a red, by a raw code on the instruction's low operand byte (LoROM: file offset + $8000).
+    const std::vector<uint8_t> image = ReadWholeFile(rom_);
+    size_t at = 0;
+    while (at + 3 <= image.size() && !(image[at] == 0xA2 && image[at + 1] == 0x63 && image[at + 2] == 0x0C))
+        ++at;
+    ASSERT_LT(at + 3, image.size()) << "LDX #$0C63 not found";
+    char code[16];
+    std::snprintf(code, sizeof code, "00%04X:1F", static_cast<unsigned>(0x8000 + at + 1));
+    const std::string cheats = folder_ + "/pad_colour.cheats";
+    // The paused picture under a closed dialog: dimmed, whatever its colour.
+    const auto notLight = [](Rgb p) { return p.R >= 0 && !IsLight(p); };
+    const auto confirmRed = [&] {
+        for (int look = 0; look < 3; ++look)
+            ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsRed));
+    };
+    const auto manyRed = [&](size_t least) {
+        return WaitFor([&] {
+            const std::vector<uint8_t> shot = Screenshot();
+            size_t red = 0;
+            for (size_t i = 0; i + 2 < shot.size(); i += 3)
+                red += IsRed({shot[i], shot[i + 1], shot[i + 2]});
+            return red >= least;
+        });
+    };
+
+    StartProgram({rom_});
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+
+    // Rewind: B held for a while, let go; R held runs back into the frames with B, letting go
+    // plays on from there.
+    Shell("xdotool keydown z");
+    confirmRed();
+    Shell("xdotool keyup z");
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Shell("xdotool keydown r");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed)) << "rewound into the frames with B held";
+    Shell("xdotool keyup r");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey)) << "plays on after the rewind";
+
+    // Slot picture: F2 saves slot 1 with B held; paused, Load Position shows its picture (red,
+    // where the paused picture is dimmed grey) when the pointer is on "Slot #1".
+    Shell("xdotool keydown z");
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsRed));
+    Shell("xdotool key F2");
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.000.png"); })) << "the slot's picture";
+    Shell("xdotool keyup z");
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Shell("xdotool key p");
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    OpenMenu(ToolsMenu);
+    Hover(60, 74);
+    ASSERT_TRUE(PixelBecomes(210, 67, IsLight)) << "the Load Position list";
+    Hover(175, 74);
+    EXPECT_TRUE(manyRed(20000)) << "the picture of slot 1";
+    Click(175, 74); // loads it; play stays paused
+    ASSERT_TRUE(PixelBecomes(210, 67, IsDark)) << "the list closed";
+
+    // Frame advance: each backslash runs one frame (the battery RAM counter, written at each
+    // pause, goes up by one) and play stays paused.
+    const uint16_t pausedAt = BatteryCounter();
+    Shell("xdotool key backslash");
+    ASSERT_TRUE(WaitFor([&] { return BatteryCounter() != pausedAt; }));
+    const uint16_t advancedTo = BatteryCounter();
+    Shell("xdotool key backslash");
+    EXPECT_TRUE(WaitFor([&] { return BatteryCounter() == static_cast<uint16_t>(advancedTo + 1); }))
+        << advancedTo << " then " << BatteryCounter();
+    EXPECT_TRUE(IsMenuBar(Pixel(5, 5))) << "still paused";
+
+    // Cheats: the Cheat menu's dialog takes the code (Return adds it), applies it at once and
+    // keeps it in the game's cheat file.
+    Click(146, 10);
+    ASSERT_TRUE(PixelBecomes(380, 360, IsLight)) << "the Cheat dialog";
+    Click(276, 243);
+    Shell(std::string("xdotool type --delay 30 ") + code);
+    Shell("xdotool key Return");
+    EXPECT_TRUE(WaitFor([&] { return FileHolds(cheats, std::string("on ") + code + "\n"); })) << code;
+    Click(213, 449); // OK
+    ASSERT_TRUE(PixelBecomes(380, 360, notLight)) << "the dialog closed";
+    Click(320, 400);
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed)) << "the cheat's colour without any button";
+
+    // A movie recorded from here with B pressed once plays back red without any key.
+    Shell("xdotool key p");
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    Click(146, 10);
+    ASSERT_TRUE(PixelBecomes(380, 360, IsLight));
+    Click(184, 291); // the cheat off
+    EXPECT_TRUE(WaitFor([&] { return FileHolds(cheats, std::string("off ") + code + "\n"); }));
+    Click(213, 449);
+    ASSERT_TRUE(PixelBecomes(380, 360, notLight)) << "the dialog closed";
+    const auto movieCommand = [&](int row) {
+        OpenMenu(ToolsMenu);
+        Hover(60, 131);
+        ASSERT_TRUE(PixelBecomes(250, 124, IsLight)) << "the Movie list";
+        Click(175, 131 + 19 * row);
+    };
+    movieCommand(1); // Record from Here: play goes on
+    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Shell("xdotool keydown z");
+    confirmRed();
+    Shell("xdotool keyup z");
+    ASSERT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+    Shell("xdotool key p");
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    movieCommand(3); // Stop
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + "/pad_colour.movie"); }));
+    movieCommand(2); // Play
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed)) << "the movie presses B";
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+
+    // Run-ahead 2 in the Display dialog: stored, and B still shows at once.
+    Shell("xdotool key p");
+    ASSERT_TRUE(PixelBecomes(5, 5, IsMenuBar));
+    OpenOptionsDialog(0);
+    CanvasClick(408, 364);
+    CanvasClick(408, 364);
+    CloseDialog(258, 393);
+    EXPECT_TRUE(WaitFor(
+        [&] { return FileHolds(folder_ + "/config/wrenplayer/settings.ini", "\nRunAheadFrames=2\n"); }));
+    Click(320, 400);
+    ASSERT_TRUE(PixelBecomes(5, 5, IsDarkGrey));
+    Shell("xdotool keydown z");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed));
+    Shell("xdotool keyup z");
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsDarkGrey));
+
+    Shell("xdotool key ctrl+q");
+    ASSERT_EQ(ProgramExit(), 0);
+    for (const char* line :
+         {"\nRunAheadFrames=2\n", "\nRewind=1\n", "\nRewindKey=82\n", "\nFrameAdvanceKey=220\n"})
+        EXPECT_TRUE(FileHolds(folder_ + "/config/wrenplayer/settings.ini", line)) << line;
+
+    // The next run reads the cheat file back: switched on again in it, the game starts red.
+    std::ofstream(cheats) << "on " << code << " Red backdrop\nnot a cheat line\n";
+    StartProgram({rom_});
+    EXPECT_TRUE(PixelBecomes(PictureX, PictureY, IsRed)) << "the cheat read back, the bad line skipped";
+    Shell("xdotool key ctrl+q");
+    ASSERT_EQ(ProgramExit(), 0);
+}
+} // namespace

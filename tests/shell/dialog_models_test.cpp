@@ -278,7 +278,7 @@ TEST_F(DialogTest, CommandsOpenTheirTemplatesOneAtATime)
         int Command;
         int Template;
     } cases[] = {{CMD_DISPLAY, 109},      {CMD_SOUND, 110},   {CMD_SYSTEM, 111}, {CMD_BUTTONS, 107},
-                 {CMD_SKIN_CHOOSER, 106}, {CMD_CREDITS, 108}, {CMD_LOAD_ROM, 0}, {CMD_CHEAT, 0}};
+                 {CMD_SKIN_CHOOSER, 106}, {CMD_CREDITS, 108}, {CMD_LOAD_ROM, 0}, {CMD_CHEAT, 112}};
     for (const auto& c : cases)
         EXPECT_EQ(DialogForCommand(c.Command), c.Template) << c.Command;
     OpenDialogForCommand(CMD_CREDITS);

@@ -315,6 +315,9 @@ TEST(MenuTable, TextsOrderAndDisabledEntries)
                        "    [Slot #7] 40039\n    [Slot #8] 40040\n    [Slot #9] 40041\n"
                        "    [Save...] 40016\n"
                        "  [Reset Game] 40022\n"
+                       "  [Movie]\n"
+                       "    [Record from Power-on] 40060\n    [Record from Here] 40061\n"
+                       "    [Play] 40062\n    [Stop] 40063\n"
                        "  [Exit] 40008\n"
                        "[Options]\n"
                        "  [Display...] 40017\n"
@@ -322,7 +325,7 @@ TEST(MenuTable, TextsOrderAndDisabledEntries)
                        "  [System...] 40049\n"
                        "  [Buttons...] 40013\n"
                        "  [Skin Chooser...] (disabled) 40010\n"
-                       "[Cheat] (disabled) 40050\n"
+                       "[Cheat] 40050\n"
                        "[NetPlay] (disabled) 40053\n"
                        "[Help]\n"
                        "  [Credits...] 40014\n");

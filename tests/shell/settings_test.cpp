@@ -72,7 +72,11 @@ const char* const ExpectedDefaultFile = "Transparency=1\n"
                                         "AltSampleDecode=0\n"
                                         "FixFrequency=0\n"
                                         "Fullscreen=0\n"
-                                        "PixelAspect=0\n";
+                                        "PixelAspect=0\n"
+                                        "Rewind=1\n"
+                                        "RewindKey=82\n"       // R
+                                        "FrameAdvanceKey=220\n" // backslash
+                                        "RunAheadFrames=0\n";
 
 TEST_F(SettingsTest, NoFileGivesTheDefaultsAndStoringWritesEveryValueInOrder)
 {
