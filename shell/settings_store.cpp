@@ -1,11 +1,13 @@
 #include "shell/settings_store.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/core.h"
 #include "shell/key_map.h"
 #include "shell/settings_file.h"
+#include "shell/write_report.h"
 
 ShellSettingsRecord ShellSettings;
 std::string SettingsPath;
@@ -66,8 +68,9 @@ struct DesktopDefault {
     uint32_t Value;
 };
 const DesktopDefault DesktopDefaults[] = {
-    {"SoundEmulation", 1}, {"SixteenBitSound", 1},   {"SoundQuality", 7}, {"Stereo", 1}, {"DisableSoundEcho", 0},
-    {"InterpolatedSound", 1}, {"FixFrequency", 1}, {"FrameSkip", 0}, {"AutoSkip", 1},
+    {"SoundEmulation", 1}, {"SixteenBitSound", 1},  {"SoundQuality", 7},
+    {"Stereo", 1},         {"DisableSoundEcho", 0}, {"InterpolatedSound", 1},
+    {"FixFrequency", 1},   {"FrameSkip", 0},        {"AutoSkip", 1},
 };
 
 constexpr const char* RECENT_GAME_NAME = "Recent Game ";
@@ -168,6 +171,14 @@ const std::string& Path()
     if (SettingsPath.empty()) SettingsPath = SettingsFilePath();
     return SettingsPath;
 }
+
+// Writes the settings file and tells the player when that fails; the next store tries again.
+bool Write(const SettingsFile& file)
+{
+    const bool written = WriteSettingsFile(Path(), file);
+    ReportWriteResult(Path(), written, errno);
+    return written;
+}
 } // namespace
 
 void LoadSettings()
@@ -188,6 +199,9 @@ void LoadSettings()
     }
 
     FillDefaultKeyMap();
+    // The file's bindings replace the map whole: a key bound by an earlier load stays otherwise, and
+    // two buttons could end up on it.
+    ActiveKeyMap.fill(0);
     for (const ButtonBinding& binding : ButtonBindings) {
         const int builtIn = KeyBoundTo(DefaultKeyMap, binding.Bit);
         const std::optional<uint32_t> stored = file.FindNumber(binding.SettingName);
@@ -224,7 +238,7 @@ bool StoreSettings()
         }
         if (!isStored) file.Lines.push_back(line);
     }
-    return WriteSettingsFile(Path(), file);
+    return Write(file);
 }
 
 uint32_t SettingDefault(const char* name)
@@ -248,14 +262,14 @@ bool StoreValue(const char* name)
     if (!value) return false;
     SettingsFile file = ReadSettingsFile(Path());
     file.Set(name, std::to_string(StoredForm(*value)));
-    return WriteSettingsFile(Path(), file);
+    return Write(file);
 }
 
 bool StoreRecentGames()
 {
     SettingsFile file = ReadSettingsFile(Path());
     SetRecentGames(file, file);
-    return WriteSettingsFile(Path(), file);
+    return Write(file);
 }
 
 int InitCore(int transparency, int soundEmulation, int sixteenBitSound)

@@ -67,6 +67,11 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
     return 1;
 }
 
+bool HasBatteryRamFile(const MemoryMapRecord& memory)
+{
+    return !memory.RomFileName.empty() && (memory.BatteryRamSizeCode != 0 || EmuSettings.SRtc);
+}
+
 int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
 {
     uint32_t fileBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);

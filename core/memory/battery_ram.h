@@ -21,5 +21,8 @@ void KorBatteryRamFrameEnd();
 uint32_t BatteryRamFileBytes(uint8_t sizeCode);
 // Fills BatteryRam with the fill byte and reads the file over it. 1, or 0 when it cannot be opened.
 int LoadBatteryRam(MemoryMapRecord& memory, const char* path);
-// Writes the battery RAM (and clock) as the whole new content of `path`. 1 when a file was written.
+// Writes the battery RAM (and clock) as the whole new content of `path`. 1 when a file was written;
+// 0 when there is nothing to write (see HasBatteryRamFile) or on failure, errno then saying why.
 int SaveBatteryRam(MemoryMapRecord& memory, const char* path);
+// Whether the loaded cartridge has a battery RAM file to save (RAM or a clock).
+bool HasBatteryRamFile(const MemoryMapRecord& memory);
