@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,13 +131,19 @@ SettingsFile ReadSettingsFile(const std::string& path)
                              stream)) > 0)
         text.append(chunk, got);
     std::fclose(stream);
+    return ParseSettingsText(text.data(), text.size());
+}
 
+SettingsFile ParseSettingsText(const char* data, size_t bytes)
+{
+    SettingsFile file;
+    const std::string_view text(data, std::min(bytes, SETTINGS_FILE_READ_BYTES));
     size_t start = 0;
     bool lastWasBlank = false;
     while (start < text.size() && file.Lines.size() < SETTINGS_FILE_LINES_KEPT) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::string line(text.substr(start, end - start));
         start = end + 1;
         // Every CR at the end goes: one kept would be the line's last on writing, and lost at the
         // next read, so the file would change at every load and store.
@@ -158,18 +165,33 @@ SettingsFile ReadSettingsFile(const std::string& path)
     return file;
 }
 
+std::string SettingsFileText(const SettingsFile& file)
+{
+    // Written as it will be read: runs of blank lines as one, and no more lines or bytes than a
+    // read keeps, so that reading what was written gives the same lines.
+    std::string text;
+    size_t lines = 0;
+    bool lastWasBlank = false;
+    for (const SettingsFile::Line& line : file.Lines) {
+        const bool blank = line.Name.empty() && !line.Value;
+        if (blank && lastWasBlank) continue;
+        const size_t bytes = line.Name.size() + (line.Value ? 1 + line.Value->size() : 0) + 1;
+        if (lines == SETTINGS_FILE_LINES_KEPT || text.size() + bytes > SETTINGS_FILE_READ_BYTES) break;
+        lastWasBlank = blank;
+        text += line.Name;
+        if (line.Value) text += "=" + *line.Value;
+        text += "\n";
+        lines++;
+    }
+    return text;
+}
+
 bool WriteSettingsFile(const std::string& path, const SettingsFile& file)
 {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
 
-    std::string text;
-    for (const SettingsFile::Line& line : file.Lines) {
-        text += line.Name;
-        if (line.Value) text += "=" + *line.Value;
-        text += "\n";
-    }
-
+    const std::string text = SettingsFileText(file);
     std::string temporary;
     const int fd = OpenReplacement(path.c_str(), temporary, 0600);
     if (fd < 0) return false;

@@ -37,6 +37,10 @@ constexpr size_t SETTINGS_FILE_LINES_KEPT = 4096;
 std::string SettingsFilePath();
 // Reads a settings file; a missing or unreadable file gives an empty one.
 SettingsFile ReadSettingsFile(const std::string& path);
+// The same from the file's bytes (of which the first SETTINGS_FILE_READ_BYTES count).
+SettingsFile ParseSettingsText(const char* text, size_t bytes);
+// The file's bytes as WriteSettingsFile writes them.
+std::string SettingsFileText(const SettingsFile& file);
 // Writes the lines to a temporary file beside `path` and renames it over `path`, creating the
 // folder when missing. Returns false (and leaves the old file as it was, errno saying why) on any
 // failure.

@@ -181,9 +181,10 @@ bool Write(const SettingsFile& file)
 }
 } // namespace
 
-void LoadSettings()
+void LoadSettings() { LoadSettingsFrom(ReadSettingsFile(Path())); }
+
+void LoadSettingsFrom(const SettingsFile& file)
 {
-    const SettingsFile file = ReadSettingsFile(Path());
     for (const StoredValue& value : StoredValues) {
         const std::optional<uint32_t> stored = file.FindNumber(value.Name);
         uint32_t number = stored.value_or(DefaultOf(value));
@@ -211,9 +212,10 @@ void LoadSettings()
     }
 }
 
-bool StoreSettings()
+bool StoreSettings() { return Write(StoredSettings(ReadSettingsFile(Path()))); }
+
+SettingsFile StoredSettings(const SettingsFile& old)
 {
-    const SettingsFile old = ReadSettingsFile(Path());
     SettingsFile file;
     for (const char* name : StoreOrder) {
         if (name == KEYS) {
@@ -238,7 +240,7 @@ bool StoreSettings()
         }
         if (!isStored) file.Lines.push_back(line);
     }
-    return Write(file);
+    return file;
 }
 
 uint32_t SettingDefault(const char* name)
