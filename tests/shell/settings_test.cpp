@@ -213,6 +213,31 @@ TEST_F(SettingsTest, LinesEndingInCarriageReturnsSettle)
     }
 }
 
+TEST_F(SettingsTest, WhatAStoreWritesReadsBackToTheSameFile)
+{
+    // Files whose first store changes them; the second must not: blank lines that meet once the
+    // stored values between them move to the front, CRs at line ends, two buttons on one key, and
+    // more lines than a read keeps.
+    std::string manyLines;
+    for (int i = 0; i < 5000; ++i)
+        manyLines += "line " + std::to_string(i) + "\n";
+    const std::string files[] = {
+        "\nCycles=55\n\nnote\n\n",
+        "note\r\r\nOdd=1\r\r\r\n",
+        "SNES A=0x51\nSNES B=0x51\n",
+        manyLines,
+    };
+    for (const std::string& text : files) {
+        WriteSettings(text);
+        LoadSettings();
+        ASSERT_TRUE(StoreSettings());
+        const std::string first = ReadText(SettingsPath);
+        LoadSettings();
+        ASSERT_TRUE(StoreSettings());
+        EXPECT_EQ(ReadText(SettingsPath), first) << text.substr(0, 40);
+    }
+}
+
 TEST_F(SettingsTest, AHugeFileIsReadOnlyInPartAndRepairedByTheNextStore)
 {
     // 50 MB of blank lines: read as one line, and the next store writes a small file.
