@@ -97,7 +97,9 @@ void CloseDialog(bool ok)
         }
     }
     Dialogs.Buttons.Waiting = false;
-    if (which == DIALOG_DISPLAY || which == DIALOG_SOUND || which == DIALOG_SYSTEM) StoreSettings();
+    // Bindings are stored too: a Load ROM reads the file again, and its bindings replace the map.
+    if (which == DIALOG_DISPLAY || which == DIALOG_SOUND || which == DIALOG_SYSTEM || which == DIALOG_BUTTONS)
+        StoreSettings();
 }
 
 bool DialogIsOpen() { return Dialogs.Open != 0; }

@@ -1,11 +1,13 @@
 #include "shell/run_state.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "core/coproc/cart_chips.h"
+#include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/side_files.h"
 #include "core/settings.h"
@@ -18,6 +20,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/skin_list.h"
 #include "shell/slot_picture.h"
+#include "shell/write_report.h"
 
 int RunState = STATE_IDLE;
 uint8_t AliveFlag = 1;
@@ -40,7 +43,11 @@ bool CartridgeLoaded;
 void SaveBatteryRamFile()
 {
     if (!CartridgeLoaded) return;
-    ShellCore.SaveBatteryRam(BuildSiblingPath(".srm").c_str());
+    const std::string path = BuildSiblingPath(".srm");
+    errno = 0;
+    const bool written = ShellCore.SaveBatteryRam(path.c_str()) != 0;
+    // Nothing to write is no failure; a failed one is told, and tried again at the next save point.
+    if (written || HasBatteryRamFile(MemoryMap)) ReportWriteResult(path, written, errno);
 }
 
 void ReleasePauseSnapshot()

@@ -1,9 +1,13 @@
 #include "shell/settings_file.h"
 
+#include "core/persist/file_layer.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +64,11 @@ bool MakeFolders(const std::string& folder)
 {
     if (folder.empty()) return true;
     struct stat info;
-    if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    if (stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     const size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -113,22 +121,40 @@ SettingsFile ReadSettingsFile(const std::string& path)
     SettingsFile file;
     FILE* stream = std::fopen(path.c_str(), "rb");
     if (!stream) return file;
+    // Only the head of a file larger than any we write is read: start-up stays quick and small
+    // whatever the file holds, and the next store writes back what was kept.
     std::string text;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
+    while (text.size() < SETTINGS_FILE_READ_BYTES &&
+           (got = std::fread(chunk, 1, std::min(sizeof chunk, SETTINGS_FILE_READ_BYTES - text.size()),
+                             stream)) > 0)
         text.append(chunk, got);
     std::fclose(stream);
+    return ParseSettingsText(text.data(), text.size());
+}
 
+SettingsFile ParseSettingsText(const char* data, size_t bytes)
+{
+    SettingsFile file;
+    const std::string_view text(data, std::min(bytes, SETTINGS_FILE_READ_BYTES));
     size_t start = 0;
-    while (start < text.size()) {
+    bool lastWasBlank = false;
+    while (start < text.size() && file.Lines.size() < SETTINGS_FILE_LINES_KEPT) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::string line(text.substr(start, end - start));
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every CR at the end goes: one kept would be the line's last on writing, and lost at the
+        // next read, so the file would change at every load and store.
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
         // A NUL would cut the line short when written back; such a line is not ours.
         if (line.find('\0') != std::string::npos) continue;
+        // A run of blank lines is kept as one.
+        const bool blank = line.empty();
+        if (blank && lastWasBlank) continue;
+        lastWasBlank = blank;
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
             file.Lines.push_back({line, std::nullopt});
@@ -139,34 +165,49 @@ SettingsFile ReadSettingsFile(const std::string& path)
     return file;
 }
 
+std::string SettingsFileText(const SettingsFile& file)
+{
+    // Written as it will be read: runs of blank lines as one, and no more lines or bytes than a
+    // read keeps, so that reading what was written gives the same lines.
+    std::string text;
+    size_t lines = 0;
+    bool lastWasBlank = false;
+    for (const SettingsFile::Line& line : file.Lines) {
+        const bool blank = line.Name.empty() && !line.Value;
+        if (blank && lastWasBlank) continue;
+        const size_t bytes = line.Name.size() + (line.Value ? 1 + line.Value->size() : 0) + 1;
+        if (lines == SETTINGS_FILE_LINES_KEPT || text.size() + bytes > SETTINGS_FILE_READ_BYTES) break;
+        lastWasBlank = blank;
+        text += line.Name;
+        if (line.Value) text += "=" + *line.Value;
+        text += "\n";
+        lines++;
+    }
+    return text;
+}
+
 bool WriteSettingsFile(const std::string& path, const SettingsFile& file)
 {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
 
-    std::string text;
-    for (const SettingsFile::Line& line : file.Lines) {
-        text += line.Name;
-        if (line.Value) text += "=" + *line.Value;
-        text += "\n";
-    }
-
-    const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string text = SettingsFileText(file);
+    std::string temporary;
+    const int fd = OpenReplacement(path.c_str(), temporary, 0600);
     if (fd < 0) return false;
     size_t written = 0;
+    errno = 0;
     while (written < text.size()) {
         const ssize_t n = write(fd, text.data() + written, text.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (n == 0) {
+            errno = ENOSPC;
+            break;
+        }
         written += static_cast<size_t>(n);
     }
-    const bool complete = written == text.size() && fsync(fd) == 0;
-    if (close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return FinishReplacement(fd, temporary, path.c_str(), written == text.size()) == 1;
 }

@@ -1,11 +1,13 @@
 #include "shell/settings_store.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/core.h"
 #include "shell/key_map.h"
 #include "shell/settings_file.h"
+#include "shell/write_report.h"
 
 ShellSettingsRecord ShellSettings;
 std::string SettingsPath;
@@ -70,8 +72,9 @@ struct DesktopDefault {
     uint32_t Value;
 };
 const DesktopDefault DesktopDefaults[] = {
-    {"SoundEmulation", 1}, {"SixteenBitSound", 1},   {"SoundQuality", 7}, {"Stereo", 1}, {"DisableSoundEcho", 0},
-    {"InterpolatedSound", 1}, {"FixFrequency", 1}, {"FrameSkip", 0}, {"AutoSkip", 1},
+    {"SoundEmulation", 1}, {"SixteenBitSound", 1},  {"SoundQuality", 7},
+    {"Stereo", 1},         {"DisableSoundEcho", 0}, {"InterpolatedSound", 1},
+    {"FixFrequency", 1},   {"FrameSkip", 0},        {"AutoSkip", 1},
 };
 
 constexpr const char* RECENT_GAME_NAME = "Recent Game ";
@@ -176,11 +179,20 @@ const std::string& Path()
     if (SettingsPath.empty()) SettingsPath = SettingsFilePath();
     return SettingsPath;
 }
+
+// Writes the settings file and tells the player when that fails; the next store tries again.
+bool Write(const SettingsFile& file)
+{
+    const bool written = WriteSettingsFile(Path(), file);
+    ReportWriteResult(Path(), written, errno);
+    return written;
+}
 } // namespace
 
-void LoadSettings()
+void LoadSettings() { LoadSettingsFrom(ReadSettingsFile(Path())); }
+
+void LoadSettingsFrom(const SettingsFile& file)
 {
-    const SettingsFile file = ReadSettingsFile(Path());
     for (const StoredValue& value : StoredValues) {
         const std::optional<uint32_t> stored = file.FindNumber(value.Name);
         uint32_t number = stored.value_or(DefaultOf(value));
@@ -199,6 +211,9 @@ void LoadSettings()
     }
 
     FillDefaultKeyMap();
+    // The file's bindings replace the map whole: a key bound by an earlier load stays otherwise, and
+    // two buttons could end up on it.
+    ActiveKeyMap.fill(0);
     for (const ButtonBinding& binding : ButtonBindings) {
         const int builtIn = KeyBoundTo(DefaultKeyMap, binding.Bit);
         const std::optional<uint32_t> stored = file.FindNumber(binding.SettingName);
@@ -217,9 +232,10 @@ void LoadSettings()
     if (padChosen) ApplyControllerBindings(ActiveKeyMap);
 }
 
-bool StoreSettings()
+bool StoreSettings() { return Write(StoredSettings(ReadSettingsFile(Path()))); }
+
+SettingsFile StoredSettings(const SettingsFile& old)
 {
-    const SettingsFile old = ReadSettingsFile(Path());
     SettingsFile file;
     for (const char* name : StoreOrder) {
         if (name == KEYS) {
@@ -250,7 +266,7 @@ bool StoreSettings()
         }
         if (!isStored) file.Lines.push_back(line);
     }
-    return WriteSettingsFile(Path(), file);
+    return file;
 }
 
 uint32_t SettingDefault(const char* name)
@@ -274,14 +290,14 @@ bool StoreValue(const char* name)
     if (!value) return false;
     SettingsFile file = ReadSettingsFile(Path());
     file.Set(name, std::to_string(StoredForm(*value)));
-    return WriteSettingsFile(Path(), file);
+    return Write(file);
 }
 
 bool StoreRecentGames()
 {
     SettingsFile file = ReadSettingsFile(Path());
     SetRecentGames(file, file);
-    return WriteSettingsFile(Path(), file);
+    return Write(file);
 }
 
 int InitCore(int transparency, int soundEmulation, int sixteenBitSound)

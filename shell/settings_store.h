@@ -50,11 +50,16 @@ bool StoreValue(const char* name);
 bool StoreRecentGames();
 
 // Reads every value (in load order) into the records, refills DefaultKeyMap and sets the twelve
-// bindings over ActiveKeyMap. A missing file, line or unreadable value gives the default.
+// bindings into an emptied ActiveKeyMap. A missing file, line or unreadable value gives the default.
 void LoadSettings();
 // Writes every value in store order, keeping the file's other lines; false when the file could not
-// be written (nothing is reported to the user).
+// be written (the player is told: see shell/write_report.h).
 bool StoreSettings();
+// The two without the file, for the settings already read (LoadSettings) and the file's lines as
+// they would be written over `old` (StoreSettings).
+struct SettingsFile;
+void LoadSettingsFrom(const SettingsFile& file);
+SettingsFile StoredSettings(const SettingsFile& old);
 
 // The core's start-up with the shell's start-up choices: clears EmuSettings, loads the settings,
 // applies the start-up values and allocates the core. Returns 1 on success, 0 when memory is short.

@@ -1,5 +1,6 @@
 #include "core/memory/battery_ram.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/coproc/rtc4513.h"
@@ -41,21 +42,29 @@ uint32_t BatteryRamFileBytes(uint8_t sizeCode)
 
 int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
 {
+    const int slot = path ? ppp_fopen(path, "rb") : 0;
+    if (!slot) return LoadBatteryRamFromBytes(memory, nullptr, 0, false);
+    static uint8_t file[BATTERY_RAM_BYTES]; // as much as the RAM holds is read
+    const uint32_t readBytes = static_cast<uint32_t>(ppp_fread(file, 1, BATTERY_RAM_BYTES, slot));
+    ppp_fclose(slot);
+    return LoadBatteryRamFromBytes(memory, file, readBytes, true);
+}
+
+int LoadBatteryRamFromBytes(MemoryMapRecord& memory, const uint8_t* file, size_t fileBytes, bool found)
+{
     const uint32_t ramBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);
     std::memset(memory.BatteryRam, GameFixes.SramFillValue, BATTERY_RAM_BYTES);
     // Also with battery RAM: every save writes the whole log, which would drop the file's entries.
     if (EmuSettings.Sdd1) KorSdd1LoadLog();
     // Without battery RAM an S-RTC cartridge's file still holds its clock.
     if (ramBytes == 0 && !EmuSettings.SRtc) return 1;
-    const int slot = path ? ppp_fopen(path, "rb") : 0;
-    if (!slot) {
+    if (!found) {
         KorSrtcReset();
         KorRtc4513Reset();
         return 0;
     }
-    const uint32_t readBytes =
-        static_cast<uint32_t>(ppp_fread(memory.BatteryRam, 1, BATTERY_RAM_BYTES, slot));
-    ppp_fclose(slot);
+    const uint32_t readBytes = static_cast<uint32_t>(std::min<size_t>(fileBytes, BATTERY_RAM_BYTES));
+    if (readBytes) std::memcpy(memory.BatteryRam, file, readBytes);
     if (readBytes == ramBytes + FILE_HEADER_BYTES) {
         std::memmove(memory.BatteryRam, memory.BatteryRam + FILE_HEADER_BYTES, ramBytes);
         std::memset(memory.BatteryRam + ramBytes, GameFixes.SramFillValue, FILE_HEADER_BYTES);
@@ -76,7 +85,7 @@ int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
     return 1;
 }
 
-int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
+uint32_t PrepareBatteryRamFile(MemoryMapRecord& memory)
 {
     uint32_t fileBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);
     // The clock goes directly after the RAM; with 128 KB of RAM there is no room for it in the
@@ -90,6 +99,17 @@ int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
         fileBytes += RTC4513_IMAGE_BYTES;
     }
     if (EmuSettings.Sdd1) KorSdd1SaveLog();
-    if (fileBytes == 0 || memory.RomFileName.empty() || !path) return 0;
+    return memory.RomFileName.empty() ? 0 : fileBytes;
+}
+
+bool HasBatteryRamFile(const MemoryMapRecord& memory)
+{
+    return !memory.RomFileName.empty() && (memory.BatteryRamSizeCode != 0 || EmuSettings.SRtc);
+}
+
+int SaveBatteryRam(MemoryMapRecord& memory, const char* path)
+{
+    const uint32_t fileBytes = PrepareBatteryRamFile(memory);
+    if (fileBytes == 0 || !path) return 0;
     return ReplaceFileWhole(path, memory.BatteryRam, fileBytes);
 }

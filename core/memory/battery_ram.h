@@ -1,6 +1,7 @@
 // The cartridge's battery RAM file (".srm"): the battery-backed RAM, followed by the 25-byte S-RTC
 // clock state on cartridges with that chip.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/memory/memory_map.h"
@@ -21,5 +22,13 @@ void KorBatteryRamFrameEnd();
 uint32_t BatteryRamFileBytes(uint8_t sizeCode);
 // Fills BatteryRam with the fill byte and reads the file over it. 1, or 0 when it cannot be opened.
 int LoadBatteryRam(MemoryMapRecord& memory, const char* path);
-// Writes the battery RAM (and clock) as the whole new content of `path`. 1 when a file was written.
+// The same for a file's bytes in memory (`found` false: there is no file).
+int LoadBatteryRamFromBytes(MemoryMapRecord& memory, const uint8_t* file, size_t fileBytes, bool found);
+// Puts the clock (and the S-DD1 log) in place for a save and returns the bytes of BatteryRam that
+// make the file, 0 when there is nothing to save.
+uint32_t PrepareBatteryRamFile(MemoryMapRecord& memory);
+// Writes the battery RAM (and clock) as the whole new content of `path`. 1 when a file was written;
+// 0 when there is nothing to write (see HasBatteryRamFile) or on failure, errno then saying why.
 int SaveBatteryRam(MemoryMapRecord& memory, const char* path);
+// Whether the loaded cartridge has a battery RAM file to save (RAM or a clock).
+bool HasBatteryRamFile(const MemoryMapRecord& memory);

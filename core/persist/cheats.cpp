@@ -42,13 +42,23 @@ int ReadCheatFile(const char* path)
     CheatList.Count = 0;
     const int slot = ppp_fopen(path, "rb");
     if (!slot) return 0;
-    uint8_t record[CHEAT_RECORD_BYTES];
     // The table is full at CHEAT_CAPACITY: later records of a longer file are not read at all.
-    while (CheatList.Count < CHEAT_CAPACITY &&
-           ppp_fread(record, 1, CHEAT_RECORD_BYTES, slot) == CHEAT_RECORD_BYTES)
-        CheatList.Entries[CheatList.Count++] = DecodeCheatRecord(record);
+    static uint8_t file[CHEAT_CAPACITY * CHEAT_RECORD_BYTES];
+    const int records = ppp_fread(file, CHEAT_RECORD_BYTES, CHEAT_CAPACITY, slot);
     ppp_fclose(slot);
+    ReadCheatBytes(file, static_cast<size_t>(records > 0 ? records : 0) * CHEAT_RECORD_BYTES);
     return 1;
+}
+
+void ReadCheatBytes(const uint8_t* file, size_t bytes)
+{
+    CheatList.Count = 0;
+    uint8_t record[CHEAT_RECORD_BYTES];
+    for (size_t at = 0; CheatList.Count < CHEAT_CAPACITY && at + CHEAT_RECORD_BYTES <= bytes;
+         at += CHEAT_RECORD_BYTES) {
+        std::memcpy(record, file + at, CHEAT_RECORD_BYTES);
+        CheatList.Entries[CheatList.Count++] = DecodeCheatRecord(record);
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Cheats: byte values forced into the 24-bit address space. The list is read from the cartridge's
 // ".cht" file at every load and, when cheats are switched on, written into memory once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int CHEAT_CAPACITY = 75;
@@ -34,6 +35,8 @@ CheatEntry DecodeCheatRecord(const uint8_t (&record)[CHEAT_RECORD_BYTES]);
 // Reads the cheat list; 1 when the file was read, 0 when it could not be opened. Records past the
 // table's capacity and a trailing partial record are ignored.
 int ReadCheatFile(const char* path);
+// The same for a file's bytes in memory.
+void ReadCheatBytes(const uint8_t* file, size_t bytes);
 // Writes every enabled cheat into memory, in table order, when cheats are switched on. The writes
 // are part of the load, not of the running machine: the CPU's cycle count is left as it was.
 void WriteAllCheats();

@@ -1,8 +1,11 @@
 #include "core/persist/file_layer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -143,23 +146,102 @@ int ppp_fgetc(int slot)
     }
 }
 
-int ReplaceFileWhole(const char* path, const void* data, size_t bytes)
+namespace {
+
+// A temporary file of ours: the target's name, a dot and mkstemp's six letters or digits.
+bool IsOurTemporary(const std::string& name, const std::string& target)
 {
-    if (!path || !*path || (!data && bytes)) return 0;
-    std::string temporary = std::string(path) + ".XXXXXX";
+    if (name.size() != target.size() + 7 || name.compare(0, target.size(), target) != 0) return false;
+    if (name[target.size()] != '.') return false;
+    for (size_t i = target.size() + 1; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RemoveStaleTemporaries(const char* path)
+{
+    if (!path || !*path) return;
+    const int savedError = errno;
+    const std::string whole = path;
+    const size_t slash = whole.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+    const std::string target = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    if (DIR* dir = opendir(folder.c_str())) {
+        const time_t now = time(nullptr);
+        while (const dirent* entry = readdir(dir)) {
+            if (!IsOurTemporary(entry->d_name, target)) continue;
+            struct stat st;
+            if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (st.st_uid != geteuid() || now - st.st_mtime < STALE_TEMPORARY_SECONDS) continue;
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        closedir(dir);
+    }
+    errno = savedError;
+}
+
+int OpenReplacement(const char* path, std::string& temporary, mode_t mode)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    RemoveStaleTemporaries(path);
+    temporary = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return 0;
+    if (fd < 0) return -1;
     // mkstemp creates the file private to the user; give it the permissions a new file would get.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    const auto* in = static_cast<const uint8_t*>(data);
-    const long long written =
-        TransferAll([&](size_t at, size_t left) { return write(fd, in + at, left); }, bytes);
-    const bool ok = written == static_cast<long long>(bytes) && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), path) != 0) {
-        unlink(temporary.c_str());
+    fchmod(fd, mode & ~mask);
+    return fd;
+}
+
+int FinishReplacement(int fd, const std::string& temporary, const char* path, bool written)
+{
+    int error = written ? 0 : (errno ? errno : EIO);
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temporary.c_str(), path) != 0) error = errno;
+    if (!error) return 1;
+    unlink(temporary.c_str());
+    errno = error;
+    return 0;
+}
+
+int ReplaceFileWhole(const char* path, const void* data, size_t bytes)
+{
+    if (!path || !*path || (!data && bytes)) {
+        errno = EINVAL;
         return 0;
     }
-    return 1;
+    std::string temporary;
+    const int fd = OpenReplacement(path, temporary, 0666);
+    if (fd < 0) return 0;
+    const auto* in = static_cast<const uint8_t*>(data);
+    errno = 0;
+    const long long written =
+        TransferAll([&](size_t at, size_t left) { return write(fd, in + at, left); }, bytes);
+    // A write that stores nothing without an error has met a full disk.
+    if (written >= 0 && written != static_cast<long long>(bytes)) errno = ENOSPC;
+    return FinishReplacement(fd, temporary, path, written == static_cast<long long>(bytes));
+}
+
+const char* WriteFailureReason(int error)
+{
+    switch (error) {
+    case EROFS: return "the folder is read-only";
+    case EACCES:
+    case EPERM: return "no permission";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case ENOENT: return "the folder does not exist";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case EISDIR: return "a folder has that name";
+    default: return std::strerror(error);
+    }
 }

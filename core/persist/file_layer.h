@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <sys/types.h>
 
 constexpr int FILE_SLOT_COUNT = 16;
 
@@ -28,5 +30,23 @@ int ppp_fgetc(int slot);
 
 // Writes `bytes` bytes as the whole new content of `path`: into a temporary file in the same folder
 // that then replaces the old file by a rename, so a failed write never destroys what was there.
-// Returns 1 when the file was replaced, 0 on failure (the old file is then untouched).
+// Returns 1 when the file was replaced, 0 on failure (the old file is then untouched, and errno
+// says why).
 int ReplaceFileWhole(const char* path, const void* data, size_t bytes);
+
+// The two halves of ReplaceFileWhole for writers that produce their own bytes. OpenReplacement
+// removes stale temporaries of `path`, then creates PATH.XXXXXX with `mode` (less the umask) and
+// returns its descriptor, or -1 with errno set. FinishReplacement takes whether everything was
+// written (errno then says why not), syncs, closes and renames over `path`; returns 1, or 0 with
+// errno set and the temporary removed.
+int OpenReplacement(const char* path, std::string& temporary, mode_t mode);
+int FinishReplacement(int fd, const std::string& temporary, const char* path, bool written);
+
+// A save killed between the temporary's creation and the rename leaves PATH.XXXXXX behind; those of
+// the user's that are older than this are removed at the next save of PATH (a younger one may be
+// another program's save under way).
+constexpr long STALE_TEMPORARY_SECONDS = 10;
+void RemoveStaleTemporaries(const char* path);
+
+// Why a file could not be written, for "cannot write PATH: REASON" (errno's value).
+const char* WriteFailureReason(int error);

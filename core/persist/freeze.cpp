@@ -9,6 +9,7 @@
 // fields it holds, the rest keep their reset values.
 #include "core/persist/freeze.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "core/persist/freeze_c4.h"
 #include "core/persist/freeze_cart_chips.h"
 #include "core/persist/freeze_decompressors.h"
+#include "core/persist/file_layer.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
 #include "core/persist/freeze_smp.h"
@@ -250,7 +252,8 @@ int KorReadAndApplyState(FreezeInput& input)
         return 1;
     }
     if (result == STATE_NEWER_VERSION)
-        KorNotify(NOTIFY_ERROR, MESSAGE_NEWER_FREEZE_VERSION, "Incompatable Korvin freeze file format version");
+        KorNotify(NOTIFY_ERROR, MESSAGE_NEWER_FREEZE_VERSION,
+                  "Incompatable Korvin freeze file format version");
     else
         KorNotify(NOTIFY_ERROR, MESSAGE_NOT_FREEZE_FILE, "File not in Korvin freeze format");
     return 0;
@@ -268,24 +271,17 @@ int KorSavePosition(const char* path)
 {
     if (!path || !*path || !MemoryMap.WorkRam) return 0;
     // Written beside the target and renamed over it once complete.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = OpenReplacement(path, temporary, 0666);
     if (fd < 0) return 0;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     const int streamFd = dup(fd);
     gzFile out = streamFd >= 0 ? gzdopen(streamFd, "wb") : nullptr;
     if (!out && streamFd >= 0) close(streamFd);
     FreezeOutput output(out);
+    errno = 0;
     bool ok = out != nullptr && KorWriteState(output);
     if (out) ok = gzclose(out) == Z_OK && ok;
-    ok = fsync(fd) == 0 && ok;
-    if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), path) != 0) {
-        unlink(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return FinishReplacement(fd, temporary, path, ok);
 }
 
 int KorLoadPosition(const char* path)

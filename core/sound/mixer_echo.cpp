@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 
+bool MixerVectorLoops = true;
+
 namespace {
 
 constexpr int32_t ECHO_RING_LIMIT = 1 << 20;
@@ -25,6 +27,18 @@ constexpr int HISTORY = 16;
 int32_t EchoIn[HISTORY + MIX_MAX_VALUES];
 // The filter's output of the pass; the vector filter writes up to three values past the end.
 int32_t EchoFiltered[MIX_MAX_VALUES + 3];
+
+template <bool Stereo> void FilterPortable(int from, int to, const int32_t taps[8])
+{
+    constexpr int stride = Stereo ? 2 : 1;
+    const int32_t* in = EchoIn + HISTORY;
+    for (int j = from; j < to; j++) {
+        int32_t sum = 0;
+        for (int k = 0; k < 8; k++)
+            sum += in[j - stride * k] * taps[k];
+        EchoFiltered[j] = KorDiv128(sum);
+    }
+}
 
 #if defined(__SSE2__)
 // EchoIn again, every value split into 16-bit halves for the multiply-add of the vector unit:
@@ -41,6 +55,7 @@ int32_t Split(int32_t e)
 
 template <bool Stereo> void Filter(int from, int to, const int32_t taps[8])
 {
+    if (!MixerVectorLoops) return FilterPortable<Stereo>(from, to, taps);
     constexpr int stride = Stereo ? 2 : 1;
     __m128i pairs[8];
     for (int k = 0; k < 8; k++)
@@ -61,14 +76,7 @@ template <bool Stereo> void Filter(int from, int to, const int32_t taps[8])
 #else
 template <bool Stereo> void Filter(int from, int to, const int32_t taps[8])
 {
-    constexpr int stride = Stereo ? 2 : 1;
-    const int32_t* in = EchoIn + HISTORY;
-    for (int j = from; j < to; j++) {
-        int32_t sum = 0;
-        for (int k = 0; k < 8; k++)
-            sum += in[j - stride * k] * taps[k];
-        EchoFiltered[j] = KorDiv128(sum);
-    }
+    FilterPortable<Stereo>(from, to, taps);
 }
 #endif
 

@@ -10,3 +10,7 @@
 #ifndef KOR_MIXER_LOOP
 #define KOR_MIXER_LOOP
 #endif
+
+// Where a loop has a hand-written vector form (the echo filter on SSE2), false runs the portable
+// form beside it instead, as on machines without that unit; the tests run both.
+extern bool MixerVectorLoops;

@@ -1,11 +1,14 @@
 #include "shell/headless/headless_audio.h"
 
+#include <cerrno>
+
 #include "core/console_timing.h"
 #include "core/machine.h"
 #include "core/persist/file_layer.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/mixer.h"
+#include "shell/write_report.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ bool FinishHeadlessAudio(FILE* err)
     if (WavPath.empty()) return true;
     const std::vector<uint8_t> wav = BuildWav(Samples, Rate);
     if (ReplaceFileWhole(WavPath.c_str(), wav.data(), wav.size())) return true;
-    std::fprintf(err, "wrenplayer: cannot write %s\n", WavPath.c_str());
+    std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(WavPath, errno).c_str());
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/headless/headless_runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@
 #include "shell/headless/press_script.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
+#include "shell/write_report.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ bool WriteDumps(const HeadlessOptions& options, FILE* err)
     bool ok = true;
     for (const auto& dump : dumps) {
         if (dump.Path.empty() || ReplaceFileWhole(dump.Path.c_str(), dump.Data, dump.Bytes)) continue;
-        std::fprintf(err, "wrenplayer: cannot write %s\n", dump.Path.c_str());
+        std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(dump.Path, errno).c_str());
         ok = false;
     }
     return ok;
@@ -121,7 +123,7 @@ bool WriteScreenshot(const HeadlessOptions& options, FILE* err)
     if (WritePng565(options.ScreenshotPath.c_str(), LastFrame.data(), FRAME_WIDTH, LastFrameLines, FRAME_WIDTH)) {
         return true;
     }
-    std::fprintf(err, "wrenplayer: cannot write %s\n", options.ScreenshotPath.c_str());
+    std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(options.ScreenshotPath, errno).c_str());
     return false;
 }
 
@@ -203,7 +205,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     const bool wav = !options.Sound || FinishHeadlessAudio(err);
     bool saved = true;
     if (!options.SaveStatePath.empty() && !KorSavePosition(options.SaveStatePath.c_str())) {
-        std::fprintf(err, "wrenplayer: cannot write %s\n", options.SaveStatePath.c_str());
+        std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(options.SaveStatePath, errno).c_str());
         saved = false;
     }
     const bool written = WriteDumps(options, err) && shot && wav && saved;

@@ -1,7 +1,14 @@
 // The ppp_ file layer and the names of a cartridge's side files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 #include "core/memory/memory_map.h"
 #include "core/persist/file_layer.h"
@@ -149,6 +156,73 @@ TEST(SideFileNameTest, SlotEndingsAndBaseNames)
     EXPECT_EQ(BuildSiblingPath(ending), "/roms/Game.008");
     EXPECT_EQ(PathBaseName("/roms/Game.smc"), "Game.smc");
     EXPECT_EQ(PathBaseName("Game.smc"), "Game.smc");
+}
+
+} // namespace
+
+namespace {
+
+// The entries of a folder, by name.
+std::vector<std::string> SavedFolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void AgeBeyondStale(const std::string& path)
+{
+    const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - STALE_TEMPORARY_SECONDS - 5, 0}};
+    utimensat(AT_FDCWD, path.c_str(), old, 0);
+}
+
+TEST_F(FileLayerTest, AReplaceRemovesStaleTemporariesOfThatFileOnly)
+{
+    // What a save killed before its rename leaves: PATH.XXXXXX. Old ones of the saved file go; a
+    // young one (a save under way), other files' and names outside the pattern stay.
+    for (const char* name : {"game.srm.a1B2c3", "game.srm.zzzzzz", "game.srm.young1", "other.srm.a1B2c3",
+                             "game.srm.a1B2c", "game.srm.a1-2c3", "game.srm.bak"}) {
+        WriteFile(name, Image(3, 1));
+        if (std::string(name) != "game.srm.young1") AgeBeyondStale(PathOf(name));
+    }
+    mkdir(PathOf("game.srm.folder").c_str(), 0700); // a folder of that shape is not a file of ours
+    AgeBeyondStale(PathOf("game.srm.folder"));
+    const Image bytes = Image(16, 0x5A);
+    ASSERT_EQ(ReplaceFileWhole(PathOf("game.srm").c_str(), bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(SavedFolderEntries(Folder),
+              (std::vector<std::string>{"game.srm", "game.srm.a1-2c3", "game.srm.a1B2c", "game.srm.bak",
+                                        "game.srm.folder", "game.srm.young1", "other.srm.a1B2c3"}));
+}
+
+TEST_F(FileLayerTest, AFailedReplaceSaysWhy)
+{
+    // errno after a failed replace, and its words: the errno values are the C library's.
+    WriteFile("plain", Image(1, 0));
+    errno = 0;
+    EXPECT_EQ(ReplaceFileWhole(PathOf("plain/game.srm").c_str(), "x", 1), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    errno = 0;
+    EXPECT_EQ(ReplaceFileWhole(PathOf("missing/game.srm").c_str(), "x", 1), 0);
+    EXPECT_EQ(errno, ENOENT);
+
+    const struct {
+        int Error;
+        const char* Reason;
+    } reasons[] = {
+        {EROFS, "the folder is read-only"},
+        {EACCES, "no permission"},
+        {EPERM, "no permission"},
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the disk is full"},
+        {ENOENT, "the folder does not exist"},
+        {ENOTDIR, "a part of the path is not a folder"},
+        {EISDIR, "a folder has that name"},
+        {EIO, std::strerror(EIO)},
+    };
+    for (const auto& r : reasons)
+        EXPECT_STREQ(WriteFailureReason(r.Error), r.Reason) << r.Error;
 }
 
 } // namespace

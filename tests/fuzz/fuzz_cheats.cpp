@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the cheat reader as the ".cht" file beside a small cartridge, through the
-// whole cartridge load. The first byte picks the cartridge's layout (bits 0-2) and whether cheats
-// are switched on (bit 3), so that the cheats land on the registers, RAM and ROM of every layout.
+// Feeds arbitrary bytes to the cheat reader as the ".cht" file of a small cartridge, in memory, and
+// writes the cheats as a load does. The first byte picks the cartridge's layout (bits 0-2; the
+// cartridge is loaded again only when it changes) and whether cheats are switched on (bit 3), so
+// that the cheats land on the registers, RAM and ROM of every layout.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,6 @@ constexpr size_t LAYOUT_COUNT = sizeof LAYOUTS / sizeof LAYOUTS[0];
 std::string Folder;
 
 std::string ImagePath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".sfc"; }
-std::string CheatPath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".cht"; }
 
 bool WriteImage(size_t index)
 {
@@ -79,11 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || !StartOnce()) return 0;
     const size_t layout = (data[0] & 7) % LAYOUT_COUNT;
     const bool cheatsEnabled = data[0] & 8;
-    if (!WriteFile(CheatPath(layout), data + 1, size - 1)) return 0;
-
-    KorInitSettings(0, 1, 1);
+    static size_t loadedLayout = LAYOUT_COUNT;
+    if (layout != loadedLayout) {
+        KorInitSettings(0, 1, 1);
+        if (!KorLoadCartridge(ImagePath(layout).c_str())) __builtin_trap();
+        loadedLayout = layout;
+    }
     EmuSettings.CheatsEnabled = cheatsEnabled;
-    if (!KorLoadCartridge(ImagePath(layout).c_str())) __builtin_trap();
+    ReadCheatBytes(data + 1, size - 1);
+    WriteAllCheats();
 
     const size_t records = std::min<size_t>((size - 1) / CHEAT_RECORD_BYTES, CHEAT_CAPACITY);
     if (CheatList.Count != static_cast<int32_t>(records)) __builtin_trap();

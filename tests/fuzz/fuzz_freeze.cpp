@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the freeze-file loader with a small LoROM cartridge running. The first
-// byte chooses how the rest is used:
-//   bit 0 clear: the rest is the file itself (plain; zlib's reader also takes a gzip stream);
+// Feeds arbitrary bytes to the freeze-file loader, in memory (the file's bytes as the gzip stream
+// gives them), with a small LoROM cartridge running. The first byte chooses how the rest is used:
+//   bit 0 clear: the rest is the file itself;
 //   bit 0 set:   the rest edits a complete position of the running cartridge (saved once, kept
 //                uncompressed): 4-byte records of a 24-bit offset and a value to store there, and
 //                bit 1 cuts the file at the offset of the first record.
@@ -51,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         file.assign(data, data + size);
     }
-    const std::string path = Folder + "/input.001";
-    if (!WriteFile(path, file.data(), file.size())) return 0;
     EmuSettings.SoundEmulation = (mode >> 2) & 1;
-    if (KorLoadPosition(path.c_str())) KorEmulateFrame();
+    if (KorLoadPositionFromMemory(file.data(), file.size())) KorEmulateFrame();
     return 0;
 }

@@ -264,12 +264,26 @@ TEST_F(DialogTest, CancelLeavesEverythingAndTheOptionDialogsStillStore)
         EXPECT_EQ(std::memcmp(&ShellSettings, &shellBefore, sizeof ShellSettings), 0) << command;
         EXPECT_TRUE(SettingsStored()) << command;
     }
-    for (const int command : {CMD_BUTTONS, CMD_CREDITS, CMD_SKIN_CHOOSER}) {
+    for (const int command : {CMD_CREDITS, CMD_SKIN_CHOOSER}) {
         std::remove(SettingsPath.c_str());
         OpenDialogForCommand(command);
         CloseDialog(true);
-        EXPECT_FALSE(SettingsStored()) << command << ": bindings reach the file at the next store";
+        EXPECT_FALSE(SettingsStored()) << command;
     }
+}
+
+// The Buttons dialog stores its bindings as it closes: a settings load (Load ROM reads the file
+// again) replaces the whole map, and would otherwise drop a binding made since the last store.
+TEST_F(DialogTest, TheButtonsDialogStoresItsBindingsBeforeTheNextLoad)
+{
+    OpenDialogForCommand(CMD_BUTTONS);
+    PressFunctionButton(Dialogs.Buttons, 5); // A
+    ASSERT_TRUE(CaptureKey(Dialogs.Buttons, 0x4B));
+    CloseDialog(true);
+    EXPECT_EQ(Stored("SNES A"), "75");
+    LoadSettings();
+    EXPECT_EQ(ActiveKeyMap[0x4B], PAD_A);
+    EXPECT_EQ(ActiveKeyMap[0x58], 0u) << "A's built-in key is free";
 }
 
 TEST_F(DialogTest, CommandsOpenTheirTemplatesOneAtATime)

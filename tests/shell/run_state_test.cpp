@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/memory/memory_map.h"
@@ -330,4 +331,46 @@ TEST(MenuTable, TextsOrderAndDisabledEntries)
                        "[Help]\n"
                        "  [Credits...] 40014\n");
 }
+} // namespace
+
+namespace {
+
+TEST_F(RunStateTest, AFailedBatteryRamSaveIsToldAndTriedAgainAtEverySavePoint)
+{
+    StartGame();
+    MemoryMap.BatteryRamSizeCode = 3; // the cartridge has 8 KB of battery RAM
+    Answers.SaveBatteryRam = 0;
+    Answers.SaveBatteryRamError = EROFS; // the game's folder is read-only
+    const Steps failed = {"save srm /games/Game One.srm",
+                          "note Not saved: Game One.srm (the folder is read-only)"};
+    for (int round = 0; round < 2; ++round) {
+        testing::internal::CaptureStderr();
+        OnLeftButtonDown(320, 400); // pause: a save point
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(RunState, STATE_PAUSED);
+        EXPECT_EQ(CallsStartingWith("save srm").size() + CallsStartingWith("note").size(), 2u);
+        EXPECT_NE(std::search(Calls.begin(), Calls.end(), failed.begin(), failed.end()), Calls.end())
+            << round;
+        EXPECT_EQ(err, "wrenplayer: cannot write /games/Game One.srm: the folder is read-only\n");
+        OnLeftButtonDown(320, 400); // resume
+        Calls.clear();
+    }
+    // The folder is writable again: the next save point writes, and says so once.
+    Answers.SaveBatteryRam = 1;
+    testing::internal::CaptureStderr();
+    SaveBatteryRamNow();
+    SaveBatteryRamNow();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "wrenplayer: wrote /games/Game One.srm again\n");
+    EXPECT_EQ(CallsStartingWith("note"), Steps{"note Saved Game One.srm again"});
+}
+
+TEST_F(RunStateTest, ACartridgeWithoutBatteryRamHasNothingToTell)
+{
+    StartGame();
+    Answers.SaveBatteryRam = 0; // the core writes nothing: there is no RAM
+    Answers.SaveBatteryRamError = 0;
+    SaveBatteryRamNow();
+    EXPECT_EQ(Calls, Steps{"save srm /games/Game One.srm"});
+}
+
 } // namespace

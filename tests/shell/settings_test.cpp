@@ -164,14 +164,126 @@ TEST_F(SettingsTest, GarbageFilesNeverCrash)
     EXPECT_EQ(ShellSettings.FrameSkip, 5u);
 }
 
-TEST_F(SettingsTest, KeysAreSetOverTheExistingMap)
+TEST_F(SettingsTest, KeysAreReadIntoAFreshMap)
 {
-    ActiveKeyMap[0x4B] = PAD_A; // bound in the Buttons dialog, not yet stored
-    WriteSettings("SNES A=0x4A\n");
+    // A key of an earlier load or binding does not stay beside the file's: the file puts A on K,
+    // so X (A's built-in key) and L (bound earlier) are free after the load.
+    ActiveKeyMap[0x4C] = PAD_A;
+    WriteSettings("SNES A=0x4B\n");
     LoadSettings();
-    EXPECT_EQ(ActiveKeyMap[0x4A], PAD_A);
-    EXPECT_EQ(ActiveKeyMap[0x4B], PAD_A) << "stays in effect beside the re-read binding";
+    EXPECT_EQ(ActiveKeyMap[0x4B], PAD_A);
+    EXPECT_EQ(ActiveKeyMap[0x4C], 0u);
+    EXPECT_EQ(ActiveKeyMap[0x58], 0u);
     EXPECT_EQ(KeyBoundTo(DefaultKeyMap, PAD_A), 0x58) << "the defaults are refilled";
+}
+
+TEST_F(SettingsTest, AFileThatPutsTwoButtonsOnOneKeyLeavesTheFirstWithoutAKey)
+{
+    // An earlier load put A on X (its built-in key). Now the file puts A and B on Q: B, later in
+    // the load order, takes Q, and A has no key, which is stored as 0; loading and storing again
+    // changes nothing.
+    LoadSettings();
+    ASSERT_EQ(KeyBoundTo(ActiveKeyMap, PAD_A), 0x58);
+    WriteSettings("SNES A=0x51\nSNES B=0x51\n");
+    LoadSettings();
+    ASSERT_TRUE(StoreSettings());
+    const std::string first = ReadText(SettingsPath);
+    EXPECT_NE(first.find("SNES A=0\n"), std::string::npos);
+    EXPECT_NE(first.find("SNES B=81\n"), std::string::npos);
+    LoadSettings();
+    ASSERT_TRUE(StoreSettings());
+    EXPECT_EQ(ReadText(SettingsPath), first);
+}
+
+TEST_F(SettingsTest, LinesEndingInCarriageReturnsSettle)
+{
+    // Each case: the file as found, and what any number of load-store rounds leave of its line.
+    const struct {
+        const char* Text;
+        const char* Kept;
+    } cases[] = {
+        {"note\r\r\n", "note\n"},
+        {"note\r\r\r", "note\n"},
+        {"Odd=value\r\r\n", "Odd=value\n"},
+        {"Odd=a\rb\r\n", "Odd=a\rb\n"}, // a CR inside the line is the line's own
+    };
+    for (const auto& c : cases) {
+        WriteSettings(c.Text);
+        for (int round = 0; round < 3; ++round) {
+            LoadSettings();
+            ASSERT_TRUE(StoreSettings());
+            EXPECT_NE(ReadText(SettingsPath).find(c.Kept), std::string::npos) << c.Text << " round " << round;
+        }
+    }
+}
+
+TEST_F(SettingsTest, WhatAStoreWritesReadsBackToTheSameFile)
+{
+    // Files whose first store changes them; the second must not: blank lines that meet once the
+    // stored values between them move to the front, CRs at line ends, two buttons on one key, and
+    // more lines than a read keeps.
+    std::string manyLines;
+    for (int i = 0; i < 5000; ++i)
+        manyLines += "line " + std::to_string(i) + "\n";
+    const std::string files[] = {
+        "\nCycles=55\n\nnote\n\n",
+        "note\r\r\nOdd=1\r\r\r\n",
+        "SNES A=0x51\nSNES B=0x51\n",
+        manyLines,
+    };
+    for (const std::string& text : files) {
+        WriteSettings(text);
+        LoadSettings();
+        ASSERT_TRUE(StoreSettings());
+        const std::string first = ReadText(SettingsPath);
+        LoadSettings();
+        ASSERT_TRUE(StoreSettings());
+        EXPECT_EQ(ReadText(SettingsPath), first) << text.substr(0, 40);
+    }
+}
+
+TEST_F(SettingsTest, AHugeFileIsReadOnlyInPartAndRepairedByTheNextStore)
+{
+    // 50 MB of blank lines: read as one line, and the next store writes a small file.
+    {
+        mkdir(folder.File("wrenplayer").c_str(), 0700);
+        FILE* file = std::fopen(SettingsPath.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string lines(1 << 20, '\n');
+        for (int i = 0; i < 50; ++i)
+            std::fwrite(lines.data(), 1, lines.size(), file);
+        std::fputs("FrameSkip=3\n", file); // beyond what is read
+        std::fclose(file);
+    }
+    EXPECT_EQ(ReadSettingsFile(SettingsPath).Lines.size(), 1u);
+    LoadSettings();
+    EXPECT_EQ(ShellSettings.FrameSkip, 5u) << "the default, as the line was not read";
+    ASSERT_TRUE(StoreSettings());
+    EXPECT_LT(ReadText(SettingsPath).size(), 4096u);
+
+    // Many short lines, and one long line: the number of lines and the bytes read are bounded, and
+    // the values the program stores come first, so a store keeps them within what is read.
+    const std::string manyLines = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += "x" + std::to_string(i) + "\n";
+        return text;
+    }();
+    const std::string longLine = "Note=" + std::string(3 << 20, 'v') + "\n";
+    for (const std::string& text : {manyLines, longLine}) {
+        WriteSettings(text);
+        const SettingsFile file = ReadSettingsFile(SettingsPath);
+        EXPECT_LE(file.Lines.size(), SETTINGS_FILE_LINES_KEPT);
+        size_t bytes = 0;
+        for (const SettingsFile::Line& line : file.Lines)
+            bytes += line.Name.size() + (line.Value ? line.Value->size() + 1 : 0) + 1;
+        EXPECT_LE(bytes, SETTINGS_FILE_READ_BYTES + 1);
+        LoadSettings();
+        ShellSettings.FrameSkip = 7;
+        ASSERT_TRUE(StoreSettings());
+        LoadSettings();
+        EXPECT_EQ(ShellSettings.FrameSkip, 7u);
+    }
 }
 
 TEST_F(SettingsTest, StoreWritesTheFlagsOwnWays)
@@ -241,6 +353,28 @@ TEST_F(SettingsTest, StoreCreatesTheFolderAndFailsQuietlyWhereItCannot)
     WriteText(folder.File("plain-file"), "x");
     SettingsPath = folder.File("plain-file/settings.ini");
     EXPECT_FALSE(StoreSettings());
+}
+
+TEST_F(SettingsTest, AFailedStoreIsToldAndTheNextStoreTriesAgain)
+{
+    WriteText(folder.File("plain-file"), "x");
+    SettingsPath = folder.File("plain-file/settings.ini");
+    const std::string failed =
+        "wrenplayer: cannot write " + SettingsPath + ": a part of the path is not a folder\n";
+    for (bool (*store)() : {StoreSettings, StoreRecentGames}) {
+        Calls.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), failed);
+        EXPECT_EQ(Calls, std::vector<std::string>{
+                             "note Not saved: settings.ini (a part of the path is not a folder)"});
+    }
+    std::filesystem::remove(folder.File("plain-file"));
+    Calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(StoreSettings());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "wrenplayer: wrote " + SettingsPath + " again\n");
+    EXPECT_EQ(Calls, std::vector<std::string>{"note Saved settings.ini again"});
 }
 
 TEST_F(SettingsTest, TheFileLivesUnderTheConfigFolder)

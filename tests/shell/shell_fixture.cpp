@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +60,8 @@ int LoadBattery(const char* path)
 int SaveBattery(const char* path)
 {
     Record(std::string("save srm ") + path);
-    return 1;
+    if (!Answers.SaveBatteryRam) errno = Answers.SaveBatteryRamError;
+    return Answers.SaveBatteryRam;
 }
 int SavePosition(const char* path)
 {
@@ -99,8 +102,9 @@ void InstallRecorders()
     ShellPlatform = {MenuBar, Front,      Blit,          Repaint, Counter, Frequency,
                      WebPage, FileDialog, OptionsDialog, Close,   Note,    GameChanged};
     // The render target is the real core's: the tests look at where the renderer would draw.
-    ShellCore = {LoadCartridge, Reset, LoadBattery, SaveBattery, SavePosition,       LoadPosition, Mute,
-                 SoundInit,     InitGraphics, Fill, Rate,        KorSetRenderTarget, Frame};
+    ShellCore = {LoadCartridge, Reset,     LoadBattery,  SaveBattery, SavePosition, LoadPosition,
+                 Mute,          SoundInit, InitGraphics, Fill,        Rate,         KorSetRenderTarget,
+                 Frame};
     Calls.clear();
     Answers = {};
     FakeCounter = 0;
@@ -123,6 +127,7 @@ void InstallRecorders()
     CurrentKeyMap = &ActiveKeyMap;
     PadState = 0;
     MemoryMap.RomFileName.clear();
+    MemoryMap.BatteryRamSizeCode = 0;
     Calls.clear();
 }
 

@@ -16,6 +16,8 @@ struct FakeCoreAnswers {
     int LoadCartridge = 1;
     int LoadPosition = 1;
     int SavePosition = 1;
+    int SaveBatteryRam = 1;
+    int SaveBatteryRamError = 0; // errno of a failed battery RAM save
     int InitGraphics = 1;
 };
 extern FakeCoreAnswers Answers;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/sound/mixer_loops.h"
 #include "tests/sound/dsp_fixture.h"
 
 namespace {
@@ -159,18 +160,59 @@ TEST_F(MixerEcho, IdentityTapsPassTheEchoUnfiltered)
         {{0, 0, 0, 0, 0, 0, 0, 64}, 0, 0, 8001},      // $7F weights the oldest of the eight
         {{-64, 0, 0, 0, 0, 0, 0, 0}, 0, -8001, -8001},
     };
-    for (const Case& c : cases) {
-        SetUp();
-        HoldVoice();
-        Volumes(0, 127);
-        Taps(c.taps);
-        EXPECT_EQ(DspState.EchoFilterOff, c.filterOff);
-        Write(DSP_EDL, 1);
-        Write(DSP_EON, 0x01);
-        const std::vector<int16_t> out = Mix16(524 + 8);
-        EXPECT_EQ(out[523], 0);
-        EXPECT_EQ(out[524], c.first) << c.taps[0] << "," << c.taps[1] << "..." << c.taps[7];
-        EXPECT_EQ(out[524 + 7], c.later) << c.taps[0] << "," << c.taps[1] << "..." << c.taps[7];
+    // Both forms of the filter: the vector unit's (where the build has one) and the portable one.
+    for (const bool vector : {true, false}) {
+        for (const Case& c : cases) {
+            SetUp();
+            MixerVectorLoops = vector;
+            HoldVoice();
+            Volumes(0, 127);
+            Taps(c.taps);
+            EXPECT_EQ(DspState.EchoFilterOff, c.filterOff);
+            Write(DSP_EDL, 1);
+            Write(DSP_EON, 0x01);
+            const std::vector<int16_t> out = Mix16(524 + 8);
+            EXPECT_EQ(out[523], 0);
+            EXPECT_EQ(out[524], c.first)
+                << c.taps[0] << "," << c.taps[1] << "..." << c.taps[7] << " " << vector;
+            EXPECT_EQ(out[524 + 7], c.later)
+                << c.taps[0] << "," << c.taps[1] << "..." << c.taps[7] << " " << vector;
+        }
+    }
+    MixerVectorLoops = true;
+}
+
+// The portable filter and the vector unit's give the same sound, sample for sample, for filters
+// with taps at both ends of their range, in mono and stereo, with feedback through the ring.
+TEST_F(MixerEcho, ThePortableFilterSoundsLikeTheVectorOne)
+{
+    const int tapSets[][8] = {
+        {-128, 127, -128, 127, -128, 127, -128, 127},
+        {12, -34, 56, -78, 90, -1, 23, 45},
+        {127, 127, 127, 127, 127, 127, 127, 127},
+    };
+    for (const auto& taps : tapSets) {
+        for (const int stereo : {0, 1}) {
+            std::vector<int16_t> sound[2];
+            for (const bool vector : {true, false}) {
+                SetUp();
+                MixerVectorLoops = vector;
+                MixerState.StereoOut = stereo;
+                PlayWave(127, 90);
+                Volumes(100, 127);
+                Taps(taps);
+                Write(DSP_EFB, 0x50);
+                Write(DSP_EDL, 2);
+                Write(DSP_EON, 0x01);
+                for (int block = 0; block < 12; block++) {
+                    const std::vector<int16_t> out = Mix16(700);
+                    sound[vector].insert(sound[vector].end(), out.begin(), out.end());
+                }
+            }
+            MixerVectorLoops = true;
+            EXPECT_EQ(sound[0], sound[1]) << taps[0] << "," << taps[1] << " stereo " << stereo;
+            EXPECT_NE(std::count(sound[0].begin(), sound[0].end(), 0), static_cast<long>(sound[0].size()));
+        }
     }
 }
 
