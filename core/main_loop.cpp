@@ -80,14 +80,15 @@ void ChooseTimerBefore(int32_t from, int32_t& kind, int32_t& position)
 void LineEnd()
 {
     CpuState& cpu = CPU;
+    // This line's length: the CPU's clock and the Cx4's both take it off (the short line included).
+    const int32_t lineCycles = PositionsOf(cpu).End;
     if (EmuSettings.SuperFx) KorSuperFxLineSlice();
-    if (EmuSettings.C4) KorC4LineEnd(EmuSettings.CyclesPerLine);
+    if (EmuSettings.C4) KorC4LineEnd(lineCycles);
     if (EmuSettings.SoundSync) Platform.AudioPump();
 
     // Interlace adds a line to the even field.
     const uint32_t lastLine = KorLastScanLine() + (InterlaceOn() && !cpu.OddField ? 1 : 0);
     const uint32_t newLine = cpu.ScanLine + 1 > lastLine ? 0 : cpu.ScanLine + 1;
-    const int32_t lineCycles = PositionsOf(cpu).End;
     cpu.CycleCount -= lineCycles;
     cpu.LineStartMasterCycle += static_cast<uint32_t>(lineCycles);
     KorApuLineEnd(lineCycles, newLine);

@@ -87,10 +87,10 @@ void KorC4CatchUp(int32_t cycle)
     if (!C4.Running) SetBusy(false);
 }
 
-void KorC4LineEnd(int32_t cyclesPerLine)
+void KorC4LineEnd(int32_t lineCycles)
 {
     KorC4CatchUp(CPU.CycleCount);
-    C4.SyncedCycle -= cyclesPerLine;
+    C4.SyncedCycle -= lineCycles;
 }
 
 uint8_t KorC4Read(uint16_t address)

@@ -29,7 +29,8 @@ void KorC4Reset();
 // The chip runs up to the CPU's master cycle `cycle` of the current line.
 void KorC4CatchUp(int32_t cycle);
 // Line end: the chip runs to the end of the line, and its clock follows the CPU's into the next one.
-void KorC4LineEnd(int32_t cyclesPerLine);
+// `lineCycles` is the length of the line just ended, as the CPU's clock takes it off.
+void KorC4LineEnd(int32_t lineCycles);
 // After a saved position was loaded: values brought into range, busy bit matching the processor.
 void KorC4AfterLoad();
 

@@ -56,7 +56,11 @@ TEST_F(C4Cartridge, ChecksumRunsRepeatWithTheHandWorkedSum)
 TEST_F(C4Cartridge, PositionSavedWhileTheChipRunsGoesOnTheSame)
 {
     if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    // Runs fill all but a few hundred of every ~18,800 master cycles, so most frames end during one;
+    // which ones depends on the frame's length and the CPU's timing, so frames go on until one does.
     RunCx4Frames(3);
+    for (int extra = 0; extra < 10 && !C4.Running; extra++)
+        RunCx4Frames(1);
     ASSERT_TRUE(C4.Running) << "the frame should end while a run is under way";
     Bytes image(KorSavePositionToMemory(nullptr, 0));
     ASSERT_EQ(KorSavePositionToMemory(image.data(), image.size()), image.size());
