@@ -514,7 +514,8 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
     EXPECT_TRUE(stored("DisplayFrameRate=0"));
 
     // Buttons: Up waits for a key (its button turns dark blue once the pointer is off it) and takes
-    // the I key; the binding reaches the file only at the next store.
+    // the I key ($49); closing the dialog stores the binding, so a Load ROM that reads the file again
+    // keeps it.
     OpenOptionsDialog(3);
     CanvasClick(212, 177);
     Hover(CanvasX + DialogProbeX, CanvasY + DialogProbeY);
@@ -522,7 +523,7 @@ TEST_F(WindowTest, DialogsChangeAndStoreTheSettings)
     Shell("xdotool key i");
     EXPECT_TRUE(PixelBecomes(CanvasX + 186, CanvasY + 181, IsIdleButton)) << "\"Up\" took the key";
     CloseDialog(219, 355);
-    EXPECT_TRUE(stored("SNES up=38"));
+    EXPECT_TRUE(stored("SNES up=73"));
 
     // Credits: a click beside the dialog neither closes it nor resumes play. The OK button lighting
     // up under the pointer afterwards shows the program has handled that click.
