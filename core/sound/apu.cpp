@@ -72,6 +72,9 @@ void KorSpcReset()
 
     APU.ApuClock = 0;
     SpcRegisters = SpcRegs{};
+    // The register file as the reset leaves the SPC700, at the boot ROM's entry: a position saved
+    // before the first frame end (a movie from power-on starts with one) takes PC from here.
+    SpcRegisters.RegPc = int32_t(SpcPc());
     SpcRegisters.RegSp = 0xFF;
     SpcCore.FlagC = 0;
     SpcCore.ResultZN = 1;

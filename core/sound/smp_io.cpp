@@ -163,6 +163,7 @@ void KorSmpWriteRam(uint32_t address, uint8_t value)
 void KorSmpReset()
 {
     SmpBus = SmpBusState{};
+    KorSmpForgetLoopPass();
     WriteTest(SMP_TEST_AT_RESET);
     for (int timer = 0; timer < 3; timer++) {
         APU.TimerOn[timer] = 1; // so the write below stops them
@@ -179,4 +180,5 @@ void KorSmpAfterLoad()
     if (SmpBus.TimerCycle < 0 || SmpBus.TimerCycle > SmpBus.Cycle) SmpBus.TimerCycle = SmpBus.Cycle;
     WriteTest(uint8_t(SmpBus.Test));
     SmpBus.Halted = SmpBus.Halted != 0;
+    KorSmpForgetLoopPass();
 }

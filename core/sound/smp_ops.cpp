@@ -925,6 +925,8 @@ void Execute(uint8_t opcode)
 
 } // namespace
 
+void KorSmpForgetLoopPass() { LastPass = LoopPass{}; }
+
 void KorSmpStep()
 {
     Pc = SpcPc();

@@ -72,6 +72,36 @@ TEST_P(FreezeRoundTrip, SavingTheLoadedPositionGivesTheSameFile)
     }
 }
 
+// A position saved right after a reset, between frames (as a movie from power-on starts), holds the
+// SPC700 where the reset put it: at the start of its boot ROM, $FFC0 (the ROM's reset vector at
+// $FFFE). Loaded later, it continues as the machine did, the sound program uploaded and running.
+TEST_F(FreezeTest, APositionSavedJustAfterAResetContinuesExactly)
+{
+    REQUIRE_ROM("dsp_tone");
+    ASSERT_TRUE(Load("dsp_tone", 1));
+    Run(10);
+    KorReset();
+    const std::string path = PathOf("reset.000");
+    ASSERT_EQ(KorSavePosition(path.c_str()), 1);
+    FreezeImage image = ParseFreeze(ReadStream(path));
+    const FreezeBlock* registers = image.Find("ARE");
+    ASSERT_NE(registers, nullptr);
+    EXPECT_EQ(BigEndian(registers->Data, 5, 2), 0xFFC0u) << "the SPC700's PC in the file";
+
+    std::vector<MachineSnapshot> straight;
+    for (int f = 0; f < 40; f++) {
+        Run(1);
+        straight.push_back(TakeSnapshot());
+    }
+    Run(7);
+    ASSERT_EQ(KorLoadPosition(path.c_str()), 1);
+    for (int f = 0; f < 40; f++) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1) + " after the load");
+        Run(1);
+        ExpectSameMachine(straight[f], TakeSnapshot());
+    }
+}
+
 // With sound off, port_noise shows each frame what the sound ports answered; the answers come from a
 // generator whose state a position carries, so a run from a loaded position sees the same ones. They
 // must vary from frame to frame (about half of them are the port's last written byte), or its round trip
