@@ -24,7 +24,9 @@ inline void Clv(Regs&, Dispatch& d, CpuState& cpu)
     cpu.CycleCount += INTERNAL_CYCLES;
     d.OverflowFlag = 0;
 }
-// CLI, SEI, CLD, SED: the flag lives in P itself.
+// CLI, SEI, CLD, SED: the flag lives in P itself. The 65c816 samples its IRQ input before the last
+// cycle of an instruction, so an IRQ already waiting when CLI clears I is taken only after the next
+// instruction (an RTI right after CLI that pulls I set again takes none).
 template <uint16_t Bit, bool Set> void ChangeStatusBit(Regs& r, Dispatch&, CpuState& cpu)
 {
     cpu.CycleCount += INTERNAL_CYCLES;
@@ -32,6 +34,8 @@ template <uint16_t Bit, bool Set> void ChangeStatusBit(Regs& r, Dispatch&, CpuSt
         r.P |= Bit;
     else
         r.P &= static_cast<uint16_t>(~Bit);
+    if constexpr (Bit == STATUS_IRQ_DISABLE && !Set)
+        if ((cpu.PendingFlags & PENDING_IRQ) && cpu.IrqCountdown < 1) cpu.IrqCountdown = 1;
 }
 
 // REP and SEP also change the unpacked flags; emulation mode keeps M and X set.

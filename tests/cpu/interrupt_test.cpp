@@ -212,4 +212,39 @@ TEST_F(MainLoopInterruptTest, NmiDuringWaiReturnsPastTheWai)
     EXPECT_EQ(CPU.WaiActive, 0);
 }
 
+// An IRQ already waiting when CLI clears I is sampled before CLI's last cycle: the instruction after
+// CLI runs first.
+TEST_F(MainLoopInterruptTest, IrqWaitingAtCliIsTakenAfterTheNextInstruction)
+{
+    Memory[CODE + 4] = 0x58; // CLI, after four NOPs
+    StartAt(CODE, STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE);
+    CpuRegs.S = 0x01F0;
+    KorRaiseIrq(IRQ_SOURCE_VTIMER);
+    for (int pass = 1; pass <= 6; pass++) {
+        KorRunMainLoopPass();
+        EXPECT_EQ(Pc(), CODE + pass) << pass;
+    }
+    KorRunMainLoopPass();
+    EXPECT_EQ(Pc(), 0x009081u);
+    EXPECT_EQ(PeekWord(0x01EE), CODE + 6) << "return address: past the NOP after CLI";
+}
+
+// CLI right before an RTI that pulls I set: the waiting IRQ is not taken in between.
+TEST_F(MainLoopInterruptTest, CliThenRtiPullingISetTakesNoIrq)
+{
+    Poke(CODE, {0x58, 0x40}); // CLI, RTI
+    Poke(0x01F1, {STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE, 0x40, 0x80, 0x00}); // P, PC $8040, PB 0
+    StartAt(CODE, STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE);
+    CpuRegs.S = 0x01F0;
+    KorRaiseIrq(IRQ_SOURCE_SA1);
+    CPU.IrqCountdown = 0;
+    KorRunMainLoopPass();
+    EXPECT_EQ(Pc(), CODE + 1);
+    KorRunMainLoopPass();
+    EXPECT_EQ(Pc(), CODE + 0x40) << "RTI returned";
+    KorRunMainLoopPass();
+    EXPECT_EQ(Pc(), CODE + 0x41) << "a NOP ran, no IRQ entered";
+    EXPECT_NE(CPU.PendingFlags & PENDING_IRQ, 0u);
+}
+
 } // namespace
