@@ -30,9 +30,17 @@ namespace {
 // reach past it.
 constexpr uint32_t MAX_VISIBLE_LINES = 239;
 
-bool IrqLineMatches() { return !PPU.VTimerOn || CPU.ScanLine == PPU.IrqLine; }
-
 bool InterlaceOn() { return MemoryMap.RegisterShadow[0x2133] & 1; }
+
+// The H-timer fires on every line, or with the V-timer on only on line VTIME; HTIME 337-339 fire
+// early in the line after it (line 0 after the frame's last line).
+bool IrqLineMatches()
+{
+    if (!PPU.VTimerOn) return true;
+    if (!KorHTimerOnNextLine()) return CPU.ScanLine == PPU.IrqLine;
+    const uint32_t lastLine = KorLastScanLine() + (InterlaceOn() && !CPU.OddField ? 1 : 0);
+    return CPU.ScanLine == (PPU.IrqLine >= lastLine ? 0u : PPU.IrqLine + 1);
+}
 
 // Positions of the line's fixed events, in proportion to a slowed or hastened line.
 struct LineEventPositions {

@@ -258,15 +258,27 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     Shadow[address & 0x7FFF] = value;
 }
 
+namespace {
+
+// The master cycle of a full-speed line at which the IRQ flag of $4211 rises for dot HTIME: 14
+// cycles after the start of the dot (long dots included), or cycle 10 for HTIME 0. For HTIME
+// 337-339 this lies past the line's 1,364 cycles, early in the next line.
+int32_t HTimerConsoleCycle() { return PPU.IrqColumn ? KorCycleOfDot(PPU.IrqColumn) + 14 : 10; }
+
+} // namespace
+
+bool KorHTimerOnNextLine() { return PPU.IrqColumn < 340 && HTimerConsoleCycle() >= MASTER_CYCLES_PER_LINE; }
+
 void KorPlaceHTimer()
 {
     if (!PPU.HTimerOn) return;
     const int32_t lineCycles = EmuSettings.CyclesPerLine;
-    // The IRQ flag of $4211 rises 14 master cycles after the start of dot HTIME (long dots
-    // included), or at cycle 10 for HTIME 0; a dot past the last one (339) never comes.
+    // A dot past the last one (339) never comes. The flag of the last dots rises in the next line,
+    // at that line's position (with the V-timer on: on the line after VTIME).
     int32_t cycle = lineCycles + 1;
     if (PPU.IrqColumn < 340) {
-        const int32_t consoleCycle = PPU.IrqColumn ? KorCycleOfDot(PPU.IrqColumn) + 14 : 10;
+        int32_t consoleCycle = HTimerConsoleCycle();
+        if (consoleCycle >= MASTER_CYCLES_PER_LINE) consoleCycle -= MASTER_CYCLES_PER_LINE;
         cycle =
             static_cast<int32_t>(static_cast<int64_t>(consoleCycle) * lineCycles / MASTER_CYCLES_PER_LINE);
         // Never at the same position as the line's fixed events.

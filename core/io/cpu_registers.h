@@ -13,5 +13,7 @@ void KorLatchPads();
 void KorAdvanceControllerMode();
 // Recomputes HTimerCycle from IrqColumn and reschedules the pending event of the line.
 void KorPlaceHTimer();
+// True when the H-timer's IRQ flag (HTIME 337-339) rises early in the line after the compare.
+bool KorHTimerOnNextLine();
 // Power-on state of the timer and controller fields kept in the PPU record and the renderer state.
 void KorResetCpuSideIo();

@@ -147,6 +147,36 @@ TEST_F(MainLoopTest, EventScheduling)
     }
 }
 
+TEST_F(MainLoopTest, LastDotsHTimerFiresEarlyInTheLineAfterVtime)
+{
+    // HTIME 339 with the V-timer: the flag rises 14 cycles into dot 339 of line VTIME, 1,374 cycles
+    // into a 1,364-cycle line, so at cycle 10 of the next line (after the last line: line 0).
+    PPU.HTimerOn = PPU.VTimerOn = 1;
+    PPU.IrqColumn = 339;
+    PPU.HTimerCycle = 10;
+    const struct {
+        uint16_t IrqLine;
+        uint32_t ScanLine;
+        bool Fires;
+    } cases[] = {{5, 5, false}, {5, 6, true}, {5, 7, false}, {261, 261, false}, {261, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.IrqLine << " " << c.ScanLine);
+        PPU.IrqLine = c.IrqLine;
+        CPU.ScanLine = c.ScanLine;
+        CPU.NextEventKind = EVENT_LINE_END;
+        CPU.NextEventCycle = -1;
+        KorScheduleNextEvent();
+        EXPECT_EQ(CPU.NextEventKind, c.Fires ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_REFRESH);
+        EXPECT_EQ(CPU.NextEventCycle, c.Fires ? 10 : 536);
+        KorLowerIrq(IRQ_SOURCE_HTIMER);
+        CPU.NextEventKind = EVENT_HTIMER_BEFORE_HBLANK;
+        KorRunScanLineEvent();
+        EXPECT_EQ(CPU.IrqSources & IRQ_SOURCE_HTIMER, c.Fires ? IRQ_SOURCE_HTIMER : 0u);
+        KorLowerIrq(IRQ_SOURCE_HTIMER);
+    }
+    PPU.IrqColumn = 0;
+}
+
 TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
 {
     // V-timer only: raised by the line end that starts line IrqLine.

@@ -179,10 +179,12 @@ TEST_F(IoTest, HTimerPositions)
     } cases[] = {
         // The $4211 flag rises at HTIME x 4 + 14 master cycles, at 10 for HTIME 0 (the timing
         // program test_irq's measured positions); dots 323 and 327 last 6 cycles, so later dots
-        // start 2 and 4 cycles late. A dot past 339, or a position past the line, never comes
-        // (line + 1). Half speed halves the position.
-        {1364, 0, 10},     {1364, 1, 18},     {1364, 100, 414},  {1364, 323, 1306}, {1364, 324, 1312},
-        {1364, 328, 1330}, {1364, 339, 1365}, {1364, 400, 1365}, {682, 100, 207},   {682, 0, 5},
+        // start 2 and 4 cycles late. HTIME 337-339 (0..339 are all valid) rise past the line's
+        // 1,364 cycles, at 1366, 1370 and 1374: early in the next line, at 2, 6 and 10. A dot past
+        // 339 never comes (line + 1). Half speed halves the position.
+        {1364, 0, 10},     {1364, 1, 18},     {1364, 100, 414}, {1364, 323, 1306}, {1364, 324, 1312},
+        {1364, 328, 1330}, {1364, 336, 1362}, {1364, 337, 2},   {1364, 338, 6},    {1364, 339, 10},
+        {1364, 400, 1365}, {682, 100, 207},   {682, 0, 5},      {682, 339, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineCycles << " " << c.column);
