@@ -65,8 +65,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
 
 bool ReadFirmware(const char* fileName, std::vector<uint8_t>& bytes, std::string& where)
 {
-    std::string cartridgeFolder = SplitPath(MemoryMap.RomFileName).Directory;
-    if (cartridgeFolder.empty()) cartridgeFolder = ".";
+    const std::string directory = SplitPath(MemoryMap.RomFileName).Directory;
+    const std::string cartridgeFolder = directory.empty() ? std::string(".") : directory;
     for (const std::string& folder : {cartridgeFolder, FirmwareFolder()}) {
         const std::string path = (folder.ends_with('/') ? folder : folder + "/") + fileName;
         if (ReadWhole(path, bytes)) {
