@@ -60,6 +60,7 @@ constexpr int32_t SPC_DEFAULT_CYCLE_UNIT = 21;
 int KorSpcAlloc();
 void KorSpcFree();
 void KorSpcReset();
+void KorSpcMapBootRom(bool mapped);
 // Runs one SPC700 instruction.
 void KorSpcStep();
 // The end of a scan line: rebase the sound clock by the line's cycles and advance the timers.

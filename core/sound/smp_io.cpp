@@ -42,13 +42,7 @@ void WriteControl(uint8_t value)
     }
     if (value & 0x10) SpcRam[0xF4] = SpcRam[0xF5] = 0;
     if (value & 0x20) SpcRam[0xF6] = SpcRam[0xF7] = 0;
-    if ((value & 0x80) && !APU.BootRomMapped) {
-        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, SpcBootRom, sizeof SpcBootRom);
-        APU.BootRomMapped = 1;
-    } else if (!(value & 0x80) && APU.BootRomMapped) {
-        APU.BootRomMapped = 0;
-        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, APU.RamUnderBootRom, sizeof APU.RamUnderBootRom);
-    }
+    KorSpcMapBootRom(value & 0x80);
     SpcRam[0xF1] = value;
 }
 

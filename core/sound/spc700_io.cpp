@@ -84,6 +84,18 @@ void KorSpcWriteHigh(uint32_t address, uint8_t value)
     if (!APU.BootRomMapped) SpcRam[address] = value;
 }
 
+// CONTROL bit 7 lays the boot ROM over $FFC0-$FFFF; the RAM written under it comes back when cleared.
+void KorSpcMapBootRom(bool mapped)
+{
+    if (mapped && !APU.BootRomMapped) {
+        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, SpcBootRom, sizeof SpcBootRom);
+        APU.BootRomMapped = 1;
+    } else if (!mapped && APU.BootRomMapped) {
+        APU.BootRomMapped = 0;
+        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, APU.RamUnderBootRom, sizeof APU.RamUnderBootRom);
+    }
+}
+
 void KorSpcControl(uint8_t value)
 {
     for (int timer = 0; timer < 3; timer++) {
@@ -99,12 +111,6 @@ void KorSpcControl(uint8_t value)
     }
     if (value & 0x10) SpcRam[0xF4] = SpcRam[0xF5] = 0;
     if (value & 0x20) SpcRam[0xF6] = SpcRam[0xF7] = 0;
-    if ((value & 0x80) && !APU.BootRomMapped) {
-        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, SpcBootRom, sizeof SpcBootRom);
-        APU.BootRomMapped = 1;
-    } else if (!(value & 0x80) && APU.BootRomMapped) {
-        APU.BootRomMapped = 0;
-        std::memcpy(SpcRam + SPC_BOOT_ROM_FIRST, APU.RamUnderBootRom, sizeof APU.RamUnderBootRom);
-    }
+    KorSpcMapBootRom(value & 0x80);
     SpcRam[0xF1] = value;
 }
