@@ -151,6 +151,14 @@ inline void Branch(uint8_t displacement)
     Pc = (Pc + uint32_t(int32_t(int8_t(displacement)))) & 0xFFFF;
 }
 
+// A conditional branch that is taken: its two extra internal cycles have I/O timing on top of the
+// opcode's table entry.
+inline void TakeBranch(uint8_t displacement)
+{
+    IoInternalLeft += 2;
+    Branch(displacement);
+}
+
 // A polling loop: the state at the top of its last pass. A pass that ends where it began with the
 // same registers, no write, no DSP read and no counter read as non-zero repeats exactly until a port
 // changes (not before SpcRunUntil) or a timer steps, so those passes are counted over at once.
@@ -352,7 +360,7 @@ uint32_t ReadWordSlow(uint32_t offset)
 template <class Op> void ConditionalBranch(bool taken)
 {
     const uint8_t displacement = Fetch();
-    if (taken) Branch(displacement);
+    if (taken) TakeBranch(displacement);
 }
 
 void BranchOnBit(int bit, bool set)
@@ -360,7 +368,7 @@ void BranchOnBit(int bit, bool set)
     const uint8_t value = Read(Page(Fetch()));
     Idle();
     const uint8_t displacement = Fetch();
-    if (((value >> bit) & 1) == uint32_t(set)) Branch(displacement);
+    if (((value >> bit) & 1) == uint32_t(set)) TakeBranch(displacement);
 }
 
 void SetBit(int bit, bool set)
@@ -779,7 +787,7 @@ void Execute(uint8_t opcode)
         const uint8_t value = Read(Page(Fetch()));
         Idle();
         const uint8_t displacement = Fetch();
-        if (uint32_t(RegA) != value) Branch(displacement);
+        if (uint32_t(RegA) != value) TakeBranch(displacement);
         break;
     }
     case 0xDE: { // CBNE dp+X,rel
@@ -788,7 +796,7 @@ void Execute(uint8_t opcode)
         const uint8_t value = Read(Page(offset + uint32_t(RegX)));
         Idle();
         const uint8_t displacement = Fetch();
-        if (uint32_t(RegA) != value) Branch(displacement);
+        if (uint32_t(RegA) != value) TakeBranch(displacement);
         break;
     }
     case 0x6E: { // DBNZ dp,rel
@@ -796,7 +804,7 @@ void Execute(uint8_t opcode)
         const uint8_t value = uint8_t(Read(target) - 1);
         Write(target, value);
         const uint8_t displacement = Fetch();
-        if (value) Branch(displacement);
+        if (value) TakeBranch(displacement);
         break;
     }
     case 0xFE: { // DBNZ Y,rel
@@ -804,7 +812,7 @@ void Execute(uint8_t opcode)
         Idle();
         const uint8_t displacement = Fetch();
         RegY = (RegY - 1) & 0xFF;
-        if (RegY) Branch(displacement);
+        if (RegY) TakeBranch(displacement);
         break;
     }
 

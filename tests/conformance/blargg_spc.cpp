@@ -85,13 +85,12 @@ struct BlarggCase {
 // shows up as a failure here that asks to move the program to the passing list.
 constexpr const char* NO_CHIP_ORDER_DSP =
     "the sound DSP is the sample-block mixer, not the chip's sample-by-sample DSP: Echo/basics fails 03";
-constexpr const char* WAIT_STATE_MIX =
-    "TEST $1A (one RAM wait state) makes its loop 1.83 times slower here (1490 counts), the chip 1.67 "
-    "(1639): which cycles take RAM and which I/O timing is not the chip's yet";
 constexpr const char* MEMORY_ACCESS_TIMES =
     "'CPU Timing/mem access times' fails with code 02; the instructions' cycles match the SPC700 vectors "
     "cycle by cycle, so what it measures beyond them (likely the DSP's own RAM accesses) is not modelled";
-constexpr const char* POWER_ON_TIMERS = "shows FFC6: the timers' state at power-on is not the chip's yet";
+constexpr const char* POWER_ON_TIMERS =
+    "shows FFD8 and Failed at power-on without asking the SPC700 anything (no port read); the program "
+    "also wants the console's reset pressed, which this runner cannot do";
 
 class BlarggSpcTest : public ::testing::TestWithParam<BlarggCase> {};
 
@@ -113,26 +112,26 @@ TEST_P(BlarggSpcTest, ShowsPassed)
         << verdict.Screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, BlarggSpcTest,
-    ::testing::Values(BlarggCase{"blargg-spc/spc_smp.sfc", 60 * 60, MEMORY_ACCESS_TIMES},
-                      BlarggCase{"blargg-spc/spc_timer.sfc", 60 * 60},
-                      BlarggCase{"blargg-spc/spc_dsp6.sfc", 60 * 90, NO_CHIP_ORDER_DSP},
-                      BlarggCase{"blargg-smp-2010/1-test_exec_from_io.smc", 60 * 30},
-                      BlarggCase{"blargg-smp-2010/2-test_single_instr.smc", 60 * 30},
-                      BlarggCase{"blargg-smp-2010/3-test_write_disable.smc", 60 * 30},
-                      BlarggCase{"blargg-smp-2010/4-test_ram_disable.smc", 60 * 30},
-                      BlarggCase{"blargg-smp-2010/test_timer_speed.smc", 60 * 30, WAIT_STATE_MIX},
-                      BlarggCase{"blargg-smp-2010/test_timer_speed2.smc", 60 * 30, WAIT_STATE_MIX},
-                      BlarggCase{"blargg-smp-2010/test_timer_stop.smc", 60 * 30},
-                      BlarggCase{"blargg-smp-2010/timer_at_power_reset.smc", 60 * 30, POWER_ON_TIMERS}),
-    [](const testing::TestParamInfo<BlarggCase>& info) {
-        std::string name = info.param.Path;
-        name = name.substr(name.find('/') + 1);
-        name = name.substr(0, name.find('.'));
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Programs, BlarggSpcTest,
+                         ::testing::Values(BlarggCase{"blargg-spc/spc_smp.sfc", 60 * 60, MEMORY_ACCESS_TIMES},
+                                           BlarggCase{"blargg-spc/spc_timer.sfc", 60 * 60},
+                                           BlarggCase{"blargg-spc/spc_dsp6.sfc", 60 * 90, NO_CHIP_ORDER_DSP},
+                                           BlarggCase{"blargg-smp-2010/1-test_exec_from_io.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/2-test_single_instr.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/3-test_write_disable.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/4-test_ram_disable.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/test_timer_speed.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/test_timer_speed2.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/test_timer_stop.smc", 60 * 30},
+                                           BlarggCase{"blargg-smp-2010/timer_at_power_reset.smc", 60 * 30,
+                                                      POWER_ON_TIMERS}),
+                         [](const testing::TestParamInfo<BlarggCase>& info) {
+                             std::string name = info.param.Path;
+                             name = name.substr(name.find('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 } // namespace

@@ -124,6 +124,49 @@ TEST_F(SmpBusTest, StartingATimerClearsItsCounter)
     EXPECT_LE(SpcRegisters.RegA, 1);
 }
 
+struct BranchTimingCase {
+    uint8_t Test;   // value written to $F0
+    uint8_t Opcode; // a branch, run with Z set
+    int Clocks;
+};
+
+// TEST bits 4-5 and 6-7 stretch RAM and I/O accesses (one wait each here, so every such cycle takes
+// 2 clocks). The chip gives the two internal cycles of a taken conditional branch I/O timing
+// whatever the opcode's own entry in the internal-cycle table: BEQ's entry is 0, BNE's and BRA's 2,
+// and all three take 1 + 1 clocks for their opcode and displacement fetches from RAM and the I/O
+// time twice. blargg's test_timer_speed counts a loop of ADDW, MOV X,$FD and BEQ against the timers
+// this way.
+class SmpBranchTiming : public SmpBusTest, public ::testing::WithParamInterface<BranchTimingCase> {};
+
+TEST_P(SmpBranchTiming, TakenBranchInternalCyclesUseIoTiming)
+{
+    const BranchTimingCase& c = GetParam();
+    const std::vector<uint8_t> program = {
+        0xE8,     0x00,         // MOV A,#0: Z set
+        0x8F,     c.Test, 0xF0, // MOV $F0,#test
+        c.Opcode, 0x00,         // the branch, to the next instruction
+    };
+    for (size_t i = 0; i < program.size(); i++)
+        SpcRam[PROGRAM_AT + i] = program[i];
+    SpcJump(PROGRAM_AT);
+    SpcCore.SpcRunning = 1;
+    KorSpcStep();
+    KorSpcStep();
+    const int64_t before = SmpBus.Cycle;
+    KorSpcStep();
+    EXPECT_EQ(SmpBus.Cycle - before, c.Clocks);
+    EXPECT_EQ(SpcPc(), PROGRAM_AT + program.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaitStates, SmpBranchTiming,
+    ::testing::Values(BranchTimingCase{0x4A, 0xF0, 1 + 1 + 2 + 2}, // BEQ taken, I/O waits
+                      BranchTimingCase{0x4A, 0x2F, 1 + 1 + 2 + 2}, // BRA, I/O waits
+                      BranchTimingCase{0x4A, 0xD0, 1 + 1},         // BNE not taken
+                      BranchTimingCase{0x1A, 0xF0, 2 + 2 + 1 + 1}, // BEQ taken, RAM waits
+                      BranchTimingCase{0x1A, 0x2F, 2 + 2 + 1 + 1}, // BRA, RAM waits
+                      BranchTimingCase{0x1A, 0xD0, 2 + 2}));       // BNE not taken, RAM waits
+
 // A polling loop passed over in one go leaves the SPC700 where running every pass does: the same
 // clock when the counter first reads non-zero, the same registers.
 TEST_F(SmpBusTest, PassingOverAPollingLoopChangesNothingButTime)
