@@ -110,6 +110,7 @@ void KorSpcReset()
 
 void KorApuPortWrite(int port, uint8_t value)
 {
+    KorSmpSettle();
     SpcRam[0xF4 + (port & 3)] = value;
     SpcCore.SpcRunning = EmuSettings.SoundEmulation;
     SpcCore.WakeCount++;
@@ -124,6 +125,7 @@ uint8_t KorApuPortRead(int port)
 
 void KorSpcStoreRegisters()
 {
+    KorSmpSettle(); // a saved position is the one running every polling pass gives
     SpcRegisters.RegPc = int32_t(SpcPc());
     KorSpcPackPsw();
 }

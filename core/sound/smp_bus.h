@@ -9,6 +9,8 @@
 // bits 4-5 and 6-7 add 0/1/4/9 wait cycles to RAM and to I/O or ROM accesses. Reads of $F0, $F1 and
 // $FA-$FC return 0.
 // Simplification: the timers are brought up to date lazily, when the SPC700 touches $F0-$FF.
+// Time: SmpBus.Cycle only moves forwards, in the one Clock() routine of smp_ops.cpp (every cycle
+// run and every counted-on pass of a parked polling loop); whatever is clocked by the SPC700 hooks in there.
 #pragma once
 #include <cstdint>
 
@@ -44,6 +46,9 @@ void KorSmpReset();
 void KorSmpSyncTimers();
 // After a load: checks the loaded values.
 void KorSmpAfterLoad();
+// Runs a parked polling loop's pass in flight up to the last catch-up's target, as running every
+// pass would have left it: before the 65c816 changes a port and at the frame end.
+void KorSmpSettle();
 
 // Counts what makes a polling loop's next pass differ from the last: writes, DSP reads and timer
 // counters read as non-zero.

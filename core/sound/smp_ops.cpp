@@ -161,7 +161,10 @@ inline void TakeBranch(uint8_t displacement)
 
 // A polling loop: the state at the top of its last pass. A pass that ends where it began with the
 // same registers, no write, no DSP read and no counter read as non-zero repeats exactly until a port
-// changes (not before SpcRunUntil) or a timer steps, so those passes are counted over at once.
+// changes or a timer steps. Such a loop is parked: its passes are counted on as time goes by instead
+// of being run, up to the pass before the next timer step, and a port write from the 65c816 first
+// runs the pass in flight as far as the last catch-up went, so every access lands where running each
+// pass would have put it.
 struct LoopPass {
     uint32_t Top = 0x10000;
     int64_t Cycle;
@@ -169,6 +172,26 @@ struct LoopPass {
     int32_t A, X, Y, Sp, Psw, C, V, ZN, H;
 };
 LoopPass LastPass;
+
+// While parked the SPC700 sits at the loop's top with its clock (SmpBus.Cycle) there, and
+// APU.ApuClock one pass later: the pass in flight counts as run for the catch-up.
+struct ParkedLoop {
+    bool On = false;
+    int32_t PassMasterCycles;
+    int32_t PassClocks;
+    int64_t PassesLeft; // passes that end before the next timer step
+};
+ParkedLoop Parked;
+bool Settling; // no parking while a settle runs the pass in flight
+
+// Longer passes are run: their clocks in master cycles must fit the catch-up's 32-bit clock.
+constexpr int64_t PARK_PASS_CLOCKS_LIMIT = 1 << 16;
+
+void Unpark()
+{
+    APU.ApuClock -= Parked.PassMasterCycles;
+    Parked.On = false;
+}
 
 void TakeLoopPass()
 {
@@ -189,16 +212,32 @@ void TakeLoopPass()
                          last.X == now.X && last.Y == now.Y && last.Sp == now.Sp && last.Psw == now.Psw &&
                          last.C == now.C && last.V == now.V && last.ZN == now.ZN && last.H == now.H;
     LastPass = now;
-    if (!repeats || SlowBus()) return;
+    if (!repeats || Settling || SlowBus()) return;
     const int64_t passClocks = now.Cycle - last.Cycle;
-    if (passClocks <= 0) return;
-    const int64_t untilRunEnd = (int64_t(SpcRunUntil) - APU.ApuClock) / (passClocks * SpcCore.CycleUnit);
-    const int64_t untilTick = (KorSmpNextTick() - SmpBus.Cycle) / passClocks - 1;
-    const int64_t passes = untilRunEnd < untilTick ? untilRunEnd : untilTick;
+    if (passClocks <= 0 || passClocks > PARK_PASS_CLOCKS_LIMIT) return;
+    const int64_t passes = (KorSmpNextTick() - SmpBus.Cycle) / passClocks - 1;
     if (passes <= 0) return;
-    SmpBus.Cycle += passes * passClocks;
-    APU.ApuClock += int32_t(passes * passClocks * SpcCore.CycleUnit);
+    Parked = {true, int32_t(passClocks) * SpcCore.CycleUnit, int32_t(passClocks), passes};
+    APU.ApuClock += Parked.PassMasterCycles;
+}
+
+// A parked loop asked to run: the passes that end by the catch-up's target are counted on. False
+// when it had to be unparked with nothing counted (the target lies before the pass in flight ends):
+// then the SPC700 runs an instruction as usual.
+bool CountParkedPasses()
+{
+    const int64_t ahead = int64_t(SpcRunUntil) - APU.ApuClock;
+    if (ahead < 0) {
+        Unpark();
+        return false;
+    }
+    int64_t passes = ahead / Parked.PassMasterCycles + 1;
+    if (passes > Parked.PassesLeft) passes = Parked.PassesLeft;
+    Parked.PassesLeft -= passes;
+    Clock(int32_t(passes * Parked.PassClocks));
     LastPass.Cycle = SmpBus.Cycle;
+    if (Parked.PassesLeft == 0) Unpark();
+    return true;
 }
 
 // Effective addresses of the operand modes, with their cycles.
@@ -933,10 +972,26 @@ void Execute(uint8_t opcode)
 
 } // namespace
 
-void KorSmpForgetLoopPass() { LastPass = LoopPass{}; }
+void KorSmpForgetLoopPass()
+{
+    LastPass = LoopPass{};
+    Parked = ParkedLoop{};
+}
+
+void KorSmpSettle()
+{
+    if (!Parked.On) return;
+    Unpark();
+    Settling = true;
+    KorSpcCatchUp(SpcRunUntil);
+    Settling = false;
+    // What comes next (a port write) may change the loop: its next pass is compared with none.
+    LastPass.Top = LoopPass{}.Top;
+}
 
 void KorSmpStep()
 {
+    if (Parked.On && CountParkedPasses()) return;
     Pc = SpcPc();
     if (SmpBus.Halted) { // SLEEP and STOP wait for a reset
         Idle();

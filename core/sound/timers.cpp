@@ -5,6 +5,8 @@
 // Simplifications: timers 0 and 1 take one tick on every odd line and timer 2 four ticks on every
 // line (about 7,860 and 62,900 ticks per second at 60 frames of 262 lines); a tick wakes a sleeping
 // SPC700.
+#include <climits>
+
 #include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 
@@ -21,6 +23,8 @@ void KorApuLineEnd(int32_t lineCycles, uint32_t newScanLine)
         APU.ApuClock -= lineCycles;
     else
         APU.ApuClock = 0;
+    // The last catch-up's target moves with the clock: a parked polling loop settles up to it.
+    if (SpcRunUntil > INT32_MIN + lineCycles) SpcRunUntil -= lineCycles;
     if (SpcFlatRam || SpcBusCycles) return; // the bus-cycle SPC700 clocks its own timers
 
     if (APU.TimerOn[2]) {

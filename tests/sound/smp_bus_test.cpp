@@ -207,3 +207,59 @@ TEST_F(SmpBusTest, PassingOverAPollingLoopChangesNothingButTime)
 }
 
 } // namespace
+
+// The 65c816 writes a port the SPC700 polls. With a cycle trace set every pass of the loop runs;
+// without, the loop is parked and its passes counted on, and the write first runs the pass in flight
+// up to the catch-up's target. Either way the SPC700 leaves the loop at the same clock with the
+// value written, wherever the write falls within a pass and however the catch-ups are cut.
+struct ParkedWriteCase {
+    int32_t WriteAt;    // master cycles
+    int32_t StepMaster; // master cycles per catch-up before the write
+};
+
+class SmpParkedLoopPortWrite : public SmpBusTest, public ::testing::WithParamInterface<ParkedWriteCase> {};
+
+void IgnoreCycle(uint32_t, uint8_t, char) {}
+
+TEST_P(SmpParkedLoopPortWrite, LeavesTheLoopAtTheSameClock)
+{
+    const ParkedWriteCase& c = GetParam();
+    const std::vector<uint8_t> program = {
+        0xE4, 0xF4, // loop: MOV A,$F4
+        0xF0, 0xFC, // BEQ loop
+        0x5D,       // MOV X,A
+    };
+    const uint32_t end = PROGRAM_AT + uint32_t(program.size());
+    auto run = [&](bool everyPass) {
+        KorSpcReset();
+        SmpTrace = everyPass ? IgnoreCycle : nullptr;
+        for (size_t i = 0; i < program.size(); i++)
+            SpcRam[PROGRAM_AT + i] = program[i];
+        SpcJump(PROGRAM_AT);
+        SpcCore.SpcRunning = 1;
+        APU.ApuClock = 0;
+        for (int32_t at = c.StepMaster; at < c.WriteAt; at += c.StepMaster)
+            KorSpcCatchUp(at);
+        KorSpcCatchUp(c.WriteAt);
+        KorApuPortWrite(0, 0x42);
+        for (int32_t at = c.WriteAt; SpcPc() != end && at < c.WriteAt + 10000; at += SPC_DEFAULT_CYCLE_UNIT)
+            KorSpcCatchUp(at);
+        SmpTrace = nullptr;
+        EXPECT_EQ(SpcPc(), end);
+        EXPECT_EQ(SpcRegisters.RegA, 0x42);
+        return SmpBus.Cycle;
+    };
+    const int64_t everyPass = run(true);
+    const int64_t parked = run(false);
+    EXPECT_EQ(parked, everyPass);
+}
+
+// A pass of the loop is 3 + 4 = 7 clocks, 147 master cycles: writes at several points of a pass,
+// after one long catch-up or many short ones.
+INSTANTIATE_TEST_SUITE_P(WritePoints, SmpParkedLoopPortWrite,
+                         ::testing::Values(ParkedWriteCase{2000, 2000}, ParkedWriteCase{2021, 2021},
+                                           ParkedWriteCase{2042, 2042}, ParkedWriteCase{2063, 2063},
+                                           ParkedWriteCase{2084, 2084}, ParkedWriteCase{2105, 2105},
+                                           ParkedWriteCase{2126, 2126}, ParkedWriteCase{2147, 2147},
+                                           ParkedWriteCase{2063, 21}, ParkedWriteCase{2126, 50},
+                                           ParkedWriteCase{20003, 20003}));
