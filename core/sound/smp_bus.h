@@ -9,8 +9,9 @@
 // bits 4-5 and 6-7 add 0/1/4/9 wait cycles to RAM and to I/O or ROM accesses. Reads of $F0, $F1 and
 // $FA-$FC return 0.
 // Simplification: the timers are brought up to date lazily, when the SPC700 touches $F0-$FF.
-// Time: SmpBus.Cycle only moves forwards, in the one Clock() routine of smp_ops.cpp (every cycle
-// run and every counted-on pass of a parked polling loop); whatever is clocked by the SPC700 hooks in there.
+// Time: SmpBus.Cycle only moves forwards, in smp::CommitClocks (smp_cycles.h): before each I/O
+// access, at the end of each instruction and for the counted-on passes of a parked polling loop.
+// Whatever the SPC700 clocks (the sound DSP, every 32 clocks) hooks in there.
 #pragma once
 #include <cstdint>
 

@@ -13,3 +13,15 @@ int64_t KorSmpNextTick();
 // Forgets the last polling-loop pass (a reset or a load starts a new run): the first pass after it
 // is never passed over on the strength of one from before.
 void KorSmpForgetLoopPass();
+
+// Every cycle takes the slow path: wait states in TEST or a cycle trace. Worked out at the start of
+// each instruction and when TEST is written (KorSmpCheckSlowCycles, smp_cycles.h).
+extern bool SmpSlowCycles;
+
+// A polling loop is parked (smp_poll_loop.cpp): the next step counts its passes on instead of
+// running them, and returns true; false when the SPC700 must run an instruction.
+extern bool SmpLoopParked;
+bool KorSmpCountParkedPasses();
+// After an instruction that branched back: compares the pass that ended with the last one and may
+// park the loop.
+void KorSmpTakeLoopPass();

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "core/sound/dsp.h"
-#include "core/sound/smp_bus.h"
-#include "core/sound/smp_internal.h"
+#include "core/sound/smp_cycles.h"
 #include "core/sound/spc700.h"
 
 SmpBusState SmpBus;
@@ -52,6 +51,7 @@ void WriteTest(uint8_t value)
     SmpBus.RamWaits = WAIT_CLOCKS[(value >> 4) & 3];
     SmpBus.IoWaits = WAIT_CLOCKS[(value >> 6) & 3];
     SmpBus.RamWritesOff = !(value & 0x02);
+    KorSmpCheckSlowCycles(); // the cycles after this write take the new wait states
 }
 
 } // namespace
