@@ -1,8 +1,9 @@
 // Runs the outside SPC700 single-instruction vectors (256 opcodes x 1,000 cases) on a flat 64 KB
 // RAM with the I/O registers, timers and boot-ROM overlay switched off, on both SPC700 cores.
 // Registers, flags and every listed RAM byte are compared; for the bus-cycle core also every cycle
-// (read, write or internal, its address, and the value where the vector gives one). Every case must
-// pass.
+// (read, write or internal, its address, and the value where the vector gives one), for the
+// instruction-level core the number of cycles it charged against the length of the vector's cycle
+// list. Every case must pass.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -55,6 +56,7 @@ struct SpcOutcome {
     VectorState Got;
     bool RamDiffers = false;
     bool CyclesDiffer = false;
+    size_t CyclesRun = 0;
     bool Differs = false;
 };
 
@@ -121,6 +123,26 @@ std::vector<VectorCase> LoadCases(const std::string& path, int limit)
     return cases;
 }
 
+// Opcodes whose cycle count in the instruction-level core (the handheld's, kept as it is) differs
+// from the chip's, as measured against the vectors; the count it charges is checked, so a change
+// shows up here.
+struct KnownCycleCount {
+    int Opcode;
+    size_t Charged;
+    const char* Why;
+};
+constexpr KnownCycleCount INSTRUCTION_CORE_CYCLE_COUNTS[] = {
+    {0xDA, 4, "MOVW dp,YA: the vectors (and fullsnes) list 5 cycles, the handheld core's table charges 4"},
+};
+
+size_t ExpectedInstructionCoreCycles(const VectorCase& c)
+{
+    const int opcode = int(std::strtol(c.Name.substr(0, 2).c_str(), nullptr, 16));
+    for (const KnownCycleCount& known : INSTRUCTION_CORE_CYCLE_COUNTS)
+        if (known.Opcode == opcode) return known.Charged;
+    return c.Cycles.size();
+}
+
 // SLEEP and STOP halt for good: the vectors list the start of the endless halt, so the cycles of the
 // instruction itself must begin that list.
 bool SameCycles(const std::vector<VectorCycle>& want, const std::vector<VectorCycle>& got, bool halts)
@@ -155,9 +177,15 @@ SpcOutcome RunCase(const VectorCase& c, bool busCycles)
     SmpTrace = nullptr;
 
     SpcOutcome o;
-    o.CyclesDiffer =
-        busCycles &&
-        !SameCycles(c.Cycles, SeenCycles, c.Name.compare(0, 2, "EF") == 0 || c.Name.compare(0, 2, "FF") == 0);
+    const bool halts = c.Name.compare(0, 2, "EF") == 0 || c.Name.compare(0, 2, "FF") == 0;
+    if (busCycles) {
+        o.CyclesRun = SeenCycles.size();
+        o.CyclesDiffer = !SameCycles(c.Cycles, SeenCycles, halts);
+    } else {
+        o.CyclesRun = size_t(APU.ApuClock / SpcCore.CycleUnit);
+        o.CyclesDiffer =
+            halts ? o.CyclesRun > c.Cycles.size() : o.CyclesRun != ExpectedInstructionCoreCycles(c);
+    }
     o.Got.Pc = uint32_t(SpcCore.PcPtr - SpcRam);
     o.Got.A = uint32_t(SpcRegisters.RegA);
     o.Got.X = uint32_t(SpcRegisters.RegX);
@@ -183,10 +211,11 @@ std::string Describe(const VectorCase& c, const SpcOutcome& o, bool busCycles)
     std::snprintf(
         line, sizeof line,
         "%s, %s: got pc=%04X a=%02X x=%02X y=%02X sp=%02X psw=%02X, want pc=%04X a=%02X x=%02X y=%02X "
-        "sp=%02X psw=%02X%s%s",
+        "sp=%02X psw=%02X%s%s (%zu cycles, the vector lists %zu)",
         busCycles ? "bus-cycle core" : "instruction core", c.Name.c_str(), o.Got.Pc, o.Got.A, o.Got.X,
         o.Got.Y, o.Got.Sp, o.Got.Psw, c.Final.Pc, c.Final.A, c.Final.X, c.Final.Y, c.Final.Sp, c.Final.Psw,
-        o.RamDiffers ? ", RAM differs" : "", o.CyclesDiffer ? ", cycles differ" : "");
+        o.RamDiffers ? ", RAM differs" : "", o.CyclesDiffer ? ", cycles differ" : "", o.CyclesRun,
+        c.Cycles.size());
     return line;
 }
 
@@ -201,6 +230,8 @@ class Spc700Vectors : public ::testing::TestWithParam<int> {
     static void SetUpTestSuite()
     {
         StartCoreForTest(1);
+        SpcCore.CycleUnit = SPC_DEFAULT_CYCLE_UNIT;
+        KorSpcReset(); // builds the instruction-level core's cycle costs
         SpcFlatRam = true;
         EmuSettings.IdleLoopSkip = 0;
         std::memset(SpcRam, 0, SPC_RAM_BYTES);

@@ -154,7 +154,10 @@ TEST_F(SpcInstructions, WordPushAtStackBottomWrapsWithinPage1)
     EXPECT_EQ(SpcRegisters.RegSp, 0xFE);
 }
 
-TEST_F(SpcInstructions, EveryOpcodeRunsAndPaysItsBaseCost)
+// Every opcode runs from a plain state and charges at least the two cycles of the shortest SPC700
+// instruction (opcode fetch and one more); the exact counts are checked against the outside
+// vectors' cycle lists (tests/conformance/spc700_vectors.cpp).
+TEST_F(SpcInstructions, EveryOpcodeRunsAndChargesAtLeastTwoCycles)
 {
     for (int opcode = 0; opcode < 256; opcode++) {
         KorSpcUnpackPsw(0x00);
@@ -163,8 +166,7 @@ TEST_F(SpcInstructions, EveryOpcodeRunsAndPaysItsBaseCost)
         SpcCore.PcPtr = SpcRam + 0x0200;
         APU.ApuClock = 0;
         KorSpcStep();
-        EXPECT_GE(APU.ApuClock, SpcBaseCycles[opcode] * 21) << "opcode " << opcode;
-        EXPECT_GE(SpcBaseCycles[opcode], 2) << "opcode " << opcode;
+        EXPECT_GE(APU.ApuClock, 2 * 21) << "opcode " << opcode;
     }
 }
 
