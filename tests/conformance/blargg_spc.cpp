@@ -86,11 +86,15 @@ struct BlarggCase {
 constexpr const char* NO_CHIP_ORDER_DSP =
     "the sound DSP is the sample-block mixer, not the chip's sample-by-sample DSP: Echo/basics fails 03";
 constexpr const char* MEMORY_ACCESS_TIMES =
-    "'CPU Timing/mem access times' fails with code 02; the instructions' cycles match the SPC700 vectors "
-    "cycle by cycle, so what it measures beyond them (likely the DSP's own RAM accesses) is not modelled";
+    "'CPU Timing/mem access times' fails with code 02, the first opcode of its table (SET1 dp.0): it "
+    "finds the cycle of each access by running the instruction on $FD (a read clears the counter) and "
+    "$FA (a write sets the divider) at ten offsets against timer 1; the cycles themselves match the "
+    "SPC700 vectors, so the difference is likely in how the timers take an access within its cycle (not "
+    "found yet)";
 constexpr const char* POWER_ON_TIMERS =
-    "shows FFD8 and Failed at power-on without asking the SPC700 anything (no port read); the program "
-    "also wants the console's reset pressed, which this runner cannot do";
+    "shows FFD8 and Failed; in its first 100 frames it only writes 0 to the sound ports and reads none, "
+    "the SPC700 waits in the boot ROM, and the program asks for the console's reset to be pressed, "
+    "which this runner cannot do";
 
 class BlarggSpcTest : public ::testing::TestWithParam<BlarggCase> {};
 
