@@ -33,7 +33,9 @@ void WriteControl(uint8_t value)
 {
     for (int timer = 0; timer < 3; timer++) {
         const int32_t enable = (value >> timer) & 1;
-        if (enable && !APU.TimerOn[timer]) {
+        // A 0 stops the timer, clears its counter and reloads its divider (fullsnes); a 1 starts a
+        // stopped one from there and leaves a running one counting.
+        if (!enable || !APU.TimerOn[timer]) {
             APU.TimerCount[timer] = 0;
             SpcRam[0xFD + timer] = 0;
         }

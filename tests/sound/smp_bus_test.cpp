@@ -124,6 +124,22 @@ TEST_F(SmpBusTest, StartingATimerClearsItsCounter)
     EXPECT_LE(SpcRegisters.RegA, 1);
 }
 
+TEST_F(SmpBusTest, StoppingATimerClearsItsCounter)
+{
+    // fullsnes, CONTROL bits 0-2: "0=Disable, set TnOUT=0 & reload divider". Timer 2 with divider 1
+    // steps every 16 clocks; after 40 clocks of NOPs its counter holds 2 or more, and stopping it
+    // leaves 0 to read.
+    Run({
+        0x8F, 0x01, 0xFC,                                           // MOV $FC,#1
+        0x8F, 0x04, 0xF1,                                           // MOV $F1,#4
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // NOPs
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // NOPs
+        0x8F, 0x00, 0xF1,                                           // MOV $F1,#0
+        0xE4, 0xFF,                                                 // MOV A,$FF
+    });
+    EXPECT_EQ(SpcRegisters.RegA, 0);
+}
+
 struct BranchTimingCase {
     uint8_t Test;   // value written to $F0
     uint8_t Opcode; // a branch, run with Z set
