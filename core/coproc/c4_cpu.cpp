@@ -389,8 +389,19 @@ uint8_t KorC4RomByte(uint32_t address) { return RomAtOffset(KorC4RomOffset(addre
 
 uint32_t KorC4DataRom(uint32_t index) { return Tables().Entries[index & 0x3FF]; }
 
+uint32_t KorC4Constant(uint32_t index) { return CONSTANTS[index & 15]; }
+
 int32_t KorC4Execute(int32_t maxInstructions)
 {
+    // A function run high-level only waits out its busy time.
+    if (C4.HighLevelCyclesLeft > 0) {
+        if (maxInstructions <= 0) return 0;
+        const int32_t waited =
+            maxInstructions < C4.HighLevelCyclesLeft ? maxInstructions : C4.HighLevelCyclesLeft;
+        C4.HighLevelCyclesLeft -= waited;
+        if (C4.HighLevelCyclesLeft == 0) C4.Running = 0;
+        return waited;
+    }
     int32_t ran = 0;
     while (ran < maxInstructions && C4.Running) {
         Execute(FetchOpcode());
