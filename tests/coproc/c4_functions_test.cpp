@@ -112,7 +112,12 @@ TEST_F(C4Functions, DataRomChecksumIsTheChipsFigure)
     EXPECT_EQ(Read(0x7F80), 0x36);
     EXPECT_EQ(Read(0x7F81), 0x43);
     EXPECT_EQ(Read(0x7F82), 0x05);
-    EXPECT_EQ(KorC4DataRomByteSum(), 0x054336u);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < 1024; i++) {
+        const uint32_t entry = KorC4DataRom(i);
+        sum += (entry & 0xFF) + (entry >> 8 & 0xFF) + (entry >> 16);
+    }
+    EXPECT_EQ(sum, 0x054336u);
 }
 
 // Entries of the data ROM worked from its documented formulas (fullsnes, "CX4ROM"), rounded down:
@@ -120,15 +125,17 @@ TEST_F(C4Functions, DataRomChecksumIsTheChipsFigure)
 // Sin($20) = $1000000 x sin(22.5) = 16777216 x 0.38268343 = 6420362.60;
 // Asin($20) = $800000 / 90 x asin(0.25) = 93206.76 x 14.4775122 = 1349401.94;
 // Tan($20) = $10000 x tan(22.5) = 65536 x 0.41421356 = 27145.90;
-// Cos($60) = $1000000 x cos(67.5) = sin(22.5), as Sin($20).
+// Cos($60) = $1000000 x cos(67.5) = sin(22.5), as Sin($20);
+// Tan($40) = $10000 x tan(45) = $10000 exactly (stored one short, as $00FFFF, the byte sum would be
+// 509 higher: $FF + $FF + $00 against $00 + $00 + $01).
 TEST_F(C4Functions, DataRomEntriesFollowTheFormulas)
 {
     struct Entry {
         uint32_t Index, Value;
     };
     const Entry entries[] = {
-        {0x007, 0x124924}, {0x102, 0x16A09E}, {0x220, 0x61F78A},
-        {0x2A0, 0x149719}, {0x320, 0x006A09}, {0x3E0, 0x61F78A},
+        {0x007, 0x124924}, {0x102, 0x16A09E}, {0x220, 0x61F78A}, {0x2A0, 0x149719},
+        {0x320, 0x006A09}, {0x3E0, 0x61F78A}, {0x340, 0x010000},
     };
     for (const Entry& e : entries)
         EXPECT_EQ(KorC4DataRom(e.Index), e.Value) << std::hex << e.Index;
