@@ -87,8 +87,6 @@ constexpr std::array FUNCTIONS = {
 
 } // namespace
 
-std::span<const C4Function> KorC4Functions() { return FUNCTIONS; }
-
 const C4Function* KorC4HighLevelFunction(uint32_t base, uint32_t page, uint32_t word)
 {
     if (base != C4_FUNCTIONS_BASE || page > 0x0F) return nullptr;

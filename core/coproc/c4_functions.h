@@ -2,7 +2,6 @@
 // this program runs high-level instead of through the processor.
 #pragma once
 #include <cstdint>
-#include <span>
 
 // The program base both games set ($7F49-$7F4B).
 constexpr uint32_t C4_FUNCTIONS_BASE = 0x028000;
@@ -22,8 +21,6 @@ struct C4Function {
     int32_t BusyCycles;
 };
 
-// Every documented entry point, in page:word order.
-std::span<const C4Function> KorC4Functions();
 // The function started by base/page/word when it has a high-level routine, else nullptr.
 const C4Function* KorC4HighLevelFunction(uint32_t base, uint32_t page, uint32_t word);
 
