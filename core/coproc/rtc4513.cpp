@@ -16,8 +16,8 @@
 // - The calendar counts every fourth year (BCD year 00, 04, ...) as a leap year; with the calendar
 //   off (D bit 1 = 0) only seconds, minutes and hours count, the date bytes stay user RAM. In
 //   12-hour mode (F bit 2 = 0) hours run 12, 1 ... 11 with the PM flag; in 24-hour mode the PM flag
-//   is left as written. Digits out of range are carried as their value (a minute of 75 wraps at
-//   the next carry).
+//   is left as written. A value out of range is reduced at the next advance and its excess carried
+//   (a minute of 75 becomes 15 and adds an hour).
 // - An image from an older writer (20 bytes, no host time) starts counting from the first access.
 #include "core/coproc/rtc4513.h"
 
