@@ -7,10 +7,15 @@ bool NoPresent() { return true; }
 void Nothing() {}
 void NoNotify(int, int, const char*) {}
 int NoAudioDevice(int, int) { return 0; }
+int64_t NoHostClock() { return 0; }
 } // namespace
 
-CoreHooks Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify, NoAudioDevice};
+CoreHooks Platform = {NoPad,   NoPointer, NoPresent,     Nothing,    Nothing,
+                      Nothing, NoNotify,  NoAudioDevice, NoHostClock};
 
-void KorResetPlatformHooks() { Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify, NoAudioDevice}; }
+void KorResetPlatformHooks()
+{
+    Platform = {NoPad, NoPointer, NoPresent, Nothing, Nothing, Nothing, NoNotify, NoAudioDevice, NoHostClock};
+}
 
 void KorNotify(int kind, int code, const char* text) { Platform.Notify(kind, code, text); }

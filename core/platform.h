@@ -21,6 +21,8 @@ struct CoreHooks {
     // Opens the sound output for KorSoundInit: sets MixerState.PlaybackRate from the rate table
     // (quality AND 7), clears MixerState.Muted; returns 1, or 0 when no device could be opened.
     int (*AudioOpen)(int quality, int stereo);
+    // The host's clock in seconds since 1970 for the battery clocks that run with it; 0 = none.
+    int64_t (*HostSeconds)();
 };
 
 extern CoreHooks Platform;

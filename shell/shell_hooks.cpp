@@ -1,5 +1,7 @@
 #include "shell/shell_hooks.h"
 
+#include <ctime>
+
 #include "core/platform.h"
 #include "shell/audio_output.h"
 #include "shell/key_map.h"
@@ -52,4 +54,7 @@ void InstallCoreHooks()
     Platform.SaveBatteryRamNow = SaveBatteryRamNow;
     Platform.Notify = DiscardNotify;
     Platform.AudioOpen = AudioOpen;
+    Platform.HostSeconds = HostClockSeconds;
 }
+
+int64_t HostClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -67,3 +67,5 @@ void ResetShellHooks();
 // Points the core's platform hooks (pad, pointer, presentation, audio pump, frame skip, battery-RAM
 // save, messages, audio open) at the shell.
 void InstallCoreHooks();
+// The host's clock for the core's battery clocks: seconds since 1970.
+int64_t HostClockSeconds();

@@ -13,12 +13,15 @@
 // - Timing is unknown: a program runs one instruction per master cycle, caught up whenever the CPU
 //   touches the window and at each line end. DMA and the cache load finish at once (the busy bit they
 //   set is never seen), so the cache itself is not modelled: the processor fetches from ROM.
+// - A start at a documented function's entry point with a high-level routine (c4_functions.cpp)
+//   runs that routine instead of the processor; its busy time is then waited out.
 // - The cartridge ROM at $8000-$FFFF is said to be disabled while the chip is busy, with the vectors
 //   taken from $7F6A/$7F6E; the CPU keeps seeing the ROM here (the vectors must match it anyway).
 #include "core/coproc/c4.h"
 
 #include <cstring>
 
+#include "core/coproc/c4_functions.h"
 #include "core/coproc/c4_state.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
@@ -26,6 +29,8 @@
 C4State C4;
 
 namespace {
+
+bool HighLevelOn = true;
 
 uint8_t* Window() { return MemoryMap.RegisterShadow; }
 
@@ -75,7 +80,14 @@ void StartProgram(uint8_t word)
     C4.Pc = word;
     C4.Running = 1;
     C4.SyncedCycle = CPU.CycleCount;
+    C4.HighLevelCyclesLeft = 0;
     SetBusy(true);
+    const C4Function* function =
+        HighLevelOn ? KorC4HighLevelFunction(WindowLong(C4_PROGRAM_BASE), C4.Page, word) : nullptr;
+    if (function) {
+        function->Run(word);
+        C4.HighLevelCyclesLeft = function->BusyCycles > 0 ? function->BusyCycles : 1;
+    }
 }
 
 } // namespace
@@ -118,6 +130,8 @@ void KorC4Write(uint8_t value, uint16_t address)
     }
 }
 
+void KorC4SetHighLevel(bool on) { HighLevelOn = on; }
+
 void KorC4Reset()
 {
     std::memset(&C4, 0, sizeof C4);
@@ -142,6 +156,8 @@ void KorC4AfterLoad()
     C4.Zero = C4.Zero != 0;
     C4.Carry = C4.Carry != 0;
     C4.Running = C4.Running != 0;
+    if (!C4.Running || C4.HighLevelCyclesLeft < 0) C4.HighLevelCyclesLeft = 0;
+    if (C4.HighLevelCyclesLeft > C4_HIGH_LEVEL_CYCLES_MAX) C4.HighLevelCyclesLeft = C4_HIGH_LEVEL_CYCLES_MAX;
     // Cycle counts stay within a few lines of the CPU's.
     const int32_t lag = CPU.CycleCount - C4.SyncedCycle;
     if (lag < 0 || lag > 0x100000) C4.SyncedCycle = CPU.CycleCount;

@@ -39,6 +39,11 @@ void KorC4AfterLoad();
 int32_t KorC4Execute(int32_t maxInstructions);
 // Entry `index` (0-1023) of the chip's internal 3 KB data ROM, 24 bits.
 uint32_t KorC4DataRom(uint32_t index);
+// Constant operand $50 + `index` (0-15) of the processor.
+uint32_t KorC4Constant(uint32_t index);
+// Whether a start at a documented function's entry point runs its high-level routine when one is
+// built (c4_functions.cpp); on by default, not saved. Off, the processor runs every program.
+void KorC4SetHighLevel(bool on);
 // Linear cartridge-ROM offset of a 24-bit LoROM address, as the chip reaches the ROM.
 uint32_t KorC4RomOffset(uint32_t address);
 // The byte of cartridge ROM at a LoROM address (0 without ROM).

@@ -19,8 +19,9 @@
 // - 612E (ext_dta = ROM[ext_ptr]) reads at once; 1C00 (finish the read) then has nothing to do.
 // - The stack holds 16 return addresses; a deeper call loses the oldest, a return on an empty stack
 //   goes to word 0 of page 0.
-// - The data ROM is computed from the documented formulas, rounded down (the documented end values
-//   come out exactly; the real ROM may differ in the last bits elsewhere).
+// - The data ROM is computed from the documented formulas, rounded down: the documented end values
+//   and the chip's own byte sum ($054336, test_3K_rom_chksum) come out exactly; single entries of
+//   the real ROM may still differ in their last bits where the sum does not show it.
 #include <cmath>
 #include <cstring>
 
@@ -57,8 +58,11 @@ struct DataRom {
     DataRom()
     {
         const double quarterStep = M_PI / 2 / 128; // 128 entries span 90 degrees
-        // Rounded down; the small bias keeps exact values (tan 45 degrees = 1) from falling one short
-        // through the last bit of a double.
+        // Rounded down. The small bias keeps exact values from falling one short through the last
+        // bit of a double: tan 45 degrees comes out as 0.99999999999999989, and a plain floor stores
+        // $00FFFF for Tan($40) instead of $010000, which moves the 3 KB byte sum from the chip's
+        // $054336 to $054533. No true entry lies within 0.0018 below a whole number, so the bias
+        // lifts nothing else.
         auto clamp = [](double value) {
             return value >= double(MASK24) ? MASK24 : static_cast<uint32_t>(std::floor(value + 1e-6));
         };
@@ -389,8 +393,19 @@ uint8_t KorC4RomByte(uint32_t address) { return RomAtOffset(KorC4RomOffset(addre
 
 uint32_t KorC4DataRom(uint32_t index) { return Tables().Entries[index & 0x3FF]; }
 
+uint32_t KorC4Constant(uint32_t index) { return CONSTANTS[index & 15]; }
+
 int32_t KorC4Execute(int32_t maxInstructions)
 {
+    // A function run high-level only waits out its busy time.
+    if (C4.HighLevelCyclesLeft > 0) {
+        if (maxInstructions <= 0) return 0;
+        const int32_t waited =
+            maxInstructions < C4.HighLevelCyclesLeft ? maxInstructions : C4.HighLevelCyclesLeft;
+        C4.HighLevelCyclesLeft -= waited;
+        if (C4.HighLevelCyclesLeft == 0) C4.Running = 0;
+        return waited;
+    }
     int32_t ran = 0;
     while (ran < maxInstructions && C4.Running) {
         Execute(FetchOpcode());

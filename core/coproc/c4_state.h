@@ -23,5 +23,8 @@ struct C4State {
     uint8_t Negative, Zero, Carry;
     uint8_t Running;     // started by $7F4F, ended by the stop opcode
     int32_t SyncedCycle; // master cycle of the current line the chip has run up to
+    // Busy time left of a function run high-level (its results are already in place); 0 while the
+    // processor runs a program or the chip is idle.
+    int32_t HighLevelCyclesLeft;
 };
 extern C4State C4;

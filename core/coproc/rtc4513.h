@@ -38,12 +38,17 @@ struct Rtc4513StateRecord {
     uint8_t Command; // $3 write, $C read; anything else ignores the data units
     uint8_t Index;
     uint8_t Selected;
+    // Host time (seconds since 1970) the registers stand at; 0 = not known yet.
+    int64_t HostSeconds;
 };
 
 extern Rtc4513StateRecord Rtc4513State;
 
-// Bytes of the clock image kept directly after the battery RAM bytes.
-constexpr uint32_t RTC4513_IMAGE_BYTES = 20;
+// Bytes of the clock image kept directly after the battery RAM bytes: the registers and the
+// interface (20 bytes, all that older writers kept), then "TIME" and the host time, 8 bytes
+// big-endian.
+constexpr uint32_t RTC4513_IMAGE_BYTES = 32;
+constexpr uint32_t RTC4513_IMAGE_BYTES_WITHOUT_TIME = 20;
 
 // A clock that lost its time (the flag set, everything else 0) and an idle interface.
 void KorRtc4513Reset();
@@ -54,6 +59,11 @@ void KorRtc4513Select(uint8_t value);
 uint8_t KorRtc4513ReadData();
 void KorRtc4513WriteData(uint8_t value);
 uint8_t KorRtc4513Status();
+// Brings the registers up to the host's clock (Platform.HostSeconds): the seconds passed since
+// they were last brought up, when the clock runs. Without a host clock nothing moves.
+void KorRtc4513CatchUp();
+// Moves a running clock on by `seconds`, through its calendar.
+void KorRtc4513Advance(int64_t seconds);
 // The clock image as bytes, and back; loading accepts any bytes.
 void KorRtc4513WriteImage(uint8_t* image);
 void KorRtc4513ReadImage(const uint8_t* image);

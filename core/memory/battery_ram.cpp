@@ -76,7 +76,9 @@ int LoadBatteryRamFromBytes(MemoryMapRecord& memory, const uint8_t* file, size_t
         KorSrtcReset();
     }
     // The RTC-4513's clock follows the RAM the same way.
-    if (EmuSettings.Rtc4513 && readBytes == ramBytes + RTC4513_IMAGE_BYTES) {
+    // Older writers kept the image without its host time.
+    if (EmuSettings.Rtc4513 && (readBytes == ramBytes + RTC4513_IMAGE_BYTES ||
+                                readBytes == ramBytes + RTC4513_IMAGE_BYTES_WITHOUT_TIME)) {
         KorRtc4513LoadState();
         KorRtc4513ResetInterface();
     } else {

@@ -212,7 +212,10 @@ void ApplyCoprocessors(const StagedState& staged)
         KorCheckLoadedGsu();
     }
     // Without the block (an older file) the chip stays as reset: idle.
-    if (staged.HasC4 && EmuSettings.C4) ApplyFields(&C4, C4FieldTable(), staged.C4Block);
+    if (staged.HasC4 && EmuSettings.C4) {
+        C4.HighLevelCyclesLeft = 0; // blocks of older writers end before it
+        ApplyFields(&C4, C4FieldTable(), staged.C4Block);
+    }
     KorApplyCartChipBlocks(staged.CartChips);
     if (staged.HasSdd1 && EmuSettings.Sdd1) {
         ApplyFields(&Sdd1Decoder, Sdd1FieldTable(), staged.Sdd1Block);

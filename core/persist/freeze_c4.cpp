@@ -21,8 +21,8 @@ FieldTable MakeC4Table()
              C4_SCALAR(ProgramPage, 2), C4_SCALAR(Page, 2), C4_SCALAR(Pc, 1),
              FieldDesc{static_cast<uint32_t>(offsetof(C4State, Stack)), C4_STACK_LEVELS, FIELD_LONGS, 4},
              C4_SCALAR(StackDepth, 1), C4_SCALAR(Negative, 1), C4_SCALAR(Zero, 1), C4_SCALAR(Carry, 1),
-             C4_SCALAR(Running, 1), C4_SCALAR(SyncedCycle, 4)},
-            110};
+             C4_SCALAR(Running, 1), C4_SCALAR(SyncedCycle, 4), C4_SCALAR(HighLevelCyclesLeft, 4)},
+            114};
 }
 
 #undef C4_SCALAR

@@ -181,6 +181,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
         return HEADLESS_BAD_ARGUMENTS;
     }
     Platform.ReadPad = ScriptPad;
+    Platform.HostSeconds = HostClockSeconds;
     LastFrame.clear();
     if (!options.ScreenshotPath.empty()) Platform.PresentFrame = KeepFrame;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -87,6 +88,9 @@ void Notify(int kind, int, const char* text)
     Log(kind >= 4 ? RETRO_LOG_WARN : RETRO_LOG_INFO, line.c_str());
 }
 
+// The battery clocks run with the host's time (the shell's hooks are not linked into the core).
+int64_t HostSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
 void HookPlatform()
 {
     KorResetPlatformHooks();
@@ -94,6 +98,7 @@ void HookPlatform()
     Platform.PresentFrame = NoteFrameDrawn;
     Platform.UpdateFrameSkip = SkipFrames;
     Platform.Notify = Notify;
+    Platform.HostSeconds = HostSeconds;
     InstallCartMediaFiles();
     // Battery RAM is the front end's to save: SaveBatteryRamNow stays a no-op.
 }
@@ -310,7 +315,7 @@ RETRO_API size_t retro_get_memory_size(unsigned id)
     if (!GameLoaded) return 0;
     switch (id) {
     case RETRO_MEMORY_SAVE_RAM: return BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode);
-    case RETRO_MEMORY_RTC: return ClockImage() ? SRTC_STATE_BYTES : 0;
+    case RETRO_MEMORY_RTC: return ClockImageBytes();
     case RETRO_MEMORY_SYSTEM_RAM: return WORK_RAM_BYTES;
     case RETRO_MEMORY_VIDEO_RAM: return VIDEO_RAM_BYTES;
     default: return 0;

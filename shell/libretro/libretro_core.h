@@ -1,6 +1,7 @@
 // The libretro core's own state shared by its pieces: the front end's callbacks, the sound it owes
 // the front end for the frame being run, and the options it offers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,9 @@ void FixStateImageSize();
 void ClearLibretroCheats();
 void AddLibretroCheats(const char* code);
 
-// The S-RTC clock image the front end keeps beside the battery RAM (RETRO_MEMORY_RTC).
+// The clock image the front end keeps beside the battery RAM (RETRO_MEMORY_RTC): the S-RTC's, or
+// the RTC-4513's on the SPC7110 game; nullptr and 0 bytes without a clock.
 uint8_t* ClockImage();
+size_t ClockImageBytes();
 void ClockBeforeFrame();
 void ClockAfterFrame();

@@ -4,6 +4,7 @@
 // game, as rewind, run-ahead and netplay need.
 #include <cstring>
 
+#include "core/coproc/rtc4513.h"
 #include "core/coproc/srtc.h"
 #include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
@@ -37,16 +38,22 @@ uint64_t GetBigEndian(const uint8_t* in, int bytes)
 }
 
 // The clock image's place: right after the battery RAM, where battery RAM files and freeze files
-// keep it too; none when it does not fit.
+// keep it too; none when it does not fit. The S-RTC's image, or the RTC-4513's on the SPC7110 game.
+uint32_t ClockBytes()
+{
+    return EmuSettings.SRtc ? SRTC_STATE_BYTES : EmuSettings.Rtc4513 ? RTC4513_IMAGE_BYTES : 0;
+}
+
 uint8_t* ClockPlace()
 {
     const uint32_t ramBytes = BatteryRamFileBytes(MemoryMap.BatteryRamSizeCode);
-    if (!EmuSettings.SRtc || ramBytes + SRTC_STATE_BYTES > BATTERY_RAM_BYTES) return nullptr;
+    const uint32_t clockBytes = ClockBytes();
+    if (clockBytes == 0 || ramBytes + clockBytes > BATTERY_RAM_BYTES) return nullptr;
     return MemoryMap.BatteryRam + ramBytes;
 }
 
 // The image as the clock left it after the last frame; a difference means the front end wrote it.
-uint8_t ClockSeen[SRTC_STATE_BYTES];
+uint8_t ClockSeen[SRTC_STATE_BYTES > RTC4513_IMAGE_BYTES ? SRTC_STATE_BYTES : RTC4513_IMAGE_BYTES];
 
 } // namespace
 
@@ -86,18 +93,28 @@ bool ReadStateImage(const uint8_t* data, size_t size)
 
 uint8_t* ClockImage() { return ClockPlace(); }
 
+size_t ClockImageBytes() { return ClockPlace() ? ClockBytes() : 0; }
+
 void ClockBeforeFrame()
 {
     uint8_t* place = ClockPlace();
-    if (!place || std::memcmp(place, ClockSeen, SRTC_STATE_BYTES) == 0) return;
-    KorSrtcLoadState();
-    KorSrtcResetRegisters();
+    if (!place || std::memcmp(place, ClockSeen, ClockBytes()) == 0) return;
+    if (EmuSettings.SRtc) {
+        KorSrtcLoadState();
+        KorSrtcResetRegisters();
+    } else {
+        KorRtc4513LoadState();
+        KorRtc4513ResetInterface();
+    }
 }
 
 void ClockAfterFrame()
 {
     uint8_t* place = ClockPlace();
     if (!place) return;
-    KorSrtcSaveState();
-    std::memcpy(ClockSeen, place, SRTC_STATE_BYTES);
+    if (EmuSettings.SRtc)
+        KorSrtcSaveState();
+    else
+        KorRtc4513SaveState();
+    std::memcpy(ClockSeen, place, ClockBytes());
 }

@@ -1,7 +1,8 @@
 // Our Cx4 cartridge (tests/roms/cx4_loop.s): chipset byte $F3 under a title no Capcom game has.
 // The header alone names the chip; the 65c816 runs the chip's RAM checksum over and over, polling
 // the busy bit, and every result is the hand-worked $03FC00. A position saved while the chip runs
-// goes on exactly as the machine it was taken from.
+// goes on exactly as the machine it was taken from. Each test runs twice: with the checksum function
+// run high-level (the default at its entry point) and with the processor running the ROM's program.
 #include <string>
 
 #include "core/memory/cartridge.h"
@@ -11,11 +12,12 @@
 
 namespace {
 
-bool LoadCx4Cartridge()
+bool LoadCx4Cartridge(bool highLevel)
 {
     const std::string rom = TestRomPath("cx4_loop");
     if (!FileExists(rom)) return false;
     StartCoreForTest();
+    KorC4SetHighLevel(highLevel);
     return KorLoadCartridge(rom.c_str()) != 0;
 }
 
@@ -27,35 +29,36 @@ void RunCx4Frames(int frames)
 
 uint32_t Cx4WorkRamWord(uint32_t at) { return MemoryMap.WorkRam[at] | MemoryMap.WorkRam[at + 1] << 8; }
 
-class C4Cartridge : public ::testing::Test {
+class C4Cartridge : public ::testing::TestWithParam<bool> {
   protected:
     void TearDown() override
     {
+        KorC4SetHighLevel(true);
         KorC4Reset();
         EmuSettings.C4 = 0;
     }
 };
 
-TEST_F(C4Cartridge, HeaderNamesTheChip)
+TEST_P(C4Cartridge, HeaderNamesTheChip)
 {
-    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    if (!LoadCx4Cartridge(GetParam())) GTEST_SKIP() << "cx4_loop.sfc not built";
     EXPECT_EQ(EmuSettings.C4, 1);
     EXPECT_NE(CartridgeInfoLine.find("Type: ROM+Cx4,"), std::string::npos) << CartridgeInfoLine;
     EXPECT_EQ(MemoryMap.ReadMap[BlockOf(0x006000)], MAP_C4_REGS);
 }
 
-TEST_F(C4Cartridge, ChecksumRunsRepeatWithTheHandWorkedSum)
+TEST_P(C4Cartridge, ChecksumRunsRepeatWithTheHandWorkedSum)
 {
-    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    if (!LoadCx4Cartridge(GetParam())) GTEST_SKIP() << "cx4_loop.sfc not built";
     RunCx4Frames(10);
     // About 18,400 chip instructions a run against 357,000 master cycles a frame: tens of runs.
     EXPECT_GT(Cx4WorkRamWord(0), 50u);
     EXPECT_EQ(Cx4WorkRamWord(2), 0u) << "runs with a wrong sum";
 }
 
-TEST_F(C4Cartridge, PositionSavedWhileTheChipRunsGoesOnTheSame)
+TEST_P(C4Cartridge, PositionSavedWhileTheChipRunsGoesOnTheSame)
 {
-    if (!LoadCx4Cartridge()) GTEST_SKIP() << "cx4_loop.sfc not built";
+    if (!LoadCx4Cartridge(GetParam())) GTEST_SKIP() << "cx4_loop.sfc not built";
     // Runs fill all but a few hundred of every ~18,800 master cycles, so most frames end during one;
     // which ones depends on the frame's length and the CPU's timing, so frames go on until one does.
     RunCx4Frames(3);
@@ -79,5 +82,8 @@ TEST_F(C4Cartridge, PositionSavedWhileTheChipRunsGoesOnTheSame)
     EXPECT_EQ(C4.Pc, firstPc);
     EXPECT_EQ(Cx4WorkRamWord(2), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, C4Cartridge, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "HighLevel" : "Processor"; });
 
 } // namespace

@@ -32,6 +32,7 @@ class C4Fixture : public ::testing::Test {
     }
     void TearDown() override
     {
+        KorC4SetHighLevel(true);
         KorC4Reset();
         EmuSettings.C4 = 0;
     }

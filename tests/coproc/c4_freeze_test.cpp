@@ -52,6 +52,13 @@ void ExpectSameC4(const C4Snapshot& a, const C4Snapshot& b)
 
 class C4Freeze : public C4Fixture {
   protected:
+    // The processor runs the checksum program (not the high-level routine of that entry point).
+    void SetUp() override
+    {
+        C4Fixture::SetUp();
+        KorC4SetHighLevel(false);
+    }
+
     // test_2K_ram_chksum at $0E:40: R0 = the sum of the first 2 KB of RAM, bytes as unsigned.
     //  40 mov A, 0        41 mov R0, A        42 mov ram_ptr, A    43 mov ram_dta, A
     //  44 loop: ram_dta.lsb <- [ram_ptr + 0]  45 mov A, ram_dta    46 add A, A, R0

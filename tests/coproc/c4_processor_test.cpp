@@ -371,10 +371,12 @@ TEST_F(C4Processor, ExchangeAndRegisterMoves)
     EXPECT_EQ(R(2), 0xABCDEFu);
 }
 
-// The documented self tests at page $0E, written out as programs there:
+// The documented self tests at page $0E, written out as programs there and run by the processor
+// (the high-level routines that otherwise answer these entry points switched off):
 // test_set_r0_to_0Nh at word 4 x N: mov A, N; mov R0, A; stop; nop.
 TEST_F(C4Processor, SetR0FunctionsSetR0ToTheirNumber)
 {
+    KorC4SetHighLevel(false);
     for (uint16_t n = 0; n < 16; n++)
         Place(0x0E, 4 * n, {uint16_t(0x6400 + n), 0xE060, C4_STOP, 0x0000});
     for (uint8_t n = 0; n < 16; n++) {
@@ -387,6 +389,7 @@ TEST_F(C4Processor, SetR0FunctionsSetR0ToTheirNumber)
 // test_square at $0E:54: R1:R2 = R0 x R0 (signed, 48 bits: R1 the upper half).
 TEST_F(C4Processor, SquareFunction)
 {
+    KorC4SetHighLevel(false);
     // mov A, R0; smul MH:ML, A, R0; nop; mov A, MH; mov R1, A; mov A, ML; mov R2, A; stop
     Place(0x0E, 0x54, {C4_MOV_A_R0, 0x9860, 0x0000, 0x6001, 0xE061, 0x6002, 0xE062, C4_STOP});
     struct Case {
@@ -413,6 +416,7 @@ TEST_F(C4Processor, SquareFunction)
 // $00FEFF.
 TEST_F(C4Processor, ImmediateRegisterFunctionCopiesTheConstants)
 {
+    KorC4SetHighLevel(false);
     // mov A, 0; mov ram_ptr, A; then per constant k: mov A, $50 + k; mov ram_dta, A;
     // lsb/mid/msb -> [ram_ptr + 3k + 0/1/2]; finally stop.
     std::vector<uint16_t> program = {0x6400, 0xE01C};
