@@ -4,7 +4,7 @@
 // goes on exactly as the machine it was taken from.
 #include <string>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/persist/freeze.h"
 #include "tests/coproc/c4_fixture.h"
 #include "tests/persist/freeze_fixture.h"
