@@ -6,6 +6,7 @@
 // interlaced field, NTSC's line 240 four cycles short on every other field without interlace. Each
 // line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H-timer where it
 // falls, HDMA at dot 278, the line end.
+#include "core/cartridge/cartridge.h"
 #include "core/console_timing.h"
 #include "core/coproc/c4.h"
 #include "core/coproc/sa1.h"
@@ -15,9 +16,8 @@
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/renderer.h"
 #include "core/platform.h"

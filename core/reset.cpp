@@ -2,6 +2,7 @@
 // event at H-blank start, then every other chip of the machine and cartridge.
 #include <cstring>
 
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/c4.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
@@ -13,9 +14,8 @@
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/picture/ppu.h"
 #include "core/platform.h"
 #include "core/settings.h"

@@ -1,9 +1,9 @@
 #include "shell/core_binding.h"
 
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/freeze.h"
 #include "core/picture/render_target.h"
 #include "core/picture/renderer.h"

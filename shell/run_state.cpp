@@ -1,26 +1,21 @@
 #include "shell/run_state.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "core/coproc/cart_chips.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/memory_map.h"
-#include "core/persist/side_files.h"
 #include "core/settings.h"
 #include "shell/audio_output.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
 #include "shell/play_features.h"
 #include "shell/screen_output.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/skin_list.h"
 #include "shell/slot_picture.h"
-#include "shell/write_report.h"
 
 int RunState = STATE_IDLE;
 uint8_t AliveFlag = 1;
@@ -36,20 +31,6 @@ const char* const WebPageAddress = "https://wrenplayer.example.org/";
 const char* const PausedText = ">>> Paused <<<";
 
 namespace {
-// Set by a successful cartridge load. Battery RAM is written only for a cartridge that loaded:
-// after a failed load the buffer does not belong to the file the side-file name points at.
-bool CartridgeLoaded;
-
-void SaveBatteryRamFile()
-{
-    if (!CartridgeLoaded) return;
-    const std::string path = BuildSiblingPath(".srm");
-    errno = 0;
-    const bool written = ShellCore.SaveBatteryRam(path.c_str()) != 0;
-    // Nothing to write is no failure; a failed one is told, and tried again at the next save point.
-    if (written || HasBatteryRamFile(MemoryMap)) ReportWriteResult(path, written, errno);
-}
-
 void ReleasePauseSnapshot()
 {
     std::free(PauseSnapshot);
@@ -108,7 +89,7 @@ void PausePlay()
     KeepPauseSnapshot();
     FreeScreenSurface();
     ShellPlatform.ShowMenuBar(true);
-    SaveBatteryRamFile();
+    SaveSessionBatteryRam();
     ShellCore.SetMute(1);
     RunState = STATE_PAUSED;
     ShellPlatform.Repaint();
@@ -129,7 +110,7 @@ int ResumePlay()
 void StopPlay()
 {
     if (RunState == STATE_RUNNING || RunState == STATE_PAUSED) {
-        SaveBatteryRamFile();
+        SaveSessionBatteryRam();
         AudioClose();
     }
     if (RunState == STATE_RUNNING) {
@@ -140,7 +121,7 @@ void StopPlay()
     RunState = STATE_IDLE;
 }
 
-void SaveBatteryRamNow() { SaveBatteryRamFile(); }
+void SaveBatteryRamNow() { SaveSessionBatteryRam(); }
 
 void OnKeyDown(int keyCode) { ShellKeyDown(keyCode); }
 void OnKeyUp(int keyCode) { ShellKeyUp(keyCode); }
@@ -174,17 +155,10 @@ void OnDestroy()
     AliveFlag = 0;
 }
 
-std::string SlotSuffix(int slot)
-{
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%03d", slot);
-    return suffix;
-}
-
 bool LoadSlot(int slot)
 {
     if (RunState == STATE_IDLE) return false;
-    if (!ShellCore.LoadPosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return false;
+    if (!LoadSessionPosition(SlotPath(slot).c_str())) return false;
     if (ShellSettings.ResumeAfterLoadState) ResumePlay();
     return true;
 }
@@ -192,7 +166,7 @@ bool LoadSlot(int slot)
 bool SaveSlot(int slot)
 {
     if (RunState == STATE_IDLE) return false;
-    if (!ShellCore.SavePosition(BuildSiblingPath(SlotSuffix(slot).c_str()).c_str())) return false;
+    if (!SaveSessionPosition(SlotPath(slot).c_str())) return false;
     if (!WriteSlotPicture(slot)) std::remove(SlotPicturePath(slot).c_str()); // no stale picture
     if (ShellSettings.ResumeAfterSaveState) ResumePlay();
     return true;
@@ -220,36 +194,22 @@ void OpenRecentGame(size_t index)
     CompleteLoadRom(path);
 }
 
-std::string GameName()
-{
-    if (!CartridgeLoaded) return "";
-    std::string name;
-    for (const char c : MemoryMap.RomName) {
-        if (!c) break;
-        name += c >= 0x20 && c < 0x7F ? c : ' ';
-    }
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    while (!name.empty() && name.front() == ' ')
-        name.erase(name.begin());
-    return name;
-}
+std::string GameName() { return SessionGameName(); }
 
 void CompleteLoadRom(const std::string& path)
 {
     if (path.empty()) return;
     // The running game's battery RAM goes to its own file before the new image replaces it.
     StopPlay();
-    CartridgeLoaded = ShellCore.LoadCartridge(path.c_str()) != 0;
-    if (CartridgeLoaded) {
-        ShellCore.LoadBatteryRam(BuildSiblingPath(".srm").c_str());
+    if (LoadSessionCartridge(path.c_str())) {
+        LoadSessionBatteryRam(true);
     } else {
         ShellCore.Reset();
         // A cartridge chip without its program file: say which file it needs.
-        if (!CartridgeLoadProblem.empty()) ShellPlatform.ShowNote(CartridgeLoadProblem.c_str());
+        if (!SessionLoadProblem().empty()) ShellPlatform.ShowNote(SessionLoadProblem().c_str());
     }
-    LoadSettings();
-    if (CartridgeLoaded) {
+    LoadSettings(Session.Defaults);
+    if (Session.CartridgeLoaded) {
         RememberRecentGame(path);
         StoreRecentGames();
     }
@@ -258,15 +218,9 @@ void CompleteLoadRom(const std::string& path)
     OnGameLoaded();
 }
 
-void CompleteLoadState(const std::string& path)
-{
-    if (!path.empty()) ShellCore.LoadPosition(path.c_str());
-}
+void CompleteLoadState(const std::string& path) { LoadSessionPosition(path.c_str()); }
 
-void CompleteSaveState(const std::string& path)
-{
-    if (!path.empty()) ShellCore.SavePosition(path.c_str());
-}
+void CompleteSaveState(const std::string& path) { SaveSessionPosition(path.c_str()); }
 
 void OnCommand(int command)
 {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/session.h"
+
 enum RunStateValue : int {
     STATE_IDLE = 0,
     STATE_RUNNING = 1,
@@ -44,8 +46,6 @@ void CompleteLoadRom(const std::string& path);
 void CompleteLoadState(const std::string& path);
 void CompleteSaveState(const std::string& path);
 
-// Slot n (0-8): ".000" to ".008" beside the cartridge.
-std::string SlotSuffix(int slot);
 // True when the position was loaded or saved.
 bool LoadSlot(int slot);
 bool SaveSlot(int slot);

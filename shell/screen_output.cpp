@@ -5,6 +5,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 
@@ -21,9 +22,9 @@ constexpr int DOUBLE_HEIGHT = 478;
 constexpr int DOUBLE_SURFACE_ROWS = 1024;
 constexpr int SOURCE_PITCH_PIXELS = 256;
 
-// The renderer reaches the sub screen through a 32-bit offset from the pixel it draws, so the surface
-// it draws into in the plain mode must lie near its own buffers: static storage, not the heap, which
-// on a 64-bit host may be anywhere.
+// One static store sized for the largest surface: play starts and resumes without allocating, so
+// making the surface cannot fail. (The renderer takes the surface as its own pointer,
+// KorSetRenderTarget, so where it lies does not matter.)
 uint16_t SurfaceStorage[DOUBLE_WIDTH * DOUBLE_SURFACE_ROWS];
 
 bool PlainMode() { return !EmuSettings.Display2xMode && !EmuSettings.DisplayScanline; }
@@ -90,11 +91,7 @@ bool PresentFrame()
     return true;
 }
 
-int GamePictureLines()
-{
-    const uint32_t lines = Render.OutputHeight;
-    return lines > SINGLE_HEIGHT - 15 && lines <= SINGLE_HEIGHT ? static_cast<int>(lines) : SHOWN_LINES_NORMAL;
-}
+int GamePictureLines() { return SessionPictureLines(); }
 
 const uint16_t* GamePicture() { return RendererOnSurface ? ScreenSurface.Pixels : FrameBuffer; }
 
@@ -109,21 +106,6 @@ void BlitSurface()
     ShellPlatform.Blit(ScreenSurface.Pixels, width, height, width * 2, x, y);
 }
 
-void DecideFrameSkip(bool autoSkip, uint32_t frameSkip, double elapsedSeconds, uint32_t& drawThisFrame,
-                     uint32_t& framesSkipped)
-{
-    if (autoSkip && elapsedSeconds < AUTO_SKIP_FAST_SECONDS) {
-        drawThisFrame = 1;
-        framesSkipped = 0;
-    } else if (framesSkipped < frameSkip) {
-        drawThisFrame = 0;
-        framesSkipped += 1;
-    } else {
-        drawThisFrame = 1;
-        framesSkipped = 0;
-    }
-}
-
 void UpdateFrameSkip()
 {
     double elapsed = 0;
@@ -136,6 +118,5 @@ void UpdateFrameSkip()
         FrameTiming.PreviousCounter = now;
         FrameTiming.WaitedCounts = 0;
     }
-    DecideFrameSkip(ShellSettings.AutoSkip != 0, ShellSettings.FrameSkip, elapsed, Render.DrawThisFrame,
-                    Render.FramesSkipped);
+    ApplyFrameSkip(ShellSettings.AutoSkip != 0, ShellSettings.FrameSkip, elapsed);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/session.h"
+
 // The surface shown during play. In the plain mode the renderer draws straight into it.
 struct ScreenSurfaceRecord {
     uint16_t* Pixels; // null while no surface exists
@@ -24,9 +26,6 @@ struct FrameTimingRecord {
 };
 extern FrameTimingRecord FrameTiming;
 
-// The automatic frame skip draws every frame while frame ends come closer than this.
-constexpr double AUTO_SKIP_FAST_SECONDS = 0.013;
-
 int CreateScreenSurface();
 int FreeScreenSurface();
 // In the plain mode, points the renderer at the surface again (after KorInitGraphics pointed it
@@ -36,16 +35,10 @@ void AttachScreenSurface();
 bool PresentFrame();
 // Shows the surface centred on the canvas: the lines the game displays, doubled in the 2x mode.
 void BlitSurface();
-// The lines the game displays: 224, or 239 in the overscan mode.
-constexpr int SHOWN_LINES_NORMAL = 224;
+// The lines the game displays: 224, or 239 in the overscan mode (the session's rule).
 int GamePictureLines();
 // The last game picture drawn (256 pixels a line, GamePictureLines lines).
 const uint16_t* GamePicture();
-// Decides whether the next frame is drawn (Render.DrawThisFrame, Render.FramesSkipped).
+// Decides whether the next frame is drawn: the session's rule (DecideFrameSkip, shell/session.h)
+// with the time the last frame's own work took.
 void UpdateFrameSkip();
-
-// The decision itself: the fixed rule draws one frame and then skips `frameSkip`; the automatic rule
-// draws every frame while `elapsedSeconds` stays below AUTO_SKIP_FAST_SECONDS and falls back to the
-// fixed rule otherwise.
-void DecideFrameSkip(bool autoSkip, uint32_t frameSkip, double elapsedSeconds, uint32_t& drawThisFrame,
-                     uint32_t& framesSkipped);

@@ -11,7 +11,6 @@
 
 ShellSettingsRecord ShellSettings;
 std::string SettingsPath;
-bool UseHandheldDefaults;
 std::vector<std::string> RecentGames;
 
 namespace {
@@ -150,9 +149,9 @@ const StoredValue* FindValue(const char* name)
     return nullptr;
 }
 
-uint32_t DefaultOf(const StoredValue& value)
+uint32_t DefaultOf(const StoredValue& value, DefaultTable table)
 {
-    if (!UseHandheldDefaults) {
+    if (table == DefaultTable::Desktop) {
         for (const DesktopDefault& desktop : DesktopDefaults) {
             if (std::strcmp(desktop.Name, value.Name) == 0) return desktop.Value;
         }
@@ -189,13 +188,13 @@ bool Write(const SettingsFile& file)
 }
 } // namespace
 
-void LoadSettings() { LoadSettingsFrom(ReadSettingsFile(Path())); }
+void LoadSettings(DefaultTable table) { LoadSettingsFrom(ReadSettingsFile(Path()), table); }
 
-void LoadSettingsFrom(const SettingsFile& file)
+void LoadSettingsFrom(const SettingsFile& file, DefaultTable table)
 {
     for (const StoredValue& value : StoredValues) {
         const std::optional<uint32_t> stored = file.FindNumber(value.Name);
-        uint32_t number = stored.value_or(DefaultOf(value));
+        uint32_t number = stored.value_or(DefaultOf(value, table));
         if (stored && value.Kind == ValueKind::Flag) number = number != 0;
         WriteField(value, number);
     }
@@ -269,10 +268,10 @@ SettingsFile StoredSettings(const SettingsFile& old)
     return file;
 }
 
-uint32_t SettingDefault(const char* name)
+uint32_t SettingDefault(const char* name, DefaultTable table)
 {
     const StoredValue* value = FindValue(name);
-    return value ? DefaultOf(*value) : 0;
+    return value ? DefaultOf(*value, table) : 0;
 }
 
 void RememberRecentGame(const std::string& path)
@@ -300,10 +299,10 @@ bool StoreRecentGames()
     return Write(file);
 }
 
-int InitCore(int transparency, int soundEmulation, int sixteenBitSound)
+int InitCore(int transparency, int soundEmulation, int sixteenBitSound, DefaultTable table)
 {
     KorInitSettings(soundEmulation, sixteenBitSound, transparency);
-    LoadSettings();
+    LoadSettings(table);
     EmuSettingsRecord& s = EmuSettings;
     s.CyclesPercent = Shell.Cycles;
     s.SoundEmulation = soundEmulation;

@@ -33,11 +33,12 @@ constexpr int32_t CYCLES_PERCENT_MAX = 1000;
 // Where LoadSettings and StoreSettings read and write; SettingsFilePath() unless a test sets it.
 extern std::string SettingsPath;
 
-// --handheld-defaults: a missing value takes the handheld's default instead of this platform's
-// (sound on at 48000 Hz, 16-bit stereo with echo and interpolation, no fixed frame skip).
-extern bool UseHandheldDefaults;
-// The default a missing value takes now; 0 for a name that is not stored.
-uint32_t SettingDefault(const char* name);
+// The table a value missing from the file takes its default from: this platform's (sound on at
+// 48000 Hz, 16-bit stereo with echo and interpolation, no fixed frame skip), or the handheld's own
+// (--handheld-defaults). The front end chooses it when it opens the session (shell/session.h).
+enum class DefaultTable : uint8_t { Desktop, Handheld };
+// The default a missing value takes from `table`; 0 for a name that is not stored.
+uint32_t SettingDefault(const char* name, DefaultTable table);
 
 // The last cartridges opened, newest first ("Recent Game 1" ... in the settings file).
 constexpr size_t RECENT_GAMES_KEPT = 8;
@@ -51,16 +52,16 @@ bool StoreRecentGames();
 
 // Reads every value (in load order) into the records, refills DefaultKeyMap and sets the twelve
 // bindings into an emptied ActiveKeyMap. A missing file, line or unreadable value gives the default.
-void LoadSettings();
+void LoadSettings(DefaultTable table);
 // Writes every value in store order, keeping the file's other lines; false when the file could not
 // be written (the player is told: see shell/write_report.h).
 bool StoreSettings();
 // The two without the file, for the settings already read (LoadSettings) and the file's lines as
 // they would be written over `old` (StoreSettings).
 struct SettingsFile;
-void LoadSettingsFrom(const SettingsFile& file);
+void LoadSettingsFrom(const SettingsFile& file, DefaultTable table);
 SettingsFile StoredSettings(const SettingsFile& old);
 
 // The core's start-up with the shell's start-up choices: clears EmuSettings, loads the settings,
 // applies the start-up values and allocates the core. Returns 1 on success, 0 when memory is short.
-int InitCore(int transparency, int soundEmulation, int sixteenBitSound);
+int InitCore(int transparency, int soundEmulation, int sixteenBitSound, DefaultTable table);

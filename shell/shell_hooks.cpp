@@ -2,12 +2,6 @@
 
 #include <ctime>
 
-#include "core/platform.h"
-#include "shell/audio_output.h"
-#include "shell/key_map.h"
-#include "shell/run_state.h"
-#include "shell/screen_output.h"
-
 namespace {
 void NoMenuBar(bool) {}
 void Nothing() {}
@@ -26,13 +20,11 @@ void NoFill(uint8_t*, int, int) {}
 void NoRate(uint32_t) {}
 void NoTarget(uint16_t*) {}
 
-constexpr ShellPlatformHooks DefaultPlatform = {NoMenuBar, Nothing,      NoBlit,   Nothing, NoCounter, NoCounter,
-                                                Nothing,   NoFileDialog, NoDialog, Nothing, NoNote,    Nothing};
-constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing, NoFile, NoFile, NoFile,   NoFile,  NoMute,
-                                        NoSound,     NoGraphics, NoFill, NoRate, NoTarget, Nothing};
-
-void DiscardNotify(int, int, const char*) {}
-bool Present() { return PresentFrame(); }
+constexpr ShellPlatformHooks DefaultPlatform = {NoMenuBar, Nothing,   NoBlit,  Nothing,
+                                                NoCounter, NoCounter, Nothing, NoFileDialog,
+                                                NoDialog,  Nothing,   NoNote,  Nothing};
+constexpr ShellCoreCalls DefaultCore = {NoCartridge, Nothing,    NoFile, NoFile, NoFile,   NoFile,  NoMute,
+                                        NoSound,     NoGraphics, NoFill, NoRate, NoTarget, Nothing, nullptr};
 } // namespace
 
 ShellPlatformHooks ShellPlatform = DefaultPlatform;
@@ -42,19 +34,6 @@ void ResetShellHooks()
 {
     ShellPlatform = DefaultPlatform;
     ShellCore = DefaultCore;
-}
-
-void InstallCoreHooks()
-{
-    Platform.ReadPad = KorReadPad;
-    Platform.ReadPointer = KorReadPointer;
-    Platform.PresentFrame = Present;
-    Platform.AudioPump = AudioPump;
-    Platform.UpdateFrameSkip = UpdateFrameSkip;
-    Platform.SaveBatteryRamNow = SaveBatteryRamNow;
-    Platform.Notify = DiscardNotify;
-    Platform.AudioOpen = AudioOpen;
-    Platform.HostSeconds = HostClockSeconds;
 }
 
 int64_t HostClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -2,6 +2,7 @@
 // layer fills ShellPlatform at start-up and binds ShellCore to the core's routines; the unit tests
 // put recorders in their place. Every default does nothing and reports failure where it returns.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The logical canvas every position, centring and hit test is computed in.
@@ -57,6 +58,9 @@ struct ShellCoreCalls {
     void (*SetRenderTarget)(uint16_t* pixels);
     // One frame of the machine.
     void (*EmulateFrame)();
+    // A cartridge image in memory; null until the core has a loader for bytes (the session then
+    // goes through a temporary file and LoadCartridge).
+    int (*LoadCartridgeBytes)(const uint8_t* bytes, size_t byteCount);
 };
 
 extern ShellPlatformHooks ShellPlatform;

@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/cartridge/cartridge_info.h"
+#include "core/cartridge/image_score.h"
 #include "core/coproc/cart_media.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/msu1.h"
 #include "core/coproc/nec_dsp.h"
 #include "core/coproc/obc1.h"
 #include "core/cpu/cpu.h"
-#include "core/memory/cartridge_info.h"
-#include "core/memory/image_score.h"
 #include "core/settings.h"
 
 CartChipsRecord CartChips;

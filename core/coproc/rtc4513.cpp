@@ -23,8 +23,8 @@
 
 #include <cstring>
 
-#include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/platform.h"
 #include "core/settings.h"
 

@@ -13,8 +13,8 @@
 
 #include <cstring>
 
-#include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/settings.h"
 
 SrtcStateRecord SrtcState;

@@ -8,9 +8,9 @@
 #pragma once
 #include <type_traits>
 
+#include "core/cartridge/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/cpu/operands.h"
-#include "core/memory/cartridge.h"
 
 namespace cpu65816 {
 

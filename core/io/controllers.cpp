@@ -5,8 +5,8 @@
 // reader, which reports no position on this system, so only their button and speed bits are kept.
 #include "core/io/controllers.h"
 
+#include "core/cartridge/game_fixes.h"
 #include "core/io/cpu_registers.h"
-#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"

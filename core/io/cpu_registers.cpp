@@ -6,13 +6,13 @@
 // $4212 are derived from the cycle position of the current line.
 #include "core/io/cpu_registers.h"
 
+#include "core/cartridge/game_fixes.h"
 #include "core/console_timing.h"
 #include "core/coproc/sdd1.h"
 #include "core/coproc/spc7110.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
 #include "core/io/dma.h"
-#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"

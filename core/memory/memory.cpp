@@ -2,10 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/coproc/sdd1.h"
-#include "core/coproc/superfx.h"
 #include "core/memory/memory_map.h"
-#include "core/picture/tile_cache.h"
 
 MemoryMapRecord MemoryMap;
 
@@ -30,12 +27,6 @@ void KorFreeMemory()
     MemoryMap.WorkRam = MemoryMap.BatteryRam = MemoryMap.VideoRam = MemoryMap.SpareArea = nullptr;
     MemoryMap.RegisterShadow = MemoryMap.RomImage = nullptr;
     MemoryMap.BwRamWindow = MemoryMap.C4Window = nullptr;
-    for (int depth = 0; depth < TILE_DEPTHS; depth++) {
-        std::free(TileCaches.Tiles[depth]);
-        std::free(TileCaches.Valid[depth]);
-        TileCaches.Tiles[depth] = TileCaches.Valid[depth] = nullptr;
-    }
-    KorSdd1ClearPointers();
 }
 
 int KorAllocMemory()
@@ -47,13 +38,8 @@ int KorAllocMemory()
     // ROM offsets taken modulo an odd image size can leave a bank's pointer near the end of the
     // image, so the ROM gets a whole spare bank behind it.
     ShadowAndRom = Zeroed(REGISTER_SHADOW_BYTES + ROM_IMAGE_BYTES + 0x10000);
-    bool ok = MemoryMap.WorkRam && MemoryMap.BatteryRam && MemoryMap.VideoRam && MemoryMap.SpareArea &&
-              ShadowAndRom;
-    for (int depth = 0; depth < TILE_DEPTHS; depth++) {
-        TileCaches.Tiles[depth] = Zeroed(TILE_CACHE_BYTES[depth]);
-        TileCaches.Valid[depth] = Zeroed(TILE_FLAG_BYTES[depth]);
-        ok = ok && TileCaches.Tiles[depth] && TileCaches.Valid[depth];
-    }
+    const bool ok = MemoryMap.WorkRam && MemoryMap.BatteryRam && MemoryMap.VideoRam && MemoryMap.SpareArea &&
+                    ShadowAndRom;
     if (!ok) {
         KorFreeMemory();
         return 0;
@@ -62,7 +48,5 @@ int KorAllocMemory()
     MemoryMap.RomImage = ShadowAndRom + REGISTER_SHADOW_BYTES;
     MemoryMap.BwRamWindow = MemoryMap.BatteryRam;
     MemoryMap.C4Window = MemoryMap.RegisterShadow + 0x6000;
-    KorGsuAttachMemory(MemoryMap.RegisterShadow + 0x3000, MemoryMap.BatteryRam, 1, MemoryMap.RomImage);
-    KorSdd1ClearPointers();
     return 1;
 }

@@ -6,10 +6,10 @@
 // its next backward branch, so that games polling the sound CPU move on.
 
 #include "core/picture/ppu_ports.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/console_timing.h"
 #include "core/coproc/chip_ports.h"
 #include "core/machine.h"
-#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/settings.h"

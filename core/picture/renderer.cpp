@@ -17,7 +17,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/memory/game_fixes.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/frame_counter.h"

@@ -3,6 +3,7 @@
 // byte per pixel and kept until a VRAM write marks it stale.
 #include "core/picture/tile_cache.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/memory/memory_map.h"
@@ -16,6 +17,30 @@ namespace {
 // 1 << plane where the nibble's bit is set.
 uint32_t PlaneNibblePixels[8][16];
 } // namespace
+
+int KorAllocTileCaches()
+{
+    // A few spare bytes after each buffer, as the memory buffers have.
+    constexpr size_t SLACK_BYTES = 16;
+    bool ok = true;
+    for (int depth = 0; depth < TILE_DEPTHS; depth++) {
+        TileCaches.Tiles[depth] =
+            static_cast<uint8_t*>(std::calloc(TILE_CACHE_BYTES[depth] + SLACK_BYTES, 1));
+        TileCaches.Valid[depth] = static_cast<uint8_t*>(std::calloc(TILE_FLAG_BYTES[depth] + SLACK_BYTES, 1));
+        ok = ok && TileCaches.Tiles[depth] && TileCaches.Valid[depth];
+    }
+    if (!ok) KorFreeTileCaches();
+    return ok ? 1 : 0;
+}
+
+void KorFreeTileCaches()
+{
+    for (int depth = 0; depth < TILE_DEPTHS; depth++) {
+        std::free(TileCaches.Tiles[depth]);
+        std::free(TileCaches.Valid[depth]);
+        TileCaches.Tiles[depth] = TileCaches.Valid[depth] = nullptr;
+    }
+}
 
 void KorBuildTileTables()
 {

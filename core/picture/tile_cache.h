@@ -15,6 +15,10 @@ struct TileCacheRecord {
     uint8_t* Valid[TILE_DEPTHS]; // a TILE_* value per tile
 };
 extern TileCacheRecord TileCaches;
+// At start-up and shut-down, beside the memory buffers (KorStartCore). Alloc returns 0, with
+// nothing held, when memory is short.
+int KorAllocTileCaches();
+void KorFreeTileCaches();
 
 // Cache index by depth.
 enum TileDepth { TILES_2BPP = 0, TILES_4BPP = 1, TILES_8BPP = 2 };

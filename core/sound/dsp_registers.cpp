@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-#include "core/memory/game_fixes.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
 #include "core/sound/envelope.h"

@@ -2,47 +2,23 @@
 
 #include <cerrno>
 
-#include "core/console_timing.h"
-#include "core/machine.h"
 #include "core/persist/file_layer.h"
-#include "core/platform.h"
-#include "core/settings.h"
-#include "core/sound/mixer.h"
+#include "shell/core_binding.h"
+#include "shell/session.h"
 #include "shell/write_report.h"
 
 namespace {
 
-// Sample values the pump asks for at a time: 1024 bytes of 16-bit samples.
-constexpr int BLOCK_VALUES = 512;
+// The audio pump's 1024-byte blocks: 256 stereo samples of 16 bits.
+constexpr uint32_t BLOCK_STEREO_SAMPLES = 256;
 
 std::string WavPath;
 std::vector<int16_t> Samples;
-bool Keep;
 uint32_t Rate = HEADLESS_SOUND_RATE;
-uint64_t LinesRun;
-uint64_t FramesMixed;
 
-int OpenAtRate(int, int)
+void KeepSamples(const int16_t* interleaved, size_t stereoSamples)
 {
-    MixerState.PlaybackRate = static_cast<int32_t>(Rate);
-    MixerState.Muted = 0;
-    return 1;
-}
-
-// Called at every line end: mixes whole blocks until the sound has caught up with emulated time.
-void PumpByEmulatedTime()
-{
-    LinesRun++;
-    const auto framesDue = static_cast<uint64_t>(static_cast<double>(LinesRun) * Rate /
-                                                 KorConsoleLinesPerSecond(EmuSettings.Pal != 0));
-    uint8_t block[BLOCK_VALUES * 2];
-    while (FramesMixed + BLOCK_VALUES / 2 <= framesDue) {
-        KorFillSoundBuffer(block, BLOCK_VALUES, 0);
-        FramesMixed += BLOCK_VALUES / 2;
-        if (!Keep) continue;
-        for (int i = 0; i < BLOCK_VALUES; i++)
-            Samples.push_back(static_cast<int16_t>(block[2 * i] | block[2 * i + 1] << 8));
-    }
+    Samples.insert(Samples.end(), interleaved, interleaved + stereoSamples * 2);
 }
 
 void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
@@ -57,14 +33,10 @@ void StartHeadlessAudio(const std::string& wavPath, uint32_t rate)
 {
     Rate = rate ? rate : HEADLESS_SOUND_RATE;
     WavPath = wavPath;
-    Keep = !wavPath.empty();
     Samples.clear();
-    LinesRun = FramesMixed = 0;
-    EmuSettings.SixteenBitSound = 1;
-    Platform.AudioOpen = OpenAtRate;
-    Platform.AudioPump = PumpByEmulatedTime;
-    KorSoundInit(5, 1); // the rate itself comes from OpenAtRate
-    KorSetMute(0);
+    BindShellToCore(); // as the headless runner has it (tests start the sound without the runner)
+    // Whole blocks only, mixed as soon as emulated time has reached their end.
+    StartPacedSound(Rate, BLOCK_STEREO_SAMPLES, true, wavPath.empty() ? nullptr : KeepSamples);
 }
 
 bool FinishHeadlessAudio(FILE* err)

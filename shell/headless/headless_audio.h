@@ -9,8 +9,9 @@
 
 constexpr int HEADLESS_SOUND_RATE = 32000;
 
-// Opens the sound output the way play starts with "Sound Emulation" on (KorSoundInit at `rate`,
-// stereo, un-muted) and hooks the audio pump; `wavPath` empty: the sound is mixed and dropped.
+// Opens the sound output the way play starts with "Sound Emulation" on (the core bound to ShellCore,
+// the session's paced sound at `rate`, stereo, un-muted); `wavPath` empty: the sound is mixed and
+// dropped.
 void StartHeadlessAudio(const std::string& wavPath, uint32_t rate = HEADLESS_SOUND_RATE);
 // Writes the WAV file when one was asked for; false (with a message on `err`) when it cannot be.
 bool FinishHeadlessAudio(FILE* err);

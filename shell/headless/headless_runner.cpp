@@ -6,26 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/sdd1.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/file_layer.h"
-#include "core/persist/freeze.h"
-#include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
 #include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
-#include "shell/core_binding.h"
 #include "shell/headless/headless_audio.h"
-#include "shell/png_writer.h"
 #include "shell/headless/press_script.h"
+#include "shell/png_writer.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/write_report.h"
@@ -43,16 +41,16 @@ void PrintNotice(int, int, const char* text)
 
 // Starts the core unless it is up already (a test running several times in one process), and
 // stops only what it started.
-class CoreSession {
+class CoreStartup {
 public:
-    explicit CoreSession(int soundEmulation)
+    explicit CoreStartup(int soundEmulation)
     {
         KorInitSettings(soundEmulation, 1, 1);
         Owned = MemoryMap.RomImage == nullptr;
         Ready = !Owned || KorStartCore();
         if (!Ready) Owned = false;
     }
-    ~CoreSession()
+    ~CoreStartup()
     {
         if (Owned) KorStopCore();
     }
@@ -62,19 +60,21 @@ private:
     bool Owned;
 };
 
-// Keeps the platform hooks and the shell's core binding as they were before the run.
+// Keeps the platform hooks, the shell's core binding and the session as they were before the run.
 class HookScope {
 public:
-    HookScope() : Saved(Platform), SavedCore(ShellCore) {}
+    HookScope() : Saved(Platform), SavedCore(ShellCore), SavedSession(Session) {}
     ~HookScope()
     {
         Platform = Saved;
         ShellCore = SavedCore;
+        Session = SavedSession;
     }
 
 private:
     CoreHooks Saved;
     ShellCoreCalls SavedCore;
+    SessionRecord SavedSession;
 };
 
 // Controller 1 follows the press script; the frame being run picks its buttons.
@@ -110,7 +110,7 @@ int LastFrameLines;
 
 bool KeepFrame()
 {
-    LastFrameLines = Render.OutputHeight >= 1 && Render.OutputHeight <= FRAME_MAX_LINES ? Render.OutputHeight : 224;
+    LastFrameLines = SessionPictureLines();
     LastFrame.assign(FrameBuffer, FrameBuffer + LastFrameLines * FRAME_WIDTH);
     return true;
 }
@@ -133,12 +133,11 @@ void StartSound(const HeadlessOptions& options)
 {
     uint32_t rate = HEADLESS_SOUND_RATE;
     if (options.WavPath.empty()) {
-        UseHandheldDefaults = options.HandheldDefaults;
-        rate = SoundRates[SettingDefault("SoundQuality") & 7];
-        EmuSettings.DisableSoundEcho = SettingDefault("DisableSoundEcho");
-        EmuSettings.InterpolatedSound = SettingDefault("InterpolatedSound");
-        EmuSettings.FixFrequency = SettingDefault("FixFrequency");
-        UseHandheldDefaults = false;
+        const DefaultTable table = Session.Defaults;
+        rate = SoundRates[SettingDefault("SoundQuality", table) & 7];
+        EmuSettings.DisableSoundEcho = SettingDefault("DisableSoundEcho", table);
+        EmuSettings.InterpolatedSound = SettingDefault("InterpolatedSound", table);
+        EmuSettings.FixFrequency = SettingDefault("FixFrequency", table);
     }
     if (options.Echo >= 0) EmuSettings.DisableSoundEcho = options.Echo ? 0 : 1;
     StartHeadlessAudio(options.WavPath, rate ? rate : HEADLESS_SOUND_RATE);
@@ -164,10 +163,10 @@ void RunFrames(const HeadlessOptions& options, FILE* out)
 int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
 {
     HookScope hooks;
-    BindShellToCore();
+    OpenSession(options.HandheldDefaults ? DefaultTable::Handheld : DefaultTable::Desktop);
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
-    CoreSession core(options.Sound ? 1 : 0);
+    CoreStartup core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");
         return HEADLESS_START_FAILED;
@@ -185,19 +184,19 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     LastFrame.clear();
     if (!options.ScreenshotPath.empty()) Platform.PresentFrame = KeepFrame;
 
-    if (!KorLoadCartridge(options.RomPath.c_str())) {
+    if (!LoadSessionCartridge(options.RomPath.c_str())) {
         std::fprintf(err, "wrenplayer: cannot load the cartridge %s\n", options.RomPath.c_str());
-        if (!CartridgeLoadProblem.empty())
-            std::fprintf(err, "wrenplayer: %s\n", CartridgeLoadProblem.c_str());
+        if (!SessionLoadProblem().empty())
+            std::fprintf(err, "wrenplayer: %s\n", SessionLoadProblem().c_str());
         return HEADLESS_NOT_LOADED;
     }
     // As "Load ROM" does; the headless runner never writes the file back, so test material beside
     // a cartridge stays untouched.
-    LoadBatteryRam(MemoryMap, BuildSiblingPath(".srm").c_str());
+    LoadSessionBatteryRam(true);
     if (options.Info) std::fprintf(out, "%s\n", CartridgeInfoLine.c_str());
     if (options.Sound) StartSound(options);
     // A position that cannot be loaded is treated like a cartridge that cannot be loaded.
-    if (!options.LoadStatePath.empty() && !KorLoadPosition(options.LoadStatePath.c_str())) {
+    if (!options.LoadStatePath.empty() && !LoadSessionPosition(options.LoadStatePath.c_str())) {
         std::fprintf(err, "wrenplayer: cannot load the freeze file %s\n", options.LoadStatePath.c_str());
         return HEADLESS_NOT_LOADED;
     }
@@ -205,7 +204,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     const bool shot = WriteScreenshot(options, err);
     const bool wav = !options.Sound || FinishHeadlessAudio(err);
     bool saved = true;
-    if (!options.SaveStatePath.empty() && !KorSavePosition(options.SaveStatePath.c_str())) {
+    if (!options.SaveStatePath.empty() && !SaveSessionPosition(options.SaveStatePath.c_str())) {
         std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(options.SaveStatePath, errno).c_str());
         saved = false;
     }

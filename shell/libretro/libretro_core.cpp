@@ -9,16 +9,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
-#include "shell/cart_media_files.h"
 #include "shell/libretro/libretro_core.h"
+#include "shell/session.h"
+#include "shell/shell_hooks.h"
 #include "shell/version.h"
 
 FrontEndCallbacks FrontEnd;
@@ -67,17 +68,8 @@ bool NoteFrameDrawn()
     return true;
 }
 
-// The fixed frame-skip rule: one drawn frame, then FrameSkipOption skipped ones.
-void SkipFrames()
-{
-    if (Render.FramesSkipped < FrameSkipOption) {
-        Render.DrawThisFrame = 0;
-        Render.FramesSkipped++;
-    } else {
-        Render.DrawThisFrame = 1;
-        Render.FramesSkipped = 0;
-    }
-}
+// The session's fixed frame-skip rule: one drawn frame, then FrameSkipOption skipped ones.
+void SkipFrames() { ApplyFrameSkip(false, FrameSkipOption, 0.0); }
 
 void Notify(int kind, int, const char* text)
 {
@@ -93,57 +85,22 @@ int64_t HostSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void HookPlatform()
 {
+    // The core through the session's binding (which also finds chip program files); no settings
+    // file, so the default table does not matter.
+    OpenSession(DefaultTable::Desktop);
     KorResetPlatformHooks();
     Platform.ReadPad = PolledPad;
     Platform.PresentFrame = NoteFrameDrawn;
     Platform.UpdateFrameSkip = SkipFrames;
     Platform.Notify = Notify;
     Platform.HostSeconds = HostSeconds;
-    InstallCartMediaFiles();
     // Battery RAM is the front end's to save: SaveBatteryRamNow stays a no-op.
-}
-
-int FrameLines()
-{
-    return Render.OutputHeight >= 1 && Render.OutputHeight <= FRAME_MAX_LINES
-               ? static_cast<int>(Render.OutputHeight)
-               : 224;
-}
-
-// A game given only as bytes goes through a temporary file, as the loader reads files (ZIP archives
-// by their name, gzip by its content).
-std::string WriteTemporaryImage(const void* data, size_t size)
-{
-    const char* folder = std::getenv("TMPDIR");
-    const bool zip = size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
-    std::string path =
-        std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
-    const int fd = mkstemps(path.data(), 4); // the ending stays
-    if (fd < 0) return "";
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote <= 0) break;
-        done += static_cast<size_t>(wrote);
-    }
-    close(fd);
-    if (done != size) {
-        unlink(path.c_str());
-        return "";
-    }
-    return path;
 }
 
 bool LoadCartridgeFrom(const retro_game_info* game)
 {
-    if (game->path && *game->path && access(game->path, R_OK) == 0) return KorLoadCartridge(game->path) == 1;
-    if (!game->data || game->size == 0) return false;
-    const std::string temporary = WriteTemporaryImage(game->data, game->size);
-    if (temporary.empty()) return false;
-    const bool loaded = KorLoadCartridge(temporary.c_str()) == 1;
-    unlink(temporary.c_str());
-    return loaded;
+    if (game->path && *game->path && access(game->path, R_OK) == 0) return LoadSessionCartridge(game->path);
+    return LoadSessionCartridge(static_cast<const uint8_t*>(game->data), game->data ? game->size : 0);
 }
 
 } // namespace
@@ -198,7 +155,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info)
 {
     std::memset(info, 0, sizeof *info);
     info->geometry.base_width = FRAME_WIDTH;
-    info->geometry.base_height = GameLoaded ? FrameLines() : 224;
+    info->geometry.base_height = GameLoaded ? SessionPictureLines() : PICTURE_LINES_NORMAL;
     info->geometry.max_width = FRAME_WIDTH;
     info->geometry.max_height = FRAME_MAX_LINES;
     info->geometry.aspect_ratio = 4.0f / 3.0f;
@@ -214,7 +171,7 @@ RETRO_API void retro_set_controller_port_device(unsigned port, unsigned device)
 RETRO_API void retro_reset(void)
 {
     if (!GameLoaded) return;
-    KorReset();
+    ShellCore.Reset();
     StartLibretroSound();
 }
 
@@ -230,11 +187,11 @@ RETRO_API void retro_run(void)
     PadWords[1] = ReadRetroPad(1);
     ClockBeforeFrame();
     FrameDrawn = false;
-    KorEmulateFrame();
+    ShellCore.EmulateFrame();
     ClockAfterFrame();
     if (FrontEnd.Video) {
         const bool show = FrameDrawn || !CanDupe;
-        FrontEnd.Video(show ? FrameBuffer : nullptr, FRAME_WIDTH, FrameLines(),
+        FrontEnd.Video(show ? FrameBuffer : nullptr, FRAME_WIDTH, SessionPictureLines(),
                        FRAME_WIDTH * sizeof(uint16_t));
     }
     DeliverFrameSound();
@@ -276,11 +233,10 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
         return false;
     }
     // As "Load ROM" with no battery RAM file: the front end puts its saved RAM in afterwards.
-    LoadBatteryRam(MemoryMap, nullptr);
+    LoadSessionBatteryRam(false);
     ClockAfterFrame();
     StartLibretroSound();
-    Render.DrawThisFrame = 1;
-    Render.FramesSkipped = 0;
+    DrawNextFrame();
     GameLoaded = true;
     FixStateImageSize();
     return true;

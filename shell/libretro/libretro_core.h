@@ -24,16 +24,12 @@ constexpr int LIBRETRO_SAMPLE_RATE = 32000;
 // The console's frame rate from its master clock and the cycles of a frame.
 double ConsoleFramesPerSecond(bool pal);
 
-// Sound: owed at every line end in the exact share of emulated time the line stands for, mixed in
-// short pieces and handed over at the end of the frame.
-struct SoundPaceRecord {
-    uint64_t Remainder; // fraction of a stereo sample owed, in units of 1 / Denominator
-    uint64_t Numerator, Denominator;
-    uint64_t Owed;                     // stereo samples due but not mixed yet; 0 between frames
-    std::vector<int16_t> FrameSamples; // interleaved left/right
-    size_t FrameCount;                 // stereo samples mixed in the frame being run
+// Sound: the session's paced sound (shell/session.h), kept for the frame and handed over at its end.
+struct FrameSoundRecord {
+    std::vector<int16_t> Samples; // interleaved left/right
+    size_t Count;                 // stereo samples mixed in the frame being run
 };
-extern SoundPaceRecord SoundPace;
+extern FrameSoundRecord FrameSound;
 // Opens the sound output for the loaded cartridge's region and hooks the line-end pump.
 void StartLibretroSound();
 // Gives the frame's samples to the front end and starts the next frame's.

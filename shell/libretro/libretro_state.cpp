@@ -6,12 +6,13 @@
 
 #include "core/coproc/rtc4513.h"
 #include "core/coproc/srtc.h"
-#include "core/memory/battery_ram.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/freeze.h"
 #include "core/settings.h"
 #include "core/sound/sound_run_time.h"
 #include "shell/libretro/libretro_core.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool ReadStateImage(const uint8_t* data, size_t size)
     KorLoadSoundRunTime(data + IMAGE_HEADER_BYTES);
     SoundPace.Remainder = remainder;
     SoundPace.Owed = 0;
-    SoundPace.FrameCount = 0;
+    FrameSound.Count = 0;
     ClockAfterFrame();
     return true;
 }

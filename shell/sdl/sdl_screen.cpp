@@ -255,7 +255,7 @@ void DrawScreenBackground()
 {
     if (RunState == STATE_PAUSED) {
         // The last game picture, dimmed, where play showed it.
-        const int lines = PauseSnapshot ? PauseSnapshotLines : SHOWN_LINES_NORMAL;
+        const int lines = PauseSnapshot ? PauseSnapshotLines : PICTURE_LINES_NORMAL;
         if (PauseSnapshot && PauseTexture) {
             const SDL_Rect rows{0, 0, PAUSE_SNAPSHOT_WIDTH, lines};
             SDL_UpdateTexture(PauseTexture, &rows, PauseSnapshot, PAUSE_SNAPSHOT_WIDTH * 2);

@@ -28,7 +28,6 @@
 #include "core/picture/frame_buffer.h"
 #include "core/sound/smp_bus.h"
 #include "shell/commands.h"
-#include "shell/core_binding.h"
 #include "shell/dialog_models.h"
 #include "shell/frame_pacer.h"
 #include "shell/hotkeys.h"
@@ -44,6 +43,7 @@
 #include "shell/sdl/sdl_screen.h"
 #include "shell/sdl/single_instance.h"
 #include "shell/sdl/skin_picture.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/skin_list.h"
@@ -599,9 +599,10 @@ void MessageLoop()
 // 3x the picture when the screen has room for it.
 WindowSize OpeningSize()
 {
-    SDL_Rect usable{0, 0, OPENING_SCALE * FRAME_WIDTH, OPENING_SCALE * SHOWN_LINES_NORMAL};
+    SDL_Rect usable{0, 0, OPENING_SCALE * FRAME_WIDTH, OPENING_SCALE * PICTURE_LINES_NORMAL};
     SDL_GetDisplayUsableBounds(0, &usable);
-    return OpeningWindowSize(usable.w, usable.h, FRAME_WIDTH, SHOWN_LINES_NORMAL, ShellSettings.PixelAspect != 0);
+    return OpeningWindowSize(usable.w, usable.h, FRAME_WIDTH, PICTURE_LINES_NORMAL,
+                             ShellSettings.PixelAspect != 0);
 }
 
 // SDL falls back to drawing off screen when no display answers (DISPLAY unset, or an X server that
@@ -669,7 +670,6 @@ void InstallPlatform()
     ShellPlatform.CloseWindow = CloseWindow;
     ShellPlatform.ShowNote = ShowNoteAndRedraw;
     ShellPlatform.GameChanged = GameChanged;
-    BindShellToCore();
     InstallCoreHooks();
     UseSdlWaveDevice();
 }
@@ -677,12 +677,12 @@ void InstallPlatform()
 
 int RunWindow(const WindowOptions& options)
 {
-    UseHandheldDefaults = options.HandheldDefaults;
+    OpenSession(options.HandheldDefaults ? DefaultTable::Handheld : DefaultTable::Desktop);
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
-    LoadSettings(); // the window's opening size follows the pixel-aspect choice
+    LoadSettings(Session.Defaults);    // the window's opening size follows the pixel-aspect choice
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || !ShowsWindows() ||
         !CreateWindow()) {
         ShowMessage("Wrenplayer failed to initialize");
@@ -693,7 +693,8 @@ int RunWindow(const WindowOptions& options)
     RaiseEventType = SDL_RegisterEvents(1);
     StartRaiseListener(RaiseFromListener);
     InstallPlatform();
-    if (!InitCore(EmuSettings.Transparency, EmuSettings.SoundEmulation, EmuSettings.SixteenBitSound)) {
+    if (!InitCore(EmuSettings.Transparency, EmuSettings.SoundEmulation, EmuSettings.SixteenBitSound,
+                  Session.Defaults)) {
         ShowMessage("Wrenplayer needs more memory");
         StopRaiseListener();
         DestroyWindow();

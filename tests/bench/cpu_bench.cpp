@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "core/cartridge/layouts.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
-#include "core/memory/cartridge.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "shell/headless/headless_audio.h"

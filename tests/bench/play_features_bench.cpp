@@ -19,6 +19,7 @@
 #include "shell/key_map.h"
 #include "shell/play_features.h"
 #include "shell/run_state.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "tests/support/test_support.h"
@@ -42,8 +43,8 @@ bool LoadDemo(const fs::path& folder)
     ResetShellHooks();
     BindShellToCore();
     SettingsPath = (folder / "settings.ini").string();
-    UseHandheldDefaults = false;
-    if (!MemoryMap.RomImage && InitCore(1, 1, 1) != 1) return false;
+    Session.Defaults = DefaultTable::Desktop;
+    if (!MemoryMap.RomImage && InitCore(1, 1, 1, Session.Defaults) != 1) return false;
     InstallCoreHooks();
     Platform.AudioOpen = [](int, int) { return 0; };
     CompleteLoadRom((folder / "demo.sfc").string());

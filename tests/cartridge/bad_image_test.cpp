@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-#include "core/memory/battery_ram.h"
-#include "core/memory/game_fixes.h"
+#include "core/cartridge/game_fixes.h"
+#include "core/persist/battery_ram.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/memory/cartridge.h"
-#include "core/memory/cartridge_info.h"
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"

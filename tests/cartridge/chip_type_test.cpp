@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/memory/cartridge_info.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/settings.h"
 #include "shell/headless/headless_runner.h"
 #include "tests/cartridge/cartridge_fixture.h"

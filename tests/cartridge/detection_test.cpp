@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/image_order.h"
+#include "core/cartridge/image_score.h"
 #include "core/machine.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/image_order.h"
-#include "core/memory/image_score.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 

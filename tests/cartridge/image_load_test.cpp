@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "core/memory/cartridge.h"
-#include "core/memory/image_read.h"
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/image_read.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/memory/ips_patch.h"
+#include "core/cartridge/ips_patch.h"
 #include "tests/cartridge/cartridge_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/memory/cartridge.h"
-#include "core/memory/cartridge_info.h"
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/settings.h"
 #include "tests/cartridge/cartridge_fixture.h"
 #include "tests/support/test_support.h"

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
 #include "tests/conformance/rom_verdicts.h"

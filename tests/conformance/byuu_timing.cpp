@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/superfx.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
-#include "core/memory/cartridge.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"

@@ -7,16 +7,15 @@
 // Every failure is a bug, except where a test names its known difference.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
-#include "core/memory/cartridge.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"

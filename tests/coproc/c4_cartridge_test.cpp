@@ -5,7 +5,7 @@
 // run high-level (the default at its entry point) and with the processor running the ROM's program.
 #include <string>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/persist/freeze.h"
 #include "tests/coproc/c4_fixture.h"
 #include "tests/persist/freeze_fixture.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/c4.h"
 #include "core/coproc/c4_state.h"
 #include "core/machine.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"

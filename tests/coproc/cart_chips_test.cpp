@@ -14,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/nec_dsp.h"
 #include "core/cpu/cpu.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "shell/cart_media_files.h"
 #include "shell/headless/headless_runner.h"

@@ -1,10 +1,10 @@
 // The DSP-1 as the 65c816 sees it: the data port's protocol, the status byte, and the results of
 // every command for inputs worked out by hand or from the formulas with ordinary doubles (cases are
 // chosen away from integer boundaries so that the last bit of a library function cannot flip them).
+#include "core/cartridge/layouts.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/dsp1_state.h"
 #include "core/machine.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "tests/support/test_support.h"
 

@@ -11,9 +11,9 @@
 
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"

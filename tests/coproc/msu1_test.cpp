@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/msu1.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze.h"
 #include "core/sound/mixer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"

@@ -1,9 +1,9 @@
 // The SA-1 CPU: the shared instruction handlers running on the SA-1's records and bus, its reset,
 // interrupt entry and WAI, the per-game wait loop, and a test cartridge where the main CPU starts
 // the SA-1 and both exchange results and interrupts.
+#include "core/cartridge/cartridge.h"
 #include "core/coproc/sa1_cpu.h"
 #include "core/memory/bus_watch.h"
-#include "core/memory/cartridge.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/machine.h"
 #include "core/memory/bus_watch.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"

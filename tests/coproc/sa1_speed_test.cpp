@@ -14,7 +14,7 @@
 // 21.477 MHz.
 #include <cstdio>
 
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {

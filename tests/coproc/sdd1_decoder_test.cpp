@@ -25,13 +25,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sdd1.h"
 #include "core/coproc/sdd1_decoder.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/machine.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze.h"
 #include "core/picture/ppu.h"

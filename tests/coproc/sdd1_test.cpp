@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/game_fixes.h"
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sdd1.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/freeze.h"
 #include "core/picture/ppu.h"
 #include "core/picture/render_state.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/rtc4513.h"
 #include "core/coproc/spc7110.h"
 #include "core/coproc/spc7110_decoder.h"
@@ -16,9 +17,8 @@
 #include "core/emulation.h"
 #include "core/io/cpu_registers.h"
 #include "core/machine.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/freeze.h"
 #include "core/picture/ppu.h"
 #include "core/picture/render_state.h"

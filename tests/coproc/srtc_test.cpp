@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/game_fixes.h"
 #include "core/coproc/srtc.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/picture/ppu.h"
 #include "core/settings.h"
 #include "tests/persist/freeze_fixture.h"

@@ -3,7 +3,7 @@
 // garbage code never fetches outside the host buffers.
 #include <random>
 
-#include "core/memory/layouts.h"
+#include "core/cartridge/layouts.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace {

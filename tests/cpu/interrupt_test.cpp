@@ -1,6 +1,6 @@
 // Interrupt entry and return: the stack frames and costs of NMI, IRQ, BRK and COP in both modes, the
 // SA-1's vector redirection, RTI, and the main loop's NMI and IRQ countdowns with WAI.
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/platform.h"
 #include "core/sound/apu.h"

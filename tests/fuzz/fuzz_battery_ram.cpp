@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
-#include "core/memory/battery_ram.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_files.h"
 

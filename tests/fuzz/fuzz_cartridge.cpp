@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_files.h"

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/core.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/cartridge_info.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/cheats.h"
 #include "core/settings.h"

@@ -14,9 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_small_cartridge.h"

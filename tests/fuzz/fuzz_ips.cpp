@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/ips_patch.h"
 #include "core/core.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/ips_patch.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_files.h"

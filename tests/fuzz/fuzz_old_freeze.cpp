@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/settings.h"
 #include "tests/fuzz/fuzz_small_cartridge.h"

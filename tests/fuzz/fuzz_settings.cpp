@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const SettingsFile found = ParseSettingsText(reinterpret_cast<const char*>(data), size);
-    LoadSettingsFrom(found);
+    LoadSettingsFrom(found, DefaultTable::Desktop);
     if (ShellSettings.Cycles < CYCLES_PERCENT_MIN || ShellSettings.Cycles > CYCLES_PERCENT_MAX)
         __builtin_trap();
     for (uint32_t bits : ActiveKeyMap) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string first = SettingsFileText(StoredSettings(found));
     const SettingsFile reread = ParseSettingsText(first.data(), first.size());
-    LoadSettingsFrom(reread);
+    LoadSettingsFrom(reread, DefaultTable::Desktop);
     if (SettingsFileText(StoredSettings(reread)) != first) __builtin_trap();
     return 0;
 }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/persist/zsnes_import.h"
 #include "core/settings.h"

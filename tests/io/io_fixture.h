@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "core/cartridge/game_fixes.h"
+#include "core/cartridge/layouts.h"
 #include "core/io/cpu_registers.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/picture/render_state.h"

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "core/memory/battery_ram.h"
-#include "core/memory/layouts.h"
+#include "core/cartridge/layouts.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "tests/support/test_support.h"
 
 namespace {

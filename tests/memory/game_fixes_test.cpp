@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
 #include "core/machine.h"
 #include "core/memory/bus_watch.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"

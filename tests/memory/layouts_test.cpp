@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sa1.h"
 #include "core/coproc/sa1_state.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "tests/memory/memory_sizes.h"
 #include "tests/support/test_support.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/machine.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/cartridge_info.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/cheats.h"
 #include "core/picture/ppu_state.h"

@@ -12,10 +12,10 @@
 #include <vector>
 #include <zlib.h>
 
+#include "core/cartridge/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/machine.h"
-#include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/freeze.h"
 #include "core/picture/frame_buffer.h"

@@ -5,9 +5,8 @@
 
 #include <string>
 
-
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"

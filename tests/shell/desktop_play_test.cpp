@@ -11,6 +11,7 @@
 #include "shell/key_map.h"
 #include "shell/picture_fit.h"
 #include "shell/run_state.h"
+#include "shell/session.h"
 #include "shell/settings_file.h"
 #include "shell/settings_store.h"
 #include "shell_fixture.h"
@@ -28,7 +29,7 @@ class DesktopPlayTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        UseHandheldDefaults = true;
+        Session.Defaults = DefaultTable::Handheld;
         SetPlayerMuted(false);
         SettingsPath.clear();
         RecentGames.clear();
@@ -38,8 +39,8 @@ class DesktopPlayTest : public ::testing::Test {
 
 TEST_F(DesktopPlayTest, FirstRunTakesThisPlatformsSoundAndFrameSkipDefaults)
 {
-    UseHandheldDefaults = false;
-    LoadSettings();
+    Session.Defaults = DefaultTable::Desktop;
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(EmuSettings.SoundEmulation, 1);
     EXPECT_EQ(EmuSettings.SixteenBitSound, 1);
     EXPECT_EQ(EmuSettings.SoundQuality, 7); // 48000 Hz
@@ -62,8 +63,8 @@ TEST_F(DesktopPlayTest, StoredValuesWinOverEitherDefault)
 {
     WriteText(SettingsPath, "SoundQuality=3\nDisableSoundEcho=1\nFrameSkip=2\nFullscreen=1\n");
     for (const bool handheld : {false, true}) {
-        UseHandheldDefaults = handheld;
-        LoadSettings();
+        Session.Defaults = handheld ? DefaultTable::Handheld : DefaultTable::Desktop;
+        LoadSettings(Session.Defaults);
         EXPECT_EQ(EmuSettings.SoundQuality, 3);
         EXPECT_EQ(EmuSettings.DisableSoundEcho, 1);
         EXPECT_EQ(ShellSettings.FrameSkip, 2u);
@@ -86,10 +87,10 @@ TEST_F(DesktopPlayTest, SettingDefaultFollowsTheChosenTable)
         {"AutoSkip", 1, 1}, {"Cycles", 100, 100}, {"Transparency", 1, 1}, {"NoSuchValue", 0, 0},
     };
     for (const Case& c : cases) {
-        UseHandheldDefaults = false;
-        EXPECT_EQ(SettingDefault(c.Name), c.Desktop) << c.Name;
-        UseHandheldDefaults = true;
-        EXPECT_EQ(SettingDefault(c.Name), c.Handheld) << c.Name;
+        Session.Defaults = DefaultTable::Desktop;
+        EXPECT_EQ(SettingDefault(c.Name, Session.Defaults), c.Desktop) << c.Name;
+        Session.Defaults = DefaultTable::Handheld;
+        EXPECT_EQ(SettingDefault(c.Name, Session.Defaults), c.Handheld) << c.Name;
     }
 }
 
@@ -252,7 +253,7 @@ TEST_F(DesktopPlayTest, RecentGamesKeepTheLastEightNewestFirst)
     EXPECT_EQ(RecentGames.back(), games + "/g3.sfc");
     // Kept in the settings file at once, read back by the next load of the settings.
     RecentGames.clear();
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     ASSERT_EQ(RecentGames.size(), RECENT_GAMES_KEPT);
     EXPECT_EQ(RecentGames.front(), games + "/g5.sfc");
 
@@ -264,7 +265,7 @@ TEST_F(DesktopPlayTest, RecentGamesKeepTheLastEightNewestFirst)
     EXPECT_EQ(CallsStartingWith("note"), std::vector<std::string>{"note Not found: " + games + "/g10.sfc"});
     EXPECT_EQ(RecentGames.size(), RECENT_GAMES_KEPT - 1);
     RecentGames.clear();
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(RecentGames.size(), RECENT_GAMES_KEPT - 1) << "dropped from the file too";
     // A game that is there loads.
     Calls.clear();

@@ -11,6 +11,7 @@
 #include "shell/dialog_models.h"
 #include "shell/key_map.h"
 #include "shell/run_state.h"
+#include "shell/session.h"
 #include "shell/settings_file.h"
 #include "shell/settings_store.h"
 #include "shell/skin_list.h"
@@ -281,7 +282,7 @@ TEST_F(DialogTest, TheButtonsDialogStoresItsBindingsBeforeTheNextLoad)
     ASSERT_TRUE(CaptureKey(Dialogs.Buttons, 0x4B));
     CloseDialog(true);
     EXPECT_EQ(Stored("SNES A"), "75");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ActiveKeyMap[0x4B], PAD_A);
     EXPECT_EQ(ActiveKeyMap[0x58], 0u) << "A's built-in key is free";
 }

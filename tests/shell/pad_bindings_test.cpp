@@ -4,6 +4,7 @@
 
 #include "shell/dialog_models.h"
 #include "shell/key_map.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell_fixture.h"
 
@@ -16,7 +17,7 @@ class PadBindingTest : public ::testing::Test {
         SettingsPath = folder.File("settings.ini");
         for (int& binding : PadBindings)
             binding = -1;
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         ApplyControllerBindings(ActiveKeyMap);
     }
     void TearDown() override
@@ -49,7 +50,7 @@ TEST_F(PadBindingTest, AControllerButtonJoinsTheKeyOfAFunction)
     for (int& binding : PadBindings)
         binding = -1;
     ActiveKeyMap.fill(0);
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ActiveKeyMap[south], PAD_A);
     EXPECT_EQ(ActiveKeyMap[0x58], PAD_A);
 }
@@ -67,7 +68,7 @@ TEST_F(PadBindingTest, RewindAndFrameAdvanceKeysAreChosenLikeTheOthers)
     EXPECT_STREQ(model.Labels[FUNCTION_REWIND], "0x42");
     ASSERT_TRUE(StoreSettings());
     ShellSettings.RewindKey = 0;
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ShellSettings.RewindKey, 0x42u);
 }
 
@@ -75,7 +76,7 @@ TEST_F(PadBindingTest, StoredValuesOutsideTheirRangeTakeTheDefault)
 {
     WriteText(SettingsPath,
               "Pad SNES A=99\nPad SNES B=-1\nRewindKey=300\nFrameAdvanceKey=zz\nRunAheadFrames=9\n");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     for (const int binding : PadBindings)
         EXPECT_EQ(binding, -1);
     EXPECT_EQ(ShellSettings.RewindKey, 0x52u);

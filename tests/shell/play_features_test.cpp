@@ -23,6 +23,7 @@
 #include "shell/play_features.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "tests/support/test_support.h"
@@ -53,8 +54,8 @@ class PlayFeaturesTest : public ::testing::Test {
         ResetShellHooks();
         BindShellToCore();
         SettingsPath = (folder / "settings.ini").string();
-        UseHandheldDefaults = false;
-        ASSERT_EQ(InitCore(1, 1, 1), 1);
+        Session.Defaults = DefaultTable::Desktop;
+        ASSERT_EQ(InitCore(1, 1, 1, Session.Defaults), 1);
         InstallCoreHooks();
         Platform.AudioOpen = [](int, int) { return 0; }; // no device: sound is emulated, not played
         coreStarted = true;

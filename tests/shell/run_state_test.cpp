@@ -110,7 +110,7 @@ TEST_F(RunStateTest, TapPausesAndTapResumes)
 {
     StartGame();
     // The last picture the renderer drew into the surface (the plain mode).
-    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * SHOWN_LINES_NORMAL; ++i)
+    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * PICTURE_LINES_NORMAL; ++i)
         ScreenSurface.Pixels[i] = static_cast<uint16_t>(i * 7 + 3);
     OnLeftButtonDown(320, 400);
     EXPECT_EQ(RunState, STATE_PAUSED);
@@ -119,8 +119,8 @@ TEST_F(RunStateTest, TapPausesAndTapResumes)
                             "repaint"}));
     EXPECT_EQ(ScreenSurface.Pixels, nullptr);
     ASSERT_NE(PauseSnapshot, nullptr);
-    ASSERT_EQ(PauseSnapshotLines, SHOWN_LINES_NORMAL);
-    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * SHOWN_LINES_NORMAL; ++i)
+    ASSERT_EQ(PauseSnapshotLines, PICTURE_LINES_NORMAL);
+    for (int i = 0; i < PAUSE_SNAPSHOT_WIDTH * PICTURE_LINES_NORMAL; ++i)
         ASSERT_EQ(PauseSnapshot[i], static_cast<uint16_t>(i * 7 + 3)) << "the pause screen keeps the game";
     Calls.clear();
 

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "core/settings.h"
 #include "shell/key_map.h"
+#include "shell/session.h"
 #include "shell/settings_file.h"
 #include "shell/settings_store.h"
 #include "shell_fixture.h"
@@ -80,7 +81,7 @@ const char* const ExpectedDefaultFile = "Transparency=1\n"
 
 TEST_F(SettingsTest, NoFileGivesTheDefaultsAndStoringWritesEveryValueInOrder)
 {
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(EmuSettings.Transparency, 1);
     EXPECT_EQ(ShellSettings.Landscape, 0);
     EXPECT_EQ(ShellSettings.LandscapeLeft, 1);
@@ -112,7 +113,7 @@ TEST_F(SettingsTest, ValuesAreReadByKind)
                   "DisableSoundEcho=\n"
                   "ReverseStereo=99999999999\n"
                   "SNES A=0xC1\n");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(EmuSettings.Transparency, 0) << "CRLF line ends";
     EXPECT_EQ(ShellSettings.Landscape, 1) << "a stored flag of 7 reads as 1";
     EXPECT_EQ(ShellSettings.AutoSkip, 0) << "blanks around the value";
@@ -144,7 +145,7 @@ TEST_F(SettingsTest, BadValuesThatWouldIndexOrOverflowAreCheckedWhereLoaded)
     for (const Case& c : cases) {
         ActiveKeyMap.fill(0);
         WriteSettings(c.Text);
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         EXPECT_EQ(ShellSettings.Cycles, c.Cycles) << c.Text;
         EXPECT_EQ(KeyBoundTo(ActiveKeyMap, PAD_A), c.KeyOfA) << c.Text;
     }
@@ -157,10 +158,10 @@ TEST_F(SettingsTest, GarbageFilesNeverCrash)
         garbage += static_cast<char>((i * 7919) & 0xFF);
     garbage += "\n=\n==\nSNES up\n=5\nSNES up==\n";
     WriteSettings(garbage);
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(KeyBoundTo(ActiveKeyMap, PAD_UP), KEY_UP);
     EXPECT_TRUE(StoreSettings());
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ShellSettings.FrameSkip, 5u);
 }
 
@@ -170,7 +171,7 @@ TEST_F(SettingsTest, KeysAreReadIntoAFreshMap)
     // so X (A's built-in key) and L (bound earlier) are free after the load.
     ActiveKeyMap[0x4C] = PAD_A;
     WriteSettings("SNES A=0x4B\n");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ActiveKeyMap[0x4B], PAD_A);
     EXPECT_EQ(ActiveKeyMap[0x4C], 0u);
     EXPECT_EQ(ActiveKeyMap[0x58], 0u);
@@ -182,15 +183,15 @@ TEST_F(SettingsTest, AFileThatPutsTwoButtonsOnOneKeyLeavesTheFirstWithoutAKey)
     // An earlier load put A on X (its built-in key). Now the file puts A and B on Q: B, later in
     // the load order, takes Q, and A has no key, which is stored as 0; loading and storing again
     // changes nothing.
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     ASSERT_EQ(KeyBoundTo(ActiveKeyMap, PAD_A), 0x58);
     WriteSettings("SNES A=0x51\nSNES B=0x51\n");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     ASSERT_TRUE(StoreSettings());
     const std::string first = ReadText(SettingsPath);
     EXPECT_NE(first.find("SNES A=0\n"), std::string::npos);
     EXPECT_NE(first.find("SNES B=81\n"), std::string::npos);
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     ASSERT_TRUE(StoreSettings());
     EXPECT_EQ(ReadText(SettingsPath), first);
 }
@@ -210,7 +211,7 @@ TEST_F(SettingsTest, LinesEndingInCarriageReturnsSettle)
     for (const auto& c : cases) {
         WriteSettings(c.Text);
         for (int round = 0; round < 3; ++round) {
-            LoadSettings();
+            LoadSettings(Session.Defaults);
             ASSERT_TRUE(StoreSettings());
             EXPECT_NE(ReadText(SettingsPath).find(c.Kept), std::string::npos) << c.Text << " round " << round;
         }
@@ -233,10 +234,10 @@ TEST_F(SettingsTest, WhatAStoreWritesReadsBackToTheSameFile)
     };
     for (const std::string& text : files) {
         WriteSettings(text);
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         ASSERT_TRUE(StoreSettings());
         const std::string first = ReadText(SettingsPath);
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         ASSERT_TRUE(StoreSettings());
         EXPECT_EQ(ReadText(SettingsPath), first) << text.substr(0, 40);
     }
@@ -256,7 +257,7 @@ TEST_F(SettingsTest, AHugeFileIsReadOnlyInPartAndRepairedByTheNextStore)
         std::fclose(file);
     }
     EXPECT_EQ(ReadSettingsFile(SettingsPath).Lines.size(), 1u);
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_EQ(ShellSettings.FrameSkip, 5u) << "the default, as the line was not read";
     ASSERT_TRUE(StoreSettings());
     EXPECT_LT(ReadText(SettingsPath).size(), 4096u);
@@ -278,17 +279,17 @@ TEST_F(SettingsTest, AHugeFileIsReadOnlyInPartAndRepairedByTheNextStore)
         for (const SettingsFile::Line& line : file.Lines)
             bytes += line.Name.size() + (line.Value ? line.Value->size() + 1 : 0) + 1;
         EXPECT_LE(bytes, SETTINGS_FILE_READ_BYTES + 1);
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         ShellSettings.FrameSkip = 7;
         ASSERT_TRUE(StoreSettings());
-        LoadSettings();
+        LoadSettings(Session.Defaults);
         EXPECT_EQ(ShellSettings.FrameSkip, 7u);
     }
 }
 
 TEST_F(SettingsTest, StoreWritesTheFlagsOwnWays)
 {
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EmuSettings.Transparency = 2; // a core flag is stored as 1 only when it is exactly 1
     EmuSettings.Stereo = 1;
     ShellSettings.Compat = 0x37; // a shell flag keeps its low 8 bits
@@ -309,7 +310,7 @@ TEST_F(SettingsTest, StoreWritesTheFlagsOwnWays)
 TEST_F(SettingsTest, StoreKeepsWhatItDoesNotWriteAndReplacesTheFileWhole)
 {
     WriteSettings("# my notes\nSkins Path=/home/me/skins\nUseGameFolders=1\nFrameSkip=3\nSomething=else\n");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     ShellSettings.FrameSkip = 8;
     ASSERT_TRUE(StoreSettings());
     const std::string text = ReadText(SettingsPath);
@@ -334,7 +335,7 @@ TEST_F(SettingsTest, FailedReplaceLeavesTheOldContentAndNoTemporaryFile)
     mkdir(folder.File("wrenplayer").c_str(), 0700);
     mkdir(SettingsPath.c_str(), 0700);
     WriteText(SettingsPath + "/keep", "x");
-    LoadSettings();
+    LoadSettings(Session.Defaults);
     EXPECT_FALSE(StoreSettings());
     EXPECT_EQ(ReadText(SettingsPath + "/keep"), "x");
     int entries = 0;
@@ -430,7 +431,7 @@ TEST(SettingsNumbers, ParsedAsThirtyTwoBitValues)
 TEST_F(SettingsTest, InitCoreAppliesTheStartUpValues)
 {
     WriteSettings("Cycles=50\nSoundSync=1\nSoundEmulation=0\nSixteenBitSound=1\nTransparency=0\n");
-    ASSERT_EQ(InitCore(1, 0, 0), 1);
+    ASSERT_EQ(InitCore(1, 0, 0, Session.Defaults), 1);
     EXPECT_EQ(EmuSettings.CyclesPercent, 50);
     EXPECT_EQ(EmuSettings.CyclesPerLine, 682); // half of the console's 1,364
     EXPECT_EQ(EmuSettings.HBlankCycle, 548);   // dot 274 x 4 cycles, halved

@@ -16,6 +16,7 @@
 #include "shell/key_map.h"
 #include "shell/run_state.h"
 #include "shell/screen_output.h"
+#include "shell/session.h"
 #include "shell/settings_store.h"
 
 std::vector<std::string> Calls;
@@ -104,7 +105,7 @@ void InstallRecorders()
     // The render target is the real core's: the tests look at where the renderer would draw.
     ShellCore = {LoadCartridge, Reset,     LoadBattery,  SaveBattery, SavePosition, LoadPosition,
                  Mute,          SoundInit, InitGraphics, Fill,        Rate,         KorSetRenderTarget,
-                 Frame};
+                 Frame,         nullptr};
     Calls.clear();
     Answers = {};
     FakeCounter = 0;
@@ -114,7 +115,7 @@ void InstallRecorders()
     AliveFlag = 1;
     // The shell's steps are checked against the handheld's defaults; this platform's own first-run
     // values have tests of their own.
-    UseHandheldDefaults = true;
+    Session.Defaults = DefaultTable::Handheld;
     ShellSettings = {};
     ShellSettings.AutoSkip = 1;
     ShellSettings.FrameSkip = 5;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/memory/game_fixes.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"

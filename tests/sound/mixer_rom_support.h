@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
 #include "shell/headless/headless_audio.h"
 #include "tests/sound/dsp_fixture.h"
 

@@ -3,11 +3,11 @@
 #pragma once
 #include <cstring>
 
+#include "core/cartridge/game_fixes.h"
+#include "core/cartridge/layouts.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/picture/render_state.h"

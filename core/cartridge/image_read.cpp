@@ -1,4 +1,4 @@
-#include "core/memory/image_read.h"
+#include "core/cartridge/image_read.h"
 
 #include <cstring>
 #include <fcntl.h>

@@ -1,13 +1,14 @@
-// The slow path of the bus: blocks that name a device instead of holding a host pointer. The fast
-// pointer path is inline in memory_map.h.
+// The slow path of the bus: blocks that name a device instead of holding a host pointer. It reaches
+// every device, so it sits above the subsystem folders; the fast pointer path is inline in
+// core/memory/memory_map.h.
 #include "core/coproc/c4.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
 #include "core/coproc/sa1.h"
 #include "core/io/cpu_registers.h"
-#include "core/memory/battery_ram.h"
 #include "core/memory/bus_watch.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/picture/ppu.h"
 
 BusWatchRecord BusWatch;

@@ -1,9 +1,9 @@
 // Loading a cartridge: the image, the cartridge set-up, the cheat list, the machine reset, the cheats.
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 
+#include "core/cartridge/image_order.h"
 #include "core/coproc/sdd1.h"
 #include "core/emulation.h"
-#include "core/memory/image_order.h"
 #include "core/persist/cheats.h"
 #include "core/persist/side_files.h"
 #include "core/platform.h"

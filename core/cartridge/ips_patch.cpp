@@ -2,7 +2,7 @@
 // a 2-byte run length and the byte to repeat), then "EOF" and optionally a 3-byte truncated size.
 // All numbers are big-endian. Records that do not fit in the 6 MB image end the patch; those before
 // them stay applied.
-#include "core/memory/ips_patch.h"
+#include "core/cartridge/ips_patch.h"
 
 #include <cstring>
 

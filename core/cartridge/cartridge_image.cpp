@@ -1,17 +1,17 @@
 // The image stage of loading a cartridge: read the image (plain, gzip, split or inside a ZIP
 // archive), remove copier headers, patch, decide between LoROM and HiROM, undo interleaved dumps.
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 
 #include <cstring>
 #include <strings.h>
 
 #include "archive/zip_image.h"
+#include "core/cartridge/game_fixes.h"
+#include "core/cartridge/image_order.h"
+#include "core/cartridge/image_read.h"
+#include "core/cartridge/image_score.h"
+#include "core/cartridge/ips_patch.h"
 #include "core/machine.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/image_order.h"
-#include "core/memory/image_read.h"
-#include "core/memory/image_score.h"
-#include "core/memory/ips_patch.h"
 #include "core/platform.h"
 #include "core/settings.h"
 

@@ -5,17 +5,17 @@
 //
 // Everything is decided afresh at every cartridge set-up, so a cartridge never inherits the values
 // of the one before it. The steps run in a fixed order; a later step may override an earlier one.
-#include "core/memory/game_fixes.h"
+#include "core/cartridge/game_fixes.h"
 #include "core/console_timing.h"
 #include "core/coproc/sa1_state.h"
 #include "core/memory/bus_watch.h"
 
 #include <cstring>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sa1.h"
 #include "core/machine.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/layouts.h"
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"

@@ -2,7 +2,7 @@
 // RAM, PPU and CPU registers, a layout-specific $6000-$7FFF, ROM above $8000); the other banks hold
 // ROM or RAM as each layout says. Offsets "mod size" wrap inside the image; "no modulo" ones may run
 // past a small image into the zeroed rest of the buffer.
-#include "core/memory/layouts.h"
+#include "core/cartridge/layouts.h"
 #include "core/coproc/sa1_state.h"
 
 #include <cstring>

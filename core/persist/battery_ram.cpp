@@ -1,12 +1,12 @@
-#include "core/memory/battery_ram.h"
+#include "core/persist/battery_ram.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "core/cartridge/game_fixes.h"
 #include "core/coproc/rtc4513.h"
 #include "core/coproc/sdd1.h"
 #include "core/coproc/srtc.h"
-#include "core/memory/game_fixes.h"
 #include "core/persist/file_layer.h"
 #include "core/platform.h"
 #include "core/settings.h"

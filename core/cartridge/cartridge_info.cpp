@@ -1,4 +1,4 @@
-#include "core/memory/cartridge_info.h"
+#include "core/cartridge/cartridge_info.h"
 #include "core/coproc/cart_chips.h"
 
 #include <cstdio>

@@ -2,14 +2,14 @@
 // the memory layout, checks the checksum, chooses PAL or NTSC timing and describes the cartridge.
 #include <cstring>
 
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/cartridge_info.h"
+#include "core/cartridge/game_fixes.h"
+#include "core/cartridge/image_score.h"
+#include "core/cartridge/layouts.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/superfx.h"
 #include "core/machine.h"
-#include "core/memory/cartridge.h"
-#include "core/memory/cartridge_info.h"
-#include "core/memory/game_fixes.h"
-#include "core/memory/image_score.h"
-#include "core/memory/layouts.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"

@@ -1,4 +1,4 @@
-#include "core/memory/image_score.h"
+#include "core/cartridge/image_score.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/memory/image_order.h"
+#include "core/cartridge/image_order.h"
 
 #include <cstring>
 #include <memory>

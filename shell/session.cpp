@@ -1,0 +1,103 @@
+// The session's cartridge, battery RAM and positions, all through ShellCore.
+#include "shell/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/coproc/cart_chips.h"
+#include "core/memory/memory_map.h"
+#include "core/persist/side_files.h"
+#include "shell/core_binding.h"
+#include "shell/shell_hooks.h"
+
+SessionRecord Session;
+
+namespace {
+// Without a byte loader in the core (ShellCore.LoadCartridgeBytes), an image given as bytes goes
+// through a temporary file, as the file loader reads it (ZIP archives by their name, gzip by content).
+std::string WriteTemporaryImage(const uint8_t* bytes, size_t byteCount)
+{
+    const char* folder = std::getenv("TMPDIR");
+    const bool zip = byteCount >= 4 && std::memcmp(bytes, "PK\x03\x04", 4) == 0;
+    std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
+    const int fd = mkstemps(path.data(), 4); // the ending stays
+    if (fd < 0) return "";
+    size_t done = 0;
+    while (done < byteCount) {
+        const ssize_t wrote = write(fd, bytes + done, byteCount - done);
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+    }
+    close(fd);
+    if (done != byteCount) {
+        unlink(path.c_str());
+        return "";
+    }
+    return path;
+}
+} // namespace
+
+void OpenSession(DefaultTable defaults)
+{
+    Session = {};
+    Session.Defaults = defaults;
+    BindShellToCore();
+}
+
+bool LoadSessionCartridge(const char* path)
+{
+    Session.CartridgeLoaded = path && ShellCore.LoadCartridge(path) != 0;
+    return Session.CartridgeLoaded;
+}
+
+bool LoadSessionCartridge(const uint8_t* bytes, size_t byteCount)
+{
+    Session.CartridgeLoaded = false;
+    if (!bytes || byteCount == 0) return false;
+    if (ShellCore.LoadCartridgeBytes) {
+        Session.CartridgeLoaded = ShellCore.LoadCartridgeBytes(bytes, byteCount) != 0;
+        return Session.CartridgeLoaded;
+    }
+    const std::string temporary = WriteTemporaryImage(bytes, byteCount);
+    if (temporary.empty()) return false;
+    const bool loaded = LoadSessionCartridge(temporary.c_str());
+    unlink(temporary.c_str());
+    return loaded;
+}
+
+const std::string& SessionLoadProblem() { return CartridgeLoadProblem; }
+
+std::string SessionGameName()
+{
+    if (!Session.CartridgeLoaded) return "";
+    std::string name;
+    for (const char c : MemoryMap.RomName) {
+        if (!c) break;
+        name += c >= 0x20 && c < 0x7F ? c : ' ';
+    }
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+        name.erase(name.begin());
+    return name;
+}
+
+void LoadSessionBatteryRam(bool fromSideFile)
+{
+    ShellCore.LoadBatteryRam(fromSideFile ? BuildSiblingPath(".srm").c_str() : nullptr);
+}
+
+bool SaveSessionPosition(const char* path) { return path && *path && ShellCore.SavePosition(path) != 0; }
+bool LoadSessionPosition(const char* path) { return path && *path && ShellCore.LoadPosition(path) != 0; }
+
+std::string SlotSuffix(int slot)
+{
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%03d", slot);
+    return suffix;
+}
+
+std::string SlotPath(int slot) { return BuildSiblingPath(SlotSuffix(slot).c_str()); }
