@@ -20,6 +20,7 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "core/sound/sdsp.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 
@@ -52,6 +53,7 @@ BlarggVerdict RunBlargg(const std::string& path, int maxFrames)
     KorResetPlatformHooks();
     Platform.ReadPad = IdlePad;
     EmuSettings.SoundEmulation = EmuSettings.ApuRunsAtReset = 1;
+    KorSdspEnable(true); // the chip's DSP, as the desktop runs it
     verdict.Loaded = KorLoadCartridge(path.c_str()) == 1;
     if (!verdict.Loaded) return verdict;
     // A verdict left in VRAM by the program before must not count.
@@ -105,7 +107,7 @@ TEST_P(BlarggSpcTest, ShowsPassed)
     ASSERT_TRUE(verdict.Loaded) << path;
     if (c.KnownFailure) {
         EXPECT_FALSE(verdict.Passed) << c.Path << " passes now: move it to the passing programs";
-        if (!verdict.Passed) GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure;
+        if (!verdict.Passed) GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure << "\n" << verdict.Screen;
         return;
     }
     EXPECT_TRUE(verdict.Passed && !verdict.Failed)
