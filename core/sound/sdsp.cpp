@@ -262,7 +262,7 @@ inline void EchoFilter()
             sum += (history[(Sdsp.FirIndex + tap + 1) & 7] * Signed8(Sdsp.Regs[tap * 16 + DSP_COEF])) >> 6;
         sum = int16_t(sum); // the first seven products add without saturation
         sum += (history[Sdsp.FirIndex] * Signed8(Sdsp.Regs[0x7F])) >> 6;
-        Sdsp.FirOut[channel] = Clamp16(sum);
+        Sdsp.FirOut[channel] = Clamp16(sum) & ~1;
     }
 }
 
@@ -270,9 +270,12 @@ inline void MixChannel(int channel)
 {
     const uint8_t* regs = Sdsp.Regs;
     const int32_t fir = Sdsp.FirOut[channel];
-    const int32_t main = (Sdsp.MainSum[channel] * Signed8(regs[DSP_MVOLL + 16 * channel])) >> 7;
-    Sdsp.MainOut[channel] = Clamp16(main + ((fir * Signed8(regs[DSP_EVOLL + 16 * channel])) >> 7));
-    Sdsp.EchoIn[channel] = Clamp16(Sdsp.EchoSum[channel] + ((fir * Signed8(regs[DSP_EFB])) >> 7)) & ~1;
+    // Each product keeps 16 bits: a volume of -128 on -32768 wraps.
+    const int32_t main = int16_t((Sdsp.MainSum[channel] * Signed8(regs[DSP_MVOLL + 16 * channel])) >> 7);
+    const int32_t echo = int16_t((fir * Signed8(regs[DSP_EVOLL + 16 * channel])) >> 7);
+    Sdsp.MainOut[channel] = Clamp16(main + echo);
+    const int32_t feedback = int16_t((fir * Signed8(regs[DSP_EFB])) >> 7);
+    Sdsp.EchoIn[channel] = Clamp16(Sdsp.EchoSum[channel] + feedback) & ~1;
 }
 
 inline void EmitSample()
