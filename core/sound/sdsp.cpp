@@ -422,7 +422,7 @@ void KorSdspReset()
     Sdsp.RingRead = ringRead;
     Sdsp.Regs[DSP_FLG] = 0xE0;
     Sdsp.Noise = 0x4000;
-    Sdsp.EchoWriteOn = 0;
+    Sdsp.PollThisSample = 1; // the first sample after reset does not poll KON/KOFF
     Sdsp.DoneCycle = SmpBus.Cycle;
     SdspDueCycle = SdspEnabled ? ((Sdsp.DoneCycle + 1 + 31) & ~int64_t(31)) + 31 : INT64_MAX;
 }
