@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sound/sdsp.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/sdd1.h"
 #include "core/core.h"
@@ -167,6 +168,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     BindShellToCore();
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
+    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the design's mixer
     CoreSession core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/sound/sdsp.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -163,6 +164,7 @@ RETRO_API void retro_init(void)
     // As the program starts the core: sound emulation on, 16-bit samples, colour math on.
     KorInitSettings(1, 1, 1);
     CoreStarted = KorStartCore() == 1;
+    KorSdspEnable(true); // the chip's DSP makes the sound, handed over at 32 kHz
     if (!CoreStarted) Log(RETRO_LOG_ERROR, "Wrenplayer failed to initialize");
     HookPlatform();
 }

@@ -86,7 +86,9 @@ struct BlarggCase {
 // Programs that fail for a reason named and measured; each must fail until that is built, so a fix
 // shows up as a failure here that asks to move the program to the passing list.
 constexpr const char* NO_CHIP_ORDER_DSP =
-    "the sound DSP is the sample-block mixer, not the chip's sample-by-sample DSP: Echo/basics fails 03";
+    "the echo tests and the envelope-during-GAIN tests pass; 'Envelope/envelope rates' fails 02: rate 27 "
+    "(every 5 samples) measures 4 samples where the chip gives 6, so the phase of the envelope counter's "
+    "divide-by-5 stage against the sample clock is not the chip's (it is not documented)";
 constexpr const char* WAIT_STATE_MIX =
     "TEST $1A (one RAM wait state) makes its loop 1.83 times slower here (1490 counts), the chip 1.67 "
     "(1639): which cycles take RAM and which I/O timing is not the chip's yet";
