@@ -38,34 +38,53 @@ inline uint8_t RamAt(int32_t address) { return SpcRam[address & 0xFFFF]; }
 
 inline bool RateFires(int32_t rate)
 {
-    if (rate == 0) return false;
-    return (Sdsp.RateCounter + SdspRateOffset[rate]) % SdspRatePeriod[rate] == 0;
+    // Every period is 1, 3 or 5 times a power of two: test the power of two with a mask, then the
+    // odd factor with a division by a constant.
+    const uint32_t at = uint32_t(Sdsp.RateCounter + SdspRateOffset[rate]);
+    if (at & SdspRateMask[rate]) return false;
+    const uint32_t odd = at >> SdspRateShift[rate];
+    switch (SdspRateFactor[rate]) {
+    case 1: return true;
+    case 3: return odd % 3 == 0;
+    case 5: return odd % 5 == 0;
+    default: return false; // rate 0 never steps
+    }
+}
+
+template <int Filter>
+inline void DecodeFour(int16_t* out, int32_t nibbles, int32_t shift, int32_t old, int32_t older)
+{
+    for (int i = 0; i < 4; i++) {
+        int32_t s = int32_t(int16_t(nibbles << (4 * i))) >> 12; // signed nibble, high first
+        s = (s << shift) >> 1;
+        if (Filter == 1) s += old + ((-old) >> 4);
+        if (Filter == 2) s += old * 2 + ((-old * 3) >> 5) - older + (older >> 4);
+        if (Filter == 3) s += old * 2 + ((-old * 13) >> 6) - older + ((older * 3) >> 4);
+        s = int32_t(int16_t(Clamp16(s) << 1)) >> 1; // clamp to 16 bits, keep 15 (the sign is lost)
+        out[i] = out[i + 12] = int16_t(s);
+        older = old;
+        old = s;
+    }
 }
 
 // Four samples of the BRR block from the two data bytes read this sample.
 void DecodeGroup(SdspVoice& v)
 {
-    const int32_t nibbles = (v.DataByte0 << 8) | v.DataByte1;
-    const int32_t shift = v.Header >> 4;
-    const int32_t filter = (v.Header >> 2) & 3;
-    int16_t* out = v.Decoded + v.DecodedNext;
-    int32_t old = v.Decoded[(v.DecodedNext + 11) % 12];
-    int32_t older = v.Decoded[(v.DecodedNext + 10) % 12];
-    for (int i = 0; i < 4; i++) {
-        int32_t s = int32_t(int16_t(nibbles << (4 * i))) >> 12; // signed nibble, high first
-        s = shift <= 12 ? (s << shift) >> 1 : (s < 0 ? -2048 : 0);
-        switch (filter) {
-        case 1: s += old + ((-old) >> 4); break;
-        case 2: s += old * 2 + ((-old * 3) >> 5) - older + (older >> 4); break;
-        case 3: s += old * 2 + ((-old * 13) >> 6) - older + ((older * 3) >> 4); break;
-        default: break;
-        }
-        s = int32_t(int16_t(Clamp16(s) << 1)) >> 1; // clamp to 16 bits, keep 15 (the sign is lost)
-        out[i] = int16_t(s);
-        older = old;
-        old = s;
+    int32_t nibbles = (v.DataByte0 << 8) | v.DataByte1;
+    int32_t shift = v.Header >> 4;
+    if (shift > 12) { // decodes as shift 12 with each nibble's sign only
+        shift = 12;
+        nibbles = ((nibbles >> 3) & 0x1111) * 15;
     }
-    v.DecodedNext = (v.DecodedNext + 4) % 12;
+    int16_t* out = v.Decoded + v.DecodedNext;
+    const int32_t old = v.Decoded[v.DecodedNext + 11], older = v.Decoded[v.DecodedNext + 10];
+    switch ((v.Header >> 2) & 3) {
+    case 0: DecodeFour<0>(out, nibbles, shift, old, older); break;
+    case 1: DecodeFour<1>(out, nibbles, shift, old, older); break;
+    case 2: DecodeFour<2>(out, nibbles, shift, old, older); break;
+    default: DecodeFour<3>(out, nibbles, shift, old, older); break;
+    }
+    v.DecodedNext = v.DecodedNext == 8 ? 0 : v.DecodedNext + 4;
     v.BrrOffset += 2;
     if (v.BrrOffset >= 9) {
         v.BrrOffset = 1;
@@ -81,9 +100,8 @@ void DecodeGroup(SdspVoice& v)
 int32_t Interpolate(const SdspVoice& v)
 {
     const int32_t i = (v.PitchCounter >> 4) & 0xFF;
-    const int32_t at = v.DecodedNext + (v.PitchCounter >> 12);
-    const int32_t s0 = v.Decoded[at % 12], s1 = v.Decoded[(at + 1) % 12];
-    const int32_t s2 = v.Decoded[(at + 2) % 12], s3 = v.Decoded[(at + 3) % 12];
+    const int16_t* window = v.Decoded + v.DecodedNext + (v.PitchCounter >> 12);
+    const int32_t s0 = window[0], s1 = window[1], s2 = window[2], s3 = window[3];
     int32_t out = ((SdspGauss[255 - i] * s0) >> 10) + ((SdspGauss[511 - i] * s1) >> 10);
     out += (SdspGauss[256 + i] * s2) >> 10;
     out = int16_t(out); // the chip lets this addition wrap
@@ -177,8 +195,9 @@ inline void SlotLeft(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
     v.DataByte1 = RamAt(v.BrrAddress + v.BrrOffset + 1);
-    const int32_t sample = ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1
-                                                          : Interpolate(v);
+    int32_t sample = 0; // a silent voice's interpolation can be skipped: its output is 0 either way
+    if (v.Envelope)
+        sample = ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1 : Interpolate(v);
     v.Output = ((sample * v.Envelope) >> 10) & ~1;
     const int32_t left = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLL])) >> 7;
     Sdsp.MainSum[0] = Clamp16(Sdsp.MainSum[0] + left);
@@ -324,6 +343,7 @@ inline void PollAndCount()
 // Voice x >= 1 has its slots at T3x-2 ... T3x+3; voice 0 at T22, T23, T26, T31, T0 ... T3.
 [[gnu::always_inline]] inline void Step(int t)
 {
+    // clang-format off
     switch (t) {
     case 0: SlotLeft(0); SlotSourceNumber(2); break;
     case 1: SlotRight(0); SlotDirectory(1); break;
@@ -350,8 +370,12 @@ inline void PollAndCount()
     case 22: SlotRight(7); SlotDirectory(0); break;
     case 23: SlotEnvx(7); SlotPitchHigh(0); EchoRead(0); break;
     case 24: SlotOutx(7); EchoRead(1); break;
+    // clang-format on
     case 25: break;
-    case 26: SlotHeader(0); EchoFilter(); break;
+    case 26:
+        SlotHeader(0);
+        EchoFilter();
+        break;
     case 27: MixChannel(0); break;
     case 28:
         MixChannel(1);
@@ -446,8 +470,8 @@ void KorSdspFromRegisters(const uint8_t regs[128])
 void KorSdspAfterLoad()
 {
     for (SdspVoice& v : Sdsp.Voices) {
-        for (int16_t& s : v.Decoded)
-            s = int16_t(int32_t(s << 1) >> 1);
+        for (int i = 0; i < 12; i++)
+            v.Decoded[i] = v.Decoded[i + 12] = int16_t(int32_t(v.Decoded[i] << 1) >> 1);
         v.DecodedNext = (v.DecodedNext & 12) % 12; // 0, 4 or 8
         v.PitchCounter &= 0x7FFF;
         v.Pitch &= 0x3FFF;
@@ -485,8 +509,7 @@ void KorSdspAfterLoad()
         Sdsp.MainOut[c] = Clamp16(Sdsp.MainOut[c]);
     }
     Sdsp.RingRead = Sdsp.RingWrite;
-    if (Sdsp.DoneCycle > SmpBus.Cycle || Sdsp.DoneCycle < SmpBus.Cycle - 64)
-        Sdsp.DoneCycle = SmpBus.Cycle;
+    if (Sdsp.DoneCycle > SmpBus.Cycle || Sdsp.DoneCycle < SmpBus.Cycle - 64) Sdsp.DoneCycle = SmpBus.Cycle;
     SdspDueCycle = SdspEnabled ? ((Sdsp.DoneCycle + 1 + 31) & ~int64_t(31)) + 31 : INT64_MAX;
 }
 

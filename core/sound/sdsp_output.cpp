@@ -105,7 +105,8 @@ bool KorResamplerSetup(SdspResampler& r, int32_t inRate, int32_t outRate)
             const double x = 2 * cutoff * t;
             const double sinc = std::abs(x) < 1e-12 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
             const double w = t / half;
-            const double window = std::abs(w) >= 1 ? 0.0 : BesselI0(beta * std::sqrt(1 - w * w)) / BesselI0(beta);
+            const double window =
+                std::abs(w) >= 1 ? 0.0 : BesselI0(beta * std::sqrt(1 - w * w)) / BesselI0(beta);
             row[j] = 2 * cutoff * sinc * window;
             sum += row[j];
         }
@@ -121,10 +122,7 @@ void KorResamplerFree(SdspResampler& r)
     r.Rows = nullptr;
 }
 
-bool KorSdspDrivesOutput()
-{
-    return SdspEnabled && SpcBusCycles && MixerState.PlaybackRate >= SDSP_RATE_HZ;
-}
+bool KorSdspDrivesOutput() { return SdspEnabled && SpcBusCycles && MixerState.PlaybackRate >= SDSP_RATE_HZ; }
 
 void KorSdspOutputReset()
 {

@@ -42,13 +42,22 @@ const int16_t SdspGauss[512] = {
 // Samples between envelope (and noise) steps by 5-bit rate; 0 never steps. Every period is 1, 3 or
 // 5 times a power of two.
 const int32_t SdspRatePeriod[32] = {
-    0,   2048, 1536, 1280, 1024, 768, 640, 512, 384, 320, 256, 192, 160, 128, 96, 80,
-    64,  48,   40,   32,   24,   20,  16,  12,  10,  8,   6,   5,   4,   3,   2,  1,
+    0,  2048, 1536, 1280, 1024, 768, 640, 512, 384, 320, 256, 192, 160, 128, 96, 80,
+    64, 48,   40,   32,   24,   20,  16,  12,  10,  8,   6,   5,   4,   3,   2,  1,
 };
 
 // Where in the global counter's cycle each rate steps: the 1x, 3x and 5x families are clocked by
 // dividers that start at different counts.
 const int32_t SdspRateOffset[32] = {
-    0, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536,
-    0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 0, 0,
+    0, 0,    1040, 536, 0,    1040, 536, 0,    1040, 536, 0,    1040, 536, 0,    1040, 536,
+    0, 1040, 536,  0,   1040, 536,  0,   1040, 536,  0,   1040, 536,  0,   1040, 0,    0,
 };
+
+// The same periods split into odd factor and power of two.
+const uint8_t SdspRateFactor[32] = {0, 1, 3, 5, 1, 3, 5, 1, 3, 5, 1, 3, 5, 1, 3, 5,
+                                    1, 3, 5, 1, 3, 5, 1, 3, 5, 1, 3, 5, 1, 3, 1, 1};
+const uint8_t SdspRateShift[32] = {0, 11, 9, 8, 10, 8, 7, 9, 7, 6, 8, 6, 5, 7, 5, 4,
+                                   6, 4,  3, 5, 3,  2, 4, 2, 1, 3, 1, 0, 2, 0, 1, 0};
+const uint32_t SdspRateMask[32] = {0x0,  0x7ff, 0x1ff, 0xff, 0x3ff, 0xff, 0x7f, 0x1ff, 0x7f, 0x3f, 0xff,
+                                   0x3f, 0x1f,  0x7f,  0x1f, 0xf,   0x3f, 0xf,  0x7,   0x1f, 0x7,  0x3,
+                                   0xf,  0x3,   0x1,   0x7,  0x1,   0x0,  0x3,  0x0,   0x1,  0x0};

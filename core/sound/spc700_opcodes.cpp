@@ -133,7 +133,7 @@ void KorSpcStep()
 {
     if (SpcBusCycles) {
         KorSmpStep();
-        if (SmpBus.Cycle >= SdspDueCycle) KorSdspRunTo(SmpBus.Cycle);
+        if (SmpBus.Cycle >= SdspDueCycle) KorSdspRunWholeSamples(SmpBus.Cycle);
         return;
     }
     uint8_t opcode = *SpcCore.PcPtr;

@@ -18,7 +18,7 @@ class SdspFixture : public ::testing::Test {
     {
         StartCoreForTest(1);
         std::memset(SpcRam, 0, 0x10000);
-        SmpBus.Cycle = 0;
+        SmpBus.Cycle = 31; // the end of a sample: Run goes whole samples, as the SPC700 runs the DSP
         KorSdspEnable(true);
         KorSdspReset();
         Write(DSP_FLG, 0x20); // sound on, echo writes off, noise stopped

@@ -71,3 +71,34 @@ TEST_F(SdspFreezeTest, DamagedBlockStaysInRange)
 }
 
 } // namespace
+
+namespace {
+
+// Register reads catch the DSP up clock by clock, the SPC700's loop whole samples at a time: both
+// give the same sound and the same registers.
+TEST_F(SdspFreezeTest, ClockByClockMatchesWholeSamples)
+{
+    StartSong();
+    const std::vector<uint8_t> image = KorPackSdsp();
+    const std::vector<uint8_t> ram(SpcRam, SpcRam + 0x10000);
+    const std::vector<int16_t> whole = Run(3000);
+    const std::vector<uint8_t> wholeRegs(Sdsp.Regs, Sdsp.Regs + 128);
+
+    std::copy(ram.begin(), ram.end(), SpcRam);
+    KorUnpackSdsp(image);
+    Sdsp.RingRead = Sdsp.RingWrite;
+    const int64_t end = Sdsp.DoneCycle + 32 * 3000;
+    while (Sdsp.DoneCycle < end) {
+        SmpBus.Cycle = Sdsp.DoneCycle + 1;
+        KorSdspRunTo(SmpBus.Cycle);
+    }
+    std::vector<int16_t> clocked;
+    for (; Sdsp.RingRead != Sdsp.RingWrite; Sdsp.RingRead++) {
+        clocked.push_back(Sdsp.Ring[(Sdsp.RingRead % SDSP_RING_FRAMES) * 2]);
+        clocked.push_back(Sdsp.Ring[(Sdsp.RingRead % SDSP_RING_FRAMES) * 2 + 1]);
+    }
+    EXPECT_EQ(clocked, whole);
+    EXPECT_EQ(std::vector<uint8_t>(Sdsp.Regs, Sdsp.Regs + 128), wholeRegs);
+}
+
+} // namespace
