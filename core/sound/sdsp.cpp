@@ -447,6 +447,8 @@ void KorSdspReset()
     Sdsp.Regs[DSP_FLG] = 0xE0;
     Sdsp.Noise = 0x4000;
     Sdsp.PollThisSample = 1; // the first sample after reset does not poll KON/KOFF
+    for (SdspVoice& v : Sdsp.Voices)
+        v.BrrOffset = 1;
     Sdsp.DoneCycle = SmpBus.Cycle;
     SdspDueCycle = SdspEnabled ? ((Sdsp.DoneCycle + 1 + 31) & ~int64_t(31)) + 31 : INT64_MAX;
 }

@@ -1,8 +1,14 @@
 // The clocked DSP's freeze-file block: a position saved mid-song continues exactly, a short or
 // damaged block cannot put the DSP out of range, and a file from before the block starts the DSP
 // from the saved registers.
+#include <string>
+#include <utility>
+
+#include "core/emulation.h"
+#include "core/memory/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_sdsp.h"
+#include "core/platform.h"
 #include "tests/sound/sdsp_fixture.h"
 
 namespace {
@@ -99,6 +105,57 @@ TEST_F(SdspFreezeTest, ClockByClockMatchesWholeSamples)
     }
     EXPECT_EQ(clocked, whole);
     EXPECT_EQ(std::vector<uint8_t>(Sdsp.Regs, Sdsp.Regs + 128), wholeRegs);
+}
+
+} // namespace
+
+namespace {
+
+// The blocks of a freeze image: tag and data ("TAG:NNNNNN:" headers after the 14-byte header line).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Blocks(const std::vector<uint8_t>& image)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
+    size_t at = 14;
+    while (at + 11 <= image.size()) {
+        const std::string tag(image.begin() + long(at), image.begin() + long(at) + 3);
+        const size_t length =
+            std::stoul(std::string(image.begin() + long(at) + 4, image.begin() + long(at) + 10));
+        at += 11;
+        if (at + length > image.size()) break;
+        blocks.emplace_back(
+            tag, std::vector<uint8_t>(image.begin() + long(at), image.begin() + long(at + length)));
+        at += length;
+    }
+    return blocks;
+}
+
+// The whole machine with the DSP on: a position saved while our echo cartridge plays, loaded and
+// saved again, gives the same blocks, the DSP's included (the design mixer's blocks, APU and SOU, are
+// brought into their normal form by a load, as the freeze round-trip tests allow).
+TEST(SdspMachineFreeze, LoadedPositionSavesTheSameFile)
+{
+    const std::string rom = TestRomPath("dsp_echo");
+    if (!FileExists(rom)) GTEST_SKIP() << "the test cartridge dsp_echo is not built";
+    StartCoreForTest(1);
+    KorResetPlatformHooks();
+    KorSdspEnable(true);
+    ASSERT_TRUE(KorLoadCartridge(rom.c_str()));
+    for (int f = 0; f < 40; f++)
+        KorEmulateFrame();
+    std::vector<uint8_t> first(KorSavePositionToMemory(nullptr, 0));
+    ASSERT_EQ(KorSavePositionToMemory(first.data(), first.size()), first.size());
+    ASSERT_EQ(KorLoadPositionFromMemory(first.data(), first.size()), 1);
+    std::vector<uint8_t> second(first.size());
+    ASSERT_EQ(KorSavePositionToMemory(second.data(), second.size()), second.size());
+    const auto before = Blocks(first), after = Blocks(second);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_EQ(before.back().first, "SDP");
+    for (size_t i = 0; i < before.size(); i++) {
+        EXPECT_EQ(before[i].first, after[i].first);
+        if (before[i].first == "APU" || before[i].first == "SOU") continue;
+        EXPECT_TRUE(before[i].second == after[i].second) << "block " << before[i].first;
+    }
+    KorSdspEnable(false);
 }
 
 } // namespace
