@@ -5,8 +5,9 @@
 // from 32 kHz the cutoff sits at 15.5 kHz so the images of the input (above 16 kHz at the device
 // rate) fall in the stopband; converting down it sits just under the device's Nyquist rate. Each
 // row is scaled to a gain of exactly 1. At 32 kHz the frames are copied as they are.
-// When the ring runs dry the last frame is held (no click); when the emulation has run far ahead of
-// the device the oldest frames are dropped so the delay stays short.
+// When the ring runs dry the last frame is held (no click) until the ring has refilled a little;
+// when the emulation has run far ahead of the device the oldest frames are dropped so the delay
+// stays short.
 #include "core/sound/sdsp_output.h"
 
 #include <bit>
@@ -40,9 +41,17 @@ double BesselI0(double x)
     return sum;
 }
 
+// Set when the ring ran dry under the converter (a device's own clock): the last frame is held
+// until the ring holds SDSP_RING_REFILL_FRAMES again, so a device that runs ahead of the emulation
+// hears one short gap rather than a frame repeated every few milliseconds. At 32 kHz the front ends
+// take frames by emulated time, a frame at most behind, so a single frame is held.
+bool Refilling;
+
 void TakeFrame(int16_t frame[2])
 {
-    if (Sdsp.RingWrite != Sdsp.RingRead) {
+    if (Refilling && KorSdspFramesReady() >= SDSP_RING_REFILL_FRAMES) Refilling = false;
+    if (Sdsp.RingWrite == Sdsp.RingRead && Converter.Rows) Refilling = true;
+    if (!Refilling && Sdsp.RingWrite != Sdsp.RingRead) {
         const int16_t* at = Sdsp.Ring + (Sdsp.RingRead % SDSP_RING_FRAMES) * 2;
         LastFrame[0] = at[0];
         LastFrame[1] = at[1];
@@ -128,6 +137,7 @@ void KorSdspOutputReset()
 {
     KorResamplerSetup(Converter, SDSP_RATE_HZ, MixerState.PlaybackRate);
     LastFrame[0] = LastFrame[1] = 0;
+    Refilling = false;
 }
 
 void KorSdspFill(uint8_t* buffer, int values, int offset)

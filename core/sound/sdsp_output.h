@@ -37,6 +37,8 @@ void KorSdspFill(uint8_t* buffer, int values, int offset);
 // ahead of the device), and the level it drops to.
 constexpr uint32_t SDSP_RING_HIGH_FRAMES = 3200;
 constexpr uint32_t SDSP_RING_KEEP_FRAMES = 1600;
+// After the ring ran dry, frames it must hold again before they are taken (16 ms).
+constexpr uint32_t SDSP_RING_REFILL_FRAMES = 512;
 // Counters the tests and the bench read: output frames that found the ring empty (the last frame
 // was held) and input frames dropped.
 struct SdspOutputStats {

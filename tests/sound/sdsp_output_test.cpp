@@ -163,4 +163,29 @@ TEST_F(SdspOutputTest, EmptyRingHoldsTheLastFrame)
     EXPECT_EQ(SdspStats.HeldFrames, 7u);
 }
 
+// Under the converter a ring that ran dry is left to refill to 512 frames before it is taken from
+// again: one gap instead of a frame repeated every few milliseconds.
+TEST_F(SdspOutputTest, DryRingRefillsBeforeItIsTaken)
+{
+    Queue(std::vector<int16_t>(100, 500));
+    KorSdspOutputReset();
+    std::vector<uint8_t> bytes(4 * 300);
+    KorSdspFill(bytes.data(), 2 * 300, 0); // 300 output frames need 200 input frames: dry at 100
+    EXPECT_EQ(KorSdspFramesReady(), 0u);
+    for (int n = 0; n < 400; n++) {
+        Sdsp.Ring[(Sdsp.RingWrite % SDSP_RING_FRAMES) * 2] =
+            Sdsp.Ring[(Sdsp.RingWrite % SDSP_RING_FRAMES) * 2 + 1] = 500;
+        Sdsp.RingWrite++;
+    }
+    KorSdspFill(bytes.data(), 2 * 300, 0);
+    EXPECT_EQ(KorSdspFramesReady(), 400u); // below 512: still held
+    for (int n = 0; n < 200; n++) {
+        Sdsp.Ring[(Sdsp.RingWrite % SDSP_RING_FRAMES) * 2] =
+            Sdsp.Ring[(Sdsp.RingWrite % SDSP_RING_FRAMES) * 2 + 1] = 500;
+        Sdsp.RingWrite++;
+    }
+    KorSdspFill(bytes.data(), 2 * 300, 0);
+    EXPECT_EQ(KorSdspFramesReady(), 400u); // 600 held, 200 taken for 300 output frames
+}
+
 } // namespace
