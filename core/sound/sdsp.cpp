@@ -191,7 +191,7 @@ inline void SlotEnvData(int x)
 }
 
 // Second data byte, the voice's output, its left channel and the envelope.
-inline void SlotLeft(int x)
+[[gnu::always_inline]] inline void SlotLeft(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
     v.DataByte1 = RamAt(v.BrrAddress + v.BrrOffset + 1);
