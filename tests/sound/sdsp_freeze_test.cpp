@@ -158,4 +158,33 @@ TEST(SdspMachineFreeze, LoadedPositionSavesTheSameFile)
     KorSdspEnable(false);
 }
 
+// A file from before the DSP's block (written with the design's mixer) still loads: the DSP starts
+// from the saved registers, and the next file carries its block.
+TEST(SdspMachineFreeze, FileWithoutTheBlockLoads)
+{
+    const std::string rom = TestRomPath("dsp_echo");
+    if (!FileExists(rom)) GTEST_SKIP() << "the test cartridge dsp_echo is not built";
+    StartCoreForTest(1);
+    KorResetPlatformHooks();
+    ASSERT_TRUE(KorLoadCartridge(rom.c_str()));
+    for (int f = 0; f < 40; f++)
+        KorEmulateFrame();
+    std::vector<uint8_t> old(KorSavePositionToMemory(nullptr, 0));
+    ASSERT_EQ(KorSavePositionToMemory(old.data(), old.size()), old.size());
+    ASSERT_NE(Blocks(old).back().first, "SDP");
+    const std::vector<uint8_t> saved(APU.DspRegs, APU.DspRegs + 128);
+
+    KorSdspEnable(true);
+    ASSERT_EQ(KorLoadPositionFromMemory(old.data(), old.size()), 1);
+    for (int reg :
+         {int(DSP_DIR), int(DSP_ESA), int(DSP_EDL), int(DSP_EON), int(DSP_FLG), int(DSP_MVOLL), 0x0F})
+        EXPECT_EQ(Sdsp.Regs[reg], saved[reg]) << std::hex << reg;
+    for (int f = 0; f < 10; f++)
+        KorEmulateFrame();
+    std::vector<uint8_t> next(KorSavePositionToMemory(nullptr, 0));
+    ASSERT_EQ(KorSavePositionToMemory(next.data(), next.size()), next.size());
+    EXPECT_EQ(Blocks(next).back().first, "SDP");
+    KorSdspEnable(false);
+}
+
 } // namespace
