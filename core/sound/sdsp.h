@@ -68,7 +68,7 @@ struct SdspStateRecord {
 
 extern SdspStateRecord Sdsp;
 
-// When set, the output side takes sound from this DSP instead of the design's mixer (the front ends
+// When set, the output side takes sound from this DSP instead of the block mixer (the front ends
 // set it with the bus-cycle SPC700; see KorSdspDrivesOutput for the rate rule).
 extern bool SdspEnabled;
 // The SPC700 clock after which the next whole sample is due (INT64_MAX while the DSP is off).

@@ -29,7 +29,7 @@ void KorResamplerFree(SdspResampler& r);
 template <typename Take> void KorResample(SdspResampler& r, int16_t* out, int frames, Take take);
 
 // True when the clocked DSP makes the sound: it is enabled, the bus-cycle SPC700 runs it, and the
-// device rate is at least its own (the lower Sound-dialog rates keep the design's mixer).
+// device rate is at least its own (the lower Sound-dialog rates keep the block mixer).
 bool KorSdspDrivesOutput();
 // KorFillSoundBuffer's work while the clocked DSP makes the sound.
 void KorSdspFill(uint8_t* buffer, int values, int offset);

@@ -168,7 +168,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     BindShellToCore();
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
-    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the design's mixer
+    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the block mixer
     CoreSession core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");

@@ -681,7 +681,7 @@ int RunWindow(const WindowOptions& options)
     UseHandheldDefaults = options.HandheldDefaults;
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
-    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the design's mixer
+    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the block mixer
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
     LoadSettings(); // the window's opening size follows the pixel-aspect choice

@@ -53,9 +53,9 @@ void BM_DemoPathDesktopSound(benchmark::State& state)
             state.SkipWithError("the demo cartridge does not load");
             return;
         }
-        // The desktop's sound: the chip's DSP converted to 48 kHz (WRENPLAYER_BENCH_DESIGN_MIXER=1: the
-        // design's mixer, as before that DSP).
-        KorSdspEnable(std::getenv("WRENPLAYER_BENCH_DESIGN_MIXER") == nullptr);
+        // The desktop's sound: the chip's DSP converted to 48 kHz (WRENPLAYER_BENCH_BLOCK_MIXER=1: the
+        // block mixer, as before that DSP).
+        KorSdspEnable(std::getenv("WRENPLAYER_BENCH_BLOCK_MIXER") == nullptr);
         // The headless sound output pulls 1024-byte blocks by emulated time, as an audio device would.
         StartHeadlessAudio("", DESKTOP_RATE);
         for (FrameRunning = 0; FrameRunning < FRAMES; FrameRunning++)

@@ -130,7 +130,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Blocks(const std::vect
 }
 
 // The whole machine with the DSP on: a position saved while our echo cartridge plays, loaded and
-// saved again, gives the same blocks, the DSP's included (the design mixer's blocks, APU and SOU, are
+// saved again, gives the same blocks, the DSP's included (the block mixer's blocks, APU and SOU, are
 // brought into their normal form by a load, as the freeze round-trip tests allow).
 TEST(SdspMachineFreeze, LoadedPositionSavesTheSameFile)
 {
@@ -158,7 +158,7 @@ TEST(SdspMachineFreeze, LoadedPositionSavesTheSameFile)
     KorSdspEnable(false);
 }
 
-// A file from before the DSP's block (written with the design's mixer) still loads: the DSP starts
+// A file from before the DSP's block (written with the block mixer) still loads: the DSP starts
 // from the saved registers, and the next file carries its block.
 TEST(SdspMachineFreeze, FileWithoutTheBlockLoads)
 {

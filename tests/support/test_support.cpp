@@ -36,7 +36,7 @@ void StartCoreForTest(int soundEmulation)
 {
     static bool started = false;
     KorInitSettings(soundEmulation, 1, 1);
-    KorSdspEnable(false); // the design's mixer unless a test (or the headless runner) turns the DSP on
+    KorSdspEnable(false); // the block mixer unless a test (or the headless runner) turns the DSP on
     if (!started) {
         started = KorStartCore();
     }
