@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/sdsp.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/sdd1.h"
 #include "core/core.h"
@@ -21,12 +20,13 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
 #include "shell/core_binding.h"
 #include "shell/headless/headless_audio.h"
-#include "shell/png_writer.h"
 #include "shell/headless/press_script.h"
+#include "shell/png_writer.h"
 #include "shell/settings_store.h"
 #include "shell/shell_hooks.h"
 #include "shell/write_report.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/sound/sdsp.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/io/controllers.h"
@@ -17,6 +16,7 @@
 #include "core/memory/memory_map.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
+#include "core/sound/sdsp.h"
 #include "shell/cart_media_files.h"
 #include "shell/libretro/libretro_core.h"
 #include "shell/version.h"

@@ -23,10 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/sound/sdsp.h"
 #include "core/core.h"
 #include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "shell/commands.h"
 #include "shell/core_binding.h"

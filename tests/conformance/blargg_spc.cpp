@@ -109,7 +109,8 @@ TEST_P(BlarggSpcTest, ShowsPassed)
     ASSERT_TRUE(verdict.Loaded) << path;
     if (c.KnownFailure) {
         EXPECT_FALSE(verdict.Passed) << c.Path << " passes now: move it to the passing programs";
-        if (!verdict.Passed) GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure << "\n" << verdict.Screen;
+        if (!verdict.Passed)
+            GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure << "\n" << verdict.Screen;
         return;
     }
     EXPECT_TRUE(verdict.Passed && !verdict.Failed)

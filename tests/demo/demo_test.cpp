@@ -192,7 +192,8 @@ TEST_F(DemoTest, MelodyPlaysAtTheConsolePitch)
     for (size_t i = 44; i + 3 < file.size(); i += 4)
         left.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
     size_t onset = 0;
-    while (onset < left.size() && std::abs(left[onset]) < 500) onset++;
+    while (onset < left.size() && std::abs(left[onset]) < 500)
+        onset++;
     ASSERT_LT(onset + 32000 * 30 / 100, left.size());
     const size_t from = onset + 32000 * 3 / 100, count = 32000 * 16 / 100;
     double bestHz = 0, bestPower = 0;
