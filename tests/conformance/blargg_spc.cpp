@@ -86,9 +86,9 @@ struct BlarggCase {
 // Programs that fail for a reason named and measured; each must fail until that is built, so a fix
 // shows up as a failure here that asks to move the program to the passing list.
 constexpr const char* NO_CHIP_ORDER_DSP =
-    "the echo tests and the envelope-during-GAIN tests pass; 'Envelope/envelope rates' fails 02: rate 27 "
-    "(every 5 samples) measures 4 samples where the chip gives 6, so the phase of the envelope counter's "
-    "divide-by-5 stage against the sample clock is not the chip's (it is not documented)";
+    "the echo tests and the envelope tests through 'gain $E0 threshold' pass (envelope rates included); "
+    "'Envelope/hidden env 0 at kon' fails 02: what the hidden envelope holds across a key-on is not the "
+    "chip's yet";
 constexpr const char* WAIT_STATE_MIX =
     "TEST $1A (one RAM wait state) makes its loop 1.83 times slower here (1490 counts), the chip 1.67 "
     "(1639): which cycles take RAM and which I/O timing is not the chip's yet";
