@@ -29,12 +29,13 @@
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/file_layer.h"
 #include "core/persist/freeze_c4.h"
 #include "core/persist/freeze_cart_chips.h"
 #include "core/persist/freeze_decompressors.h"
-#include "core/persist/file_layer.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
+#include "core/persist/freeze_sdsp.h"
 #include "core/persist/freeze_smp.h"
 #include "core/persist/freeze_stream.h"
 #include "core/persist/freeze_superfx.h"
@@ -47,6 +48,7 @@
 #include "core/sound/apu.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 
 namespace {
@@ -95,6 +97,11 @@ bool KorWriteState(FreezeOutput& out)
     if (EmuSettings.Spc7110) ok = ok && KorWriteFields(out, &Spc7110State, Spc7110FieldTable());
     // Last, so that readers from before the bus-cycle sound CPU stop ahead of it.
     if (EmuSettings.SoundEmulation) ok = ok && KorWriteFields(out, &SmpBus, SmpFieldTable());
+    // After it, the clocked DSP's block while that DSP runs.
+    if (EmuSettings.SoundEmulation && SdspEnabled) {
+        const std::vector<uint8_t> dsp = KorPackSdsp();
+        ok = ok && KorWriteBlock(out, "SDP", dsp.data(), static_cast<uint32_t>(dsp.size()));
+    }
     KorSetMute(0);
     return ok;
 }
@@ -111,6 +118,8 @@ struct StagedState {
     std::vector<uint8_t> GsuBlock;
     bool HasSmp = false;
     std::vector<uint8_t> Smp;
+    bool HasSdsp = false;
+    std::vector<uint8_t> Sdsp;
     bool HasC4 = false;
     std::vector<uint8_t> C4Block;
     CartChipStaged CartChips; // the NEC DSP and MSU-1 blocks
@@ -154,6 +163,10 @@ int KorReadState(FreezeInput& in, StagedState& staged)
             staged.HasGsu = more = true;
             if (KorReadFields(in, GsuFieldTable(), staged.GsuBlock) != 1) return STATE_NOT_FREEZE_FILE;
         }
+        if (staged.HasSound && !staged.HasSdsp && in.NextTagIs("SDP")) {
+            staged.HasSdsp = more = true;
+            if (KorReadBlock(in, "SDP", KorSdspBlockBytes(), staged.Sdsp) != 1) return STATE_NOT_FREEZE_FILE;
+        }
         if (staged.HasSound && !staged.HasSmp && in.NextTagIs("SMP")) {
             staged.HasSmp = more = true;
             if (KorReadFields(in, SmpFieldTable(), staged.Smp) != 1) return STATE_NOT_FREEZE_FILE;
@@ -195,6 +208,10 @@ bool ApplySound(const StagedState& staged)
     ApplyFields(&DspState, DspFieldTable(), staged.Dsp);
     if (staged.HasSmp) ApplyFields(&SmpBus, SmpFieldTable(), staged.Smp);
     KorSmpAfterLoad();
+    if (staged.HasSdsp)
+        KorUnpackSdsp(staged.Sdsp);
+    else
+        KorSdspFromRegisters(APU.DspRegs);
     KorSetMute(0);
     return true;
 }

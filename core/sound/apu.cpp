@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 
@@ -106,6 +107,7 @@ void KorSpcReset()
     KorSoundReset(1);
     KorApplyEchoEnable(0);
     KorSmpReset();
+    KorSdspReset();
 }
 
 void KorApuPortWrite(int port, uint8_t value)

@@ -19,6 +19,8 @@
 #include "core/sound/apu.h"
 #include "core/sound/envelope.h"
 #include "core/sound/mixer.h"
+#include "core/sound/sdsp.h"
+#include "core/sound/smp_bus.h"
 
 DspStateRecord DspState;
 
@@ -104,6 +106,10 @@ void KorDspWrite(uint8_t value)
 {
     const int r = SpcRam[0xF2];
     if (r >= 0x80) return;
+    if (SdspEnabled && SpcBusCycles) {
+        KorSdspCatchUp(SmpBus.Cycle);
+        KorSdspWrite(r, value);
+    }
     uint8_t* regs = APU.DspRegs;
     switch (r) {
     case DSP_MVOLL:
@@ -148,6 +154,10 @@ void KorDspWrite(uint8_t value)
 uint8_t KorDspRead()
 {
     const int r = SpcRam[0xF2] & 0x7F;
+    if (SdspEnabled && SpcBusCycles) {
+        KorSdspCatchUp(SmpBus.Cycle);
+        return KorSdspRead(r);
+    }
     const Voice& v = DspState.Voices[r >> 4];
     switch (r & 0x0F) {
     case DSP_ENVX: {

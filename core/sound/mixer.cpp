@@ -18,6 +18,7 @@
 
 #include "core/coproc/msu1.h"
 #include "core/sound/dsp.h"
+#include "core/sound/sdsp_output.h"
 
 MixerStateRecord MixerState;
 
@@ -131,7 +132,10 @@ void KorFillSoundBuffer(uint8_t* buffer, int values, int offset)
     const int bytesPerValue = MixerState.Bits16 ? 2 : 1;
     while (values > 0) {
         const int pass = values < MIX_MAX_VALUES ? values : MIX_MAX_VALUES;
-        FillPass(buffer, pass, offset);
+        if (MixerState.Muted || !KorSdspDrivesOutput())
+            FillPass(buffer, pass, offset);
+        else
+            KorSdspFill(buffer, pass, offset);
         // MSU-1 (cartridge audio): its track is added to the finished output.
         if (!MixerState.Muted && Msu1.Playing) {
             uint8_t* finished = buffer + (MixerState.Bits16 ? (offset / 2) * 2 : offset);

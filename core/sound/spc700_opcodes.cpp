@@ -4,6 +4,7 @@
 // Hardware facts: every opcode is defined; SLEEP ($EF) and STOP ($FF) share a handler.
 // Simplifications: an instruction costs its base cycles, charged before it runs, plus two cycles for
 // a taken conditional branch; bus timing within an instruction is not modelled.
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "core/sound/spc700.h"
 #include "core/sound/spc700_alu.h"
@@ -132,6 +133,7 @@ void KorSpcStep()
 {
     if (SpcBusCycles) {
         KorSmpStep();
+        if (SmpBus.Cycle >= SdspDueCycle) KorSdspRunWholeSamples(SmpBus.Cycle);
         return;
     }
     uint8_t opcode = *SpcCore.PcPtr;

@@ -18,6 +18,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/settings.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
 #include "shell/headless/headless_audio.h"
@@ -166,6 +167,7 @@ int RunHeadless(const HeadlessOptions& options, FILE* out, FILE* err)
     OpenSession(options.HandheldDefaults ? DefaultTable::Handheld : DefaultTable::Desktop);
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
+    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the block mixer
     CoreStartup core(options.Sound ? 1 : 0);
     if (!core.Ready) {
         std::fprintf(err, "Wrenplayer failed to initialize\n");

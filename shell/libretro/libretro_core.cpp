@@ -17,6 +17,7 @@
 #include "core/persist/battery_ram.h"
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
+#include "core/sound/sdsp.h"
 #include "shell/libretro/libretro_core.h"
 #include "shell/session.h"
 #include "shell/shell_hooks.h"
@@ -125,6 +126,7 @@ RETRO_API void retro_init(void)
     // As the program starts the core: sound emulation on, 16-bit samples, colour math on.
     KorInitSettings(1, 1, 1);
     CoreStarted = KorStartCore() == 1;
+    KorSdspEnable(true); // the chip's DSP makes the sound, handed over at 32 kHz
     if (!CoreStarted) Log(RETRO_LOG_ERROR, "Wrenplayer failed to initialize");
     HookPlatform();
 }

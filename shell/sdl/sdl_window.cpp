@@ -26,6 +26,7 @@
 #include "core/core.h"
 #include "core/persist/side_files.h"
 #include "core/picture/frame_buffer.h"
+#include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "shell/commands.h"
 #include "shell/dialog_models.h"
@@ -680,6 +681,7 @@ int RunWindow(const WindowOptions& options)
     OpenSession(options.HandheldDefaults ? DefaultTable::Handheld : DefaultTable::Desktop);
     // The handheld keeps the instruction-level SPC700 with its idle-loop sleeping.
     SpcBusCycles = !options.HandheldDefaults;
+    KorSdspEnable(!options.HandheldDefaults); // the chip's DSP, else the block mixer
     BlockRaiseSignal();
     if (!TakeInstanceLock()) return 0; // the running copy comes to the front
     LoadSettings(Session.Defaults);    // the window's opening size follows the pixel-aspect choice

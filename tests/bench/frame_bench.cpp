@@ -1,6 +1,6 @@
 // A frame of the demo with the desktop sound settings: the scripted path of tests/demo (Start, walk
-// right, Select into the flight), 1200 frames, sound mixed at 48 kHz in 16-bit stereo with echo and
-// interpolation, pulled a block at a time by emulated time as an audio device would. scripts/bench
+// right, Select into the flight), 1200 frames, the chip's DSP converted to 48 kHz 16-bit stereo,
+// pulled a block at a time by emulated time as an audio device would. scripts/bench
 // counts its instructions per frame; the cartridge is build/demo/demo.sfc from the working folder,
 // or $WRENPLAYER_DEMO_ROM.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include "core/io/controllers.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "core/sound/sdsp.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/headless/press_script.h"
 #include "tests/support/test_support.h"
@@ -52,6 +53,9 @@ void BM_DemoPathDesktopSound(benchmark::State& state)
             state.SkipWithError("the demo cartridge does not load");
             return;
         }
+        // The desktop's sound: the chip's DSP converted to 48 kHz (WRENPLAYER_BENCH_BLOCK_MIXER=1: the
+        // block mixer, as before that DSP).
+        KorSdspEnable(std::getenv("WRENPLAYER_BENCH_BLOCK_MIXER") == nullptr);
         // The headless sound output pulls 1024-byte blocks by emulated time, as an audio device would.
         StartHeadlessAudio("", DESKTOP_RATE);
         for (FrameRunning = 0; FrameRunning < FRAMES; FrameRunning++)

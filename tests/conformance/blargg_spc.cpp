@@ -20,6 +20,7 @@
 #include "core/emulation.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "core/sound/sdsp.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 
@@ -52,6 +53,7 @@ BlarggVerdict RunBlargg(const std::string& path, int maxFrames)
     KorResetPlatformHooks();
     Platform.ReadPad = IdlePad;
     EmuSettings.SoundEmulation = EmuSettings.ApuRunsAtReset = 1;
+    KorSdspEnable(true); // the chip's DSP, as the desktop runs it
     verdict.Loaded = KorLoadCartridge(path.c_str()) == 1;
     if (!verdict.Loaded) return verdict;
     // A verdict left in VRAM by the program before must not count.
@@ -84,7 +86,9 @@ struct BlarggCase {
 // Programs that fail for a reason named and measured; each must fail until that is built, so a fix
 // shows up as a failure here that asks to move the program to the passing list.
 constexpr const char* NO_CHIP_ORDER_DSP =
-    "the sound DSP is the sample-block mixer, not the chip's sample-by-sample DSP: Echo/basics fails 03";
+    "the echo tests and the envelope tests through 'gain $E0 threshold' pass (envelope rates included); "
+    "'Envelope/hidden env 0 at kon' fails 02: what the hidden envelope holds across a key-on is not the "
+    "chip's yet";
 constexpr const char* MEMORY_ACCESS_TIMES =
     "'CPU Timing/mem access times' fails with code 02, the first opcode of its table (SET1 dp.0): it "
     "finds the cycle of each access by running the instruction on $FD (a read clears the counter) and "
@@ -108,7 +112,8 @@ TEST_P(BlarggSpcTest, ShowsPassed)
     ASSERT_TRUE(verdict.Loaded) << path;
     if (c.KnownFailure) {
         EXPECT_FALSE(verdict.Passed) << c.Path << " passes now: move it to the passing programs";
-        if (!verdict.Passed) GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure;
+        if (!verdict.Passed)
+            GTEST_SKIP() << c.Path << " known to fail: " << c.KnownFailure << "\n" << verdict.Screen;
         return;
     }
     EXPECT_TRUE(verdict.Passed && !verdict.Failed)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -173,3 +174,39 @@ INSTANTIATE_TEST_SUITE_P(Path, DemoGoldenTest,
                          });
 
 } // namespace
+
+// The melody at the console's pitch: the song's first row keys the lead's E5. The driver's pitch
+// table holds round(659.255 x 32 / 32000 x 4096) = 2700 for it, and its sample repeats every 32
+// source samples, so the console plays 2700 / 4096 x 32000 / 32 = 659.18 Hz. The headless WAV
+// (32 kHz, straight from the DSP) is searched for the strongest frequency between 600 and 720 Hz
+// over 160 ms of that note; the bass (A2, a triangle: odd harmonics of 110 Hz) has none there.
+TEST_F(DemoTest, MelodyPlaysAtTheConsolePitch)
+{
+    REQUIRE_DEMO();
+    const std::string wav = (folder / "melody.wav").string();
+    ASSERT_EQ(RunHeadless({"--frames", "90", "--wav", wav}), HEADLESS_DONE);
+    const std::vector<uint8_t> file = ReadWholeFile(wav);
+    ASSERT_GT(file.size(), 44u + 32000 * 4);
+    std::vector<double> left;
+    for (size_t i = 44; i + 3 < file.size(); i += 4)
+        left.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
+    size_t onset = 0;
+    while (onset < left.size() && std::abs(left[onset]) < 500)
+        onset++;
+    ASSERT_LT(onset + 32000 * 30 / 100, left.size());
+    const size_t from = onset + 32000 * 3 / 100, count = 32000 * 16 / 100;
+    double bestHz = 0, bestPower = 0;
+    for (double hz = 600; hz <= 720; hz += 0.25) {
+        double re = 0, im = 0;
+        for (size_t n = 0; n < count; n++) {
+            const double phase = 2 * M_PI * hz * double(n) / 32000;
+            re += left[from + n] * std::cos(phase);
+            im -= left[from + n] * std::sin(phase);
+        }
+        if (re * re + im * im > bestPower) {
+            bestPower = re * re + im * im;
+            bestHz = hz;
+        }
+    }
+    EXPECT_NEAR(bestHz, 2700.0 / 4096 * 1000, 1.5);
+}

@@ -103,7 +103,11 @@ TEST_F(MixerRom, HeadlessRunnerWritesThePcmWavFile)
     int loudest = 0;
     for (size_t at = 44; at < bytes.size(); at += 2)
         loudest = std::max(loudest, static_cast<int>(static_cast<int16_t>(word(at))));
-    EXPECT_EQ(loudest, 14001);
+    // The runner plays the chip's DSP: +7 at shift 11 decodes to 7168; at pitch $1000 the Gaussian
+    // row is always 0, whose weights $172 + $519 + $176 (+ 0) give 2049 x 7 = 14343, halved 7171;
+    // direct GAIN $7F is level $7F0: 7171 x $7F0 >> 10 = 14229, bit 0 cleared 14228; VOLL 127:
+    // 14228 x 127 >> 7 = 14116; MVOL 127: 14116 x 127 >> 7 = 14005.
+    EXPECT_EQ(loudest, 14005);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/core.h"
+#include "core/sound/sdsp.h"
 
 std::string TestDataDir()
 {
@@ -35,6 +36,7 @@ void StartCoreForTest(int soundEmulation)
 {
     static bool started = false;
     KorInitSettings(soundEmulation, 1, 1);
+    KorSdspEnable(false); // the block mixer unless a test (or the headless runner) turns the DSP on
     if (!started) {
         started = KorStartCore();
     }
