@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/emulation.h"
-#include "core/memory/cartridge.h"
+#include "core/cartridge/cartridge.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_sdsp.h"
 #include "core/platform.h"
