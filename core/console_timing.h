@@ -31,6 +31,21 @@ constexpr int32_t HDMA_LINE_CYCLE = 278 * MASTER_CYCLES_PER_DOT;
 constexpr int32_t REFRESH_START_CYCLE = 536;
 constexpr int32_t REFRESH_CYCLES = 40;
 
+// Interrupt timing. The NMI flag ($4210 bit 7) rises 2 cycles into the first V-blank line; the H/V
+// timer's flag ($4211 bit 7) 14 cycles after the start of dot HTIME, or at cycle 10 for HTIME 0 and
+// for the V-timer alone. The CPU's interrupt inputs follow their flags 4 cycles later and are
+// sampled at the start of an instruction's last bus cycle. A register access samples the time 2
+// cycles after its bus cycle starts; the time-keeping registers are 6-cycle accesses.
+constexpr int32_t NMI_FLAG_CYCLE = 2;
+constexpr int32_t NMI_SEEN_DELAY_CYCLES = 4;
+constexpr int32_t IRQ_SEEN_DELAY_CYCLES = 4;
+constexpr int32_t TIMER_FLAG_AFTER_DOT_CYCLES = 14;
+constexpr int32_t TIMER_FLAG_DOT0_CYCLE = 10;
+constexpr int32_t REGISTER_SAMPLE_CYCLES = 2;
+constexpr int32_t REGISTER_ACCESS_CYCLES = 6;
+// A time that lies before any event still of interest (times move back by a line each line end).
+constexpr int32_t LONG_AGO_CYCLE = -(1 << 28);
+
 inline const ConsoleTimingRecord& KorConsoleTiming(bool pal) { return pal ? PAL_TIMING : NTSC_TIMING; }
 
 // Frames a second averaged over two fields: 60.0988 (NTSC) or 50.0070 (PAL).

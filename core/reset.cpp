@@ -2,6 +2,8 @@
 // event at H-blank start, then every other chip of the machine and cartridge.
 #include <cstring>
 
+#include "core/console_timing.h"
+
 #include "core/coproc/c4.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
@@ -62,6 +64,9 @@ void KorResetCPU()
     ImageOrderRetry.BrkSeen = 0;
     cpu.NmiCountdown = 0;
     cpu.IrqCountdown = 0;
+    cpu.LastBusCycleStart = 0;
+    cpu.NmiSeenCycle = cpu.IrqSeenCycle = cpu.IrqFlagCycle = cpu.IdleLoopPassCycle = LONG_AGO_CYCLE;
+    cpu.IrqSourcesAcked = 0;
     cpu.OddField = 0;
     cpu.FetchCost = 8;
     cpu.FetchCost2 = 16;

@@ -21,6 +21,13 @@ using Dispatch = CpuDispatchRecord;
 // One internal (bus-idle) cycle.
 constexpr int32_t INTERNAL_CYCLES = 6;
 
+// `count` internal cycles; the last of them may be the instruction's last bus cycle.
+inline void IdleCycles(CpuState& cpu, int32_t count = 1)
+{
+    cpu.LastBusCycleStart = cpu.CycleCount + (count - 1) * INTERNAL_CYCLES;
+    cpu.CycleCount += count * INTERNAL_CYCLES;
+}
+
 // ---- words at the end of a bank ----
 
 // How the second byte of a word at $xx:FFFF is found: in the next bank (data with a 24-bit address)
@@ -73,12 +80,14 @@ template <class Cpu> inline uint16_t ReadBank0Word(uint32_t address, Cpu& cpu)
 
 inline uint8_t FetchByte(CpuState& cpu)
 {
+    cpu.LastBusCycleStart = cpu.CycleCount;
     cpu.CycleCount += cpu.FetchCost;
     return *cpu.PC++;
 }
 
 inline uint16_t FetchWord(CpuState& cpu)
 {
+    cpu.LastBusCycleStart = cpu.CycleCount + cpu.FetchCost;
     cpu.CycleCount += cpu.FetchCost2;
     const uint16_t value = static_cast<uint16_t>(cpu.PC[0] | (cpu.PC[1] << 8));
     cpu.PC += 2;
@@ -87,6 +96,7 @@ inline uint16_t FetchWord(CpuState& cpu)
 
 inline uint32_t FetchLong(CpuState& cpu)
 {
+    cpu.LastBusCycleStart = cpu.CycleCount + cpu.FetchCost2;
     cpu.CycleCount += cpu.FetchCost2 + cpu.FetchCost;
     const uint32_t value = cpu.PC[0] | (cpu.PC[1] << 8) | (cpu.PC[2] << 16);
     cpu.PC += 3;
@@ -320,7 +330,7 @@ template <uint16_t CpuRegsRecord::*Index, bool Emu> struct DirectIndexed { // dp
     static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         return DirectAddress<Emu>(r, FetchByte(cpu) + r.*Index);
     }
 };
@@ -343,7 +353,7 @@ template <bool Emu> struct DirectXIndirect { // (dp,X)
     static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         const uint32_t offset = FetchByte(cpu) + r.X;
         if (InEmulation<Emu>(r)) return d.BankDB + PagePointer(DirectAddress<Emu>(r, offset), cpu);
         return d.BankDB + ReadBank0Word((r.D + offset) & 0xFFFF, cpu);
@@ -389,7 +399,7 @@ struct StackRelative { // sr,S
     static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         return (r.S + FetchByte(cpu)) & 0xFFFF;
     }
 };
@@ -399,7 +409,7 @@ struct StackRelativeIndirectY { // (sr,S),Y
     static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        cpu.CycleCount += 2 * INTERNAL_CYCLES;
+        IdleCycles(cpu, 2);
         const uint32_t pointer = (r.S + FetchByte(cpu)) & 0xFFFF;
         return (d.BankDB + ReadBank0Word(pointer, cpu) + r.Y) & 0xFFFFFF;
     }
