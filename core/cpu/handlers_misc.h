@@ -139,6 +139,8 @@ template <class Cpu = CpuState> void Wai(Regs&, Dispatch& d, CpuState& cpu)
     cpu.WaiActive = 1;
     cpu.PC = cpu.OpcodeStartPC;
     if (EmuSettings.IdleLoopSkip) KorSkipToNextEvent(d, cpu);
+    // The waiting CPU notices an interrupt as soon as its input rises.
+    cpu.LastBusCycleStart = cpu.CycleCount;
 }
 
 // STP runs again on every pass until a reset.

@@ -1,6 +1,7 @@
 // The frame loop and the scan-line events: lines per frame, line length, event scheduling, the
 // timers, V-blank, reset values, and idle-loop skipping.
 #include "core/console_timing.h"
+#include "core/io/cpu_registers.h"
 #include "core/picture/ppu_state.h"
 #include "tests/cpu/cpu_fixture.h"
 
@@ -179,18 +180,27 @@ TEST_F(MainLoopTest, LastDotsHTimerFiresEarlyInTheLineAfterVtime)
 
 TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
 {
-    // V-timer only: raised by the line end that starts line IrqLine.
+    // V-timer only: the flag rises at H=2.5 of line VTIME (cycle 10, as for HTIME 0; HTIME itself
+    // is ignored), and the CPU's input follows 4 cycles later (byuu's test_irq: taken when the last
+    // bus cycle starts at cycle 14 or later).
     PPU.VTimerOn = 1;
     PPU.HTimerOn = 0;
     PPU.IrqLine = 5;
+    PPU.IrqColumn = 77;
+    KorPlaceHTimer();
     CPU.ScanLine = 4;
     CPU.NextEventKind = EVENT_LINE_END;
     CPU.CycleCount = EmuSettings.CyclesPerLine;
     KorRunScanLineEvent();
     EXPECT_EQ(CPU.ScanLine, 5u);
+    EXPECT_EQ(CPU.IrqSources, 0u) << "not at the line's start";
+    EXPECT_EQ(CPU.NextEventCycle, 10);
+    KorRunScanLineEvent();
     EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
     EXPECT_NE(CPU.PendingFlags & PENDING_IRQ, 0u);
-    EXPECT_EQ(CPU.IrqCountdown, 3);
+    EXPECT_EQ(CPU.IrqFlagCycle, 10);
+    EXPECT_EQ(CPU.IrqSeenCycle, 14);
+    PPU.IrqColumn = 0;
 
     // H-timer with the V-timer: only on the matching line.
     KorLowerIrq(IRQ_SOURCE_VTIMER);
@@ -203,7 +213,7 @@ TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
     }
 }
 
-TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineOneClearsIt)
+TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineZeroClearsIt)
 {
     struct {
         uint8_t Reg4200;
@@ -223,16 +233,23 @@ TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineOneClearsIt)
         EXPECT_EQ(PPU.ForceBlank, 1u);
         EXPECT_EQ(CPU.NmiRaised, c.Nmi);
         EXPECT_EQ((CPU.PendingFlags & PENDING_NMI) != 0, c.Nmi);
+        // The flag rises at H=0.5 (cycle 2); the CPU's input follows at cycle 6 (byuu's test_nmi:
+        // taken when the last bus cycle starts at cycle 6 of the line or later).
         if (c.Nmi) {
-            EXPECT_EQ(CPU.NmiCountdown, 4);
+            EXPECT_EQ(CPU.NmiSeenCycle, 6);
         }
     }
-    CPU.ScanLine = 0;
+    // Line 0 (the end of V-blank) resets the flag; a pending NMI is dropped at line 1.
+    CPU.ScanLine = KorLastScanLine();
+    CPU.PendingFlags = PENDING_NMI;
+    CPU.NextEventKind = EVENT_LINE_END;
+    KorRunScanLineEvent();
+    EXPECT_EQ(CPU.ScanLine, 0u);
+    EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x00);
     CPU.PendingFlags = PENDING_NMI;
     CPU.NextEventKind = EVENT_LINE_END;
     KorRunScanLineEvent();
     EXPECT_EQ(CPU.ScanLine, 1u);
-    EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x00);
     EXPECT_EQ(CPU.PendingFlags & PENDING_NMI, 0u);
 }
 
