@@ -324,9 +324,9 @@ void KorAcknowledgeTimerIrq()
 {
     CpuState& cpu = CPU;
     constexpr uint32_t timers = IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER;
-    // Sampled already at the start of this (last) bus cycle: the IRQ is taken all the same.
+    // Sampled already at the start of this (last) bus cycle with I clear: the IRQ is taken all the same.
     if ((cpu.PendingFlags & PENDING_IRQ) && cpu.IrqCountdown <= 0 && cpu.IrqSeenCycle <= cpu.LastBusCycleStart &&
-        (cpu.IrqSources & timers))
+        (cpu.IrqSources & timers) && !(CpuRegs.P & STATUS_IRQ_DISABLE))
         cpu.IrqSourcesAcked |= timers;
     else
         KorLowerIrq(timers);

@@ -138,8 +138,14 @@ template <class Cpu = CpuState> void Wai(Regs&, Dispatch& d, CpuState& cpu)
     }
     cpu.WaiActive = 1;
     cpu.PC = cpu.OpcodeStartPC;
-    if (EmuSettings.IdleLoopSkip) KorSkipToNextEvent(d, cpu);
-    // The waiting CPU notices an interrupt as soon as its input rises.
+    // The waiting CPU notices an interrupt as soon as its input rises: a pending NMI that has not
+    // reached the input yet ends the wait there, before the next event.
+    const bool nmiComing = (cpu.PendingFlags & PENDING_NMI) && cpu.NmiSeenCycle > cpu.CycleCount &&
+                           cpu.NmiSeenCycle < cpu.NextEventCycle;
+    if (nmiComing && EmuSettings.IdleLoopSkip)
+        cpu.CycleCount = cpu.NmiSeenCycle;
+    else if (EmuSettings.IdleLoopSkip)
+        KorSkipToNextEvent(d, cpu);
     cpu.LastBusCycleStart = cpu.CycleCount;
 }
 
