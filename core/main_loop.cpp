@@ -291,10 +291,17 @@ void KorRaiseIrq(uint32_t sources)
 
 void KorRaiseTimerIrq(uint32_t sources, int32_t flagCycle)
 {
+    CpuState& cpu = CPU;
+    const bool waiting = cpu.WaiActive;
     KorRaiseIrq(sources);
-    CPU.IrqCountdown = 0;
-    CPU.IrqFlagCycle = flagCycle;
-    CPU.IrqSeenCycle = flagCycle + IRQ_SEEN_DELAY_CYCLES;
+    cpu.IrqCountdown = 0;
+    cpu.IrqFlagCycle = flagCycle;
+    cpu.IrqSeenCycle = flagCycle + IRQ_SEEN_DELAY_CYCLES;
+    // A CPU stopped by WAI wakes when the IRQ reaches its input.
+    if (waiting) {
+        if (cpu.CycleCount < cpu.IrqSeenCycle) cpu.CycleCount = cpu.IrqSeenCycle;
+        cpu.LastBusCycleStart = cpu.CycleCount;
+    }
 }
 
 void KorRaiseNmiAt(int32_t seenCycle)
@@ -325,8 +332,9 @@ void KorAcknowledgeTimerIrq()
     CpuState& cpu = CPU;
     constexpr uint32_t timers = IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER;
     // Sampled already at the start of this (last) bus cycle with I clear: the IRQ is taken all the same.
-    if ((cpu.PendingFlags & PENDING_IRQ) && cpu.IrqCountdown <= 0 && cpu.IrqSeenCycle <= cpu.LastBusCycleStart &&
-        (cpu.IrqSources & timers) && !(CpuRegs.P & STATUS_IRQ_DISABLE))
+    if ((cpu.PendingFlags & PENDING_IRQ) && cpu.IrqCountdown <= 0 &&
+        cpu.IrqSeenCycle <= cpu.LastBusCycleStart && (cpu.IrqSources & timers) &&
+        !(CpuRegs.P & STATUS_IRQ_DISABLE))
         cpu.IrqSourcesAcked |= timers;
     else
         KorLowerIrq(timers);

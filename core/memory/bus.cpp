@@ -29,7 +29,10 @@ inline uint32_t HiRomSramOffset(uint32_t address)
     return ((address & 0x7FFF) - 0x6000 + ((address & 0xF0000) >> 3)) & MemoryMap.BatteryRamMask;
 }
 
-inline uint8_t* BwRamByte(uint32_t address) { return MemoryMap.BwRamWindow + (((address & 0x7FFF) - 0x6000) & 0x1FFF); }
+inline uint8_t* BwRamByte(uint32_t address)
+{
+    return MemoryMap.BwRamWindow + (((address & 0x7FFF) - 0x6000) & 0x1FFF);
+}
 
 // One byte of a map type, without charging.
 uint8_t ReadDevice(BlockEntry type, uint32_t address)
@@ -140,7 +143,8 @@ uint16_t KorReadMappedWord(BlockEntry type, uint32_t address, CpuState& cpu)
         cpu.CycleCount += 2 * cost;
         return static_cast<uint16_t>((address >> 8) | (address & 0xFF00));
     }
-    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    const uint32_t next =
+        IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
     // Each byte is read at its own bus cycle: the registers that change with the clock see two times.
     cpu.CycleCount += cost;
     const uint8_t low = ReadDevice(type, address);
@@ -161,7 +165,8 @@ void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuSt
 {
     if (type == MAP_WATCHED_RAM) return WriteWatchedWord(value, address, cpu);
     const int32_t cost = CostOf(type, cpu);
-    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    const uint32_t next =
+        IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
     // Each byte is written at the end of its own bus cycle.
     cpu.CycleCount += cost;
     bool changed = WriteDevice(type, static_cast<uint8_t>(value), address);
@@ -188,8 +193,14 @@ void KorSetProgramCounter(uint32_t address, CpuState& cpu)
     } else {
         cpu.FetchCost = 8;
         switch (entry) {
-        case MAP_PPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x2000); cpu.FetchCost = 6; break;
-        case MAP_CPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x4000); cpu.FetchCost = 6; break;
+        case MAP_PPU:
+            cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x2000);
+            cpu.FetchCost = 6;
+            break;
+        case MAP_CPU:
+            cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x4000);
+            cpu.FetchCost = 6;
+            break;
         case MAP_DSP: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x6000); break;
         case MAP_HIROM_SRAM: cpu.PcBankBase = Biased(MemoryMap.BatteryRam, -0x6000); break;
         case MAP_C4_REGS: cpu.PcBankBase = Biased(MemoryMap.C4Window, -0x6000); break;
@@ -215,5 +226,6 @@ void KorApplyBusWatch()
 void KorApplyFastRomCost()
 {
     for (int block = 0x800; block < BLOCK_COUNT; block++)
-        if (MemoryMap.BlockHoldsRom[block]) MemoryMap.AccessCost[block] = static_cast<uint8_t>(CPU.FastRomCost);
+        if (MemoryMap.BlockHoldsRom[block])
+            MemoryMap.AccessCost[block] = static_cast<uint8_t>(CPU.FastRomCost);
 }

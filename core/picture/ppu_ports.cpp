@@ -50,8 +50,8 @@ void LatchCounters()
     Shadow[0x213F] |= 0x40;
     PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
     // The counter's dot at that time, the position scaled to a full-speed line first.
-    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(cycle) *
-                                                   MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
+    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(cycle) * MASTER_CYCLES_PER_LINE /
+                                                   EmuSettings.CyclesPerLine);
     PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle));
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }

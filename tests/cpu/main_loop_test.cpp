@@ -275,13 +275,22 @@ class IdleLoopTest : public CpuTest {
     }
 };
 
-TEST_F(IdleLoopTest, TheThirdTakenBranchJumpsToTheNextEvent)
+// The skip passes over whole rounds only: the loop stands where it would have stood, and the round
+// that reaches the event at cycle 5000 runs for real (so the event lands on the same cycle).
+TEST_F(IdleLoopTest, TheThirdTakenBranchPassesOverTheWholeRoundsBeforeTheNextEvent)
 {
-    EXPECT_LT(Round(), 5000);
+    const int32_t first = Round();
+    EXPECT_LT(first, 5000);
     EXPECT_EQ(CPU.IdleLoopCounter, 1u);
-    EXPECT_LT(Round(), 5000);
+    const int32_t second = Round();
+    EXPECT_LT(second, 5000);
     EXPECT_EQ(CPU.IdleLoopCounter, 0u);
-    EXPECT_EQ(Round(), 5000);
+    const int32_t roundCycles = second - first;
+    const int32_t third = Round();
+    EXPECT_LE(third, 5000);
+    EXPECT_GT(third, 5000 - roundCycles);
+    EXPECT_EQ((third - second) % roundCycles, 0);
+    EXPECT_GT(third - second, roundCycles) << "rounds were passed over";
     EXPECT_EQ(CPU.IdleLoopAddress, nullptr);
 }
 
@@ -294,11 +303,15 @@ TEST_F(IdleLoopTest, NeverSkipsWhileAnInterruptIsPending)
 
 TEST_F(IdleLoopTest, AScanLineEventBetweenRoundsDelaysTheSkip)
 {
-    Round();
-    Round();
+    const int32_t first = Round();
+    const int32_t second = Round();
+    const int32_t roundCycles = second - first;
     CPU.IdleLoopCounter++; // the event's step
-    EXPECT_LT(Round(), 5000);
-    EXPECT_EQ(Round(), 5000);
+    const int32_t third = Round();
+    EXPECT_EQ(third - second, roundCycles) << "no skip after the event";
+    const int32_t fourth = Round();
+    EXPECT_GT(fourth, 5000 - roundCycles);
+    EXPECT_LE(fourth, 5000);
 }
 
 TEST_F(IdleLoopTest, WritesAndIncrementsEndTheCandidate)
