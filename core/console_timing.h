@@ -4,9 +4,9 @@
 // 1,364 master cycles, 340 counter dots of 4 cycles of which dots 323 and 327 last 6; an NTSC frame
 // has 262 lines, a PAL frame 312, and interlace adds line 262 / 312 on every other field. Without
 // interlace line 240 of every other NTSC field is 4 cycles short, so two NTSC frames last
-// 2 x 262 x 1,364 - 4 cycles. The H-blank flag rises at dot 274, HDMA runs at dot 278, the DRAM
-// refresh stops the CPU for 40 cycles a line from about dot 134, and V-blank starts on the line after
-// the last visible one.
+// 2 x 262 x 1,364 - 4 cycles; with interlace PAL's line 311 is 4 cycles long on field 1. The H-blank flag
+// rises at dot 274, HDMA runs at dot 278, the DRAM refresh stops the CPU for 40 cycles a line from about dot
+// 134, and V-blank starts on the line after the last visible one.
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 // next event position, the scan-line event runs. Master cycles count within the current line; the
 // line end takes one line's worth off the counter. The frame's geometry comes from the console's
 // timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master cycles, one more line on every other
-// interlaced field, NTSC's line 240 four cycles short on every other field without interlace. Each
+// interlaced field, NTSC's line 240 four cycles short on every other field without interlace, PAL's
+// line 311 four cycles long on the other interlaced field. Each
 // line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H-timer where it
 // falls, HDMA at dot 278, the line end.
 #include "core/console_timing.h"
@@ -55,8 +56,10 @@ LineEventPositions PositionsOf(const CpuState& cpu)
     p.Hdma = static_cast<int32_t>(line * HDMA_LINE_CYCLE / MASTER_CYCLES_PER_LINE);
     p.RefreshCycles = static_cast<int32_t>(line * REFRESH_CYCLES / MASTER_CYCLES_PER_LINE);
     p.End = static_cast<int32_t>(line);
-    // The short line: NTSC, no interlace, every other field, line 240.
+    // The short line: NTSC, no interlace, field 1, line 240. The long line: PAL, interlace, field 1,
+    // line 311 (dot 340 exists there).
     if (!EmuSettings.Pal && cpu.OddField && cpu.ScanLine == 240 && !InterlaceOn()) p.End -= 4;
+    if (EmuSettings.Pal && cpu.OddField && cpu.ScanLine == 311 && InterlaceOn()) p.End += 4;
     return p;
 }
 

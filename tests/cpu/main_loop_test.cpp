@@ -62,15 +62,16 @@ TEST_F(MainLoopTest, AFrameHas262LinesNtscAnd312LinesPal)
 
 // Two fields last (262 + 262) x 1364 - 4 master cycles on an NTSC console without interlace (line
 // 240 of every other field is 4 cycles short), (262 + 263) x 1364 with interlace (one more line on
-// every other field), and 2 x 312 x 1364 on a PAL console without interlace (fullsnes, "SNES
-// Timing H/V Counters").
+// every other field), 2 x 312 x 1364 on a PAL console without interlace, and (312 + 313) x 1364 + 4
+// with interlace (line 312 on field 0, line 311 four cycles long on field 1) (fullsnes, "SNES
+// Timing H/V Counters" and "SNES Timing H/V Events").
 TEST_F(MainLoopTest, TwoFieldsLastAsOnTheConsole)
 {
     struct {
         int32_t Pal;
         uint8_t Interlace;
         uint32_t Cycles;
-    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}};
+    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}, {1, 1, 852504}};
     for (const auto& c : cases) {
         EmuSettings.Pal = c.Pal;
         MemoryMap.RegisterShadow[0x2133] = c.Interlace;
