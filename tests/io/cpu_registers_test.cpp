@@ -2,6 +2,7 @@
 // channel registers.
 #include "tests/io/io_fixture.h"
 
+#include "core/cpu/cpu.h"
 #include "core/io/controllers.h"
 
 namespace {
@@ -150,6 +151,50 @@ TEST_F(IoTest, TimerIrqFlagReadsOnce)
     Write(0x4211, 0);
     EXPECT_EQ(CPU.IrqSources, 0u);
     EXPECT_EQ(CPU.PendingFlags, PENDING_NMI);
+}
+
+// The read windows of the two interrupt flags, as byuu's test_nmi (sub-tests 16-18) and test_irq
+// (5-8) measure them: a read samples 2 cycles into its 6-cycle bus cycle; it sees a flag from the
+// cycle the flag rises and leaves it set while the flag is still being raised (4 cycles), later it
+// clears it. The NMI flag rises at cycle 2 of the first V-blank line, the V-timer's at cycle 10.
+TEST_F(IoTest, InterruptFlagReadWindows)
+{
+    const struct {
+        uint16_t Address;
+        int32_t ReadStart; // the read's bus cycle starts here
+        bool Seen, StaysSet;
+    } cases[] = {
+        {0x4210, 0, true, true},   {0x4210, 2, true, true},   {0x4210, 4, true, false},
+        {0x4210, 20, true, false}, {0x4211, 6, false, false}, {0x4211, 8, true, true},
+        {0x4211, 10, true, true},  {0x4211, 12, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Address << std::dec << " " << c.ReadStart);
+        CPU.IrqSources = 0;
+        CPU.PendingFlags = 0;
+        CpuRegs.P |= STATUS_IRQ_DISABLE;
+        CPU.ScanLine = PPU.VisibleLines + 1;
+        CPU.CycleCount = 0;
+        MemoryMap.RegisterShadow[0x4210] = 0x80;
+        PPU.VTimerOn = 1;
+        PPU.HTimerOn = 0;
+        PPU.IrqLine = static_cast<uint16_t>(CPU.ScanLine);
+        KorPlaceHTimer();
+        CPU.NextEventKind = EVENT_LINE_END;
+        CPU.NextEventCycle = -1;
+        KorScheduleNextEvent(); // the V-timer at cycle 10
+        ASSERT_EQ(CPU.NextEventCycle, 10);
+        CPU.LastBusCycleStart = c.ReadStart;
+        CPU.CycleCount = c.ReadStart + 6;
+        EXPECT_EQ((Read(c.Address) & 0x80) != 0, c.Seen);
+        if (c.Address == 0x4210)
+            EXPECT_EQ(Shadow(0x4210) != 0, c.StaysSet);
+        else
+            EXPECT_EQ(CPU.IrqSources != 0, c.StaysSet);
+    }
+    PPU.VTimerOn = 0;
+    CPU.IrqSources = 0;
+    CPU.PendingFlags = 0;
 }
 
 TEST_F(IoTest, StatusRegister)
