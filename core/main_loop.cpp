@@ -1,11 +1,12 @@
-// The main loop: per instruction the sound CPU catches up, pending interrupts are counted down and
-// taken, one 65c816 instruction runs, the SA-1 gets its turn and, when the cycle counter reaches the
-// next event position, the scan-line event runs. Master cycles count within the current line; the
-// line end takes one line's worth off the counter. The frame's geometry comes from the console's
-// timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master cycles, one more line on every other
-// interlaced field, NTSC's line 240 four cycles short on every other field without interlace, PAL's
-// line 311 four cycles long on the other interlaced field. Each
-// line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H-timer where it
+// The main loop: per instruction the sound CPU catches up, a pending interrupt is taken when its
+// input had risen by the start of the previous instruction's last bus cycle (the 65c816 samples NMI
+// and IRQ there), one 65c816 instruction runs, the SA-1 gets its turn and every scan-line event the
+// cycle counter has reached runs. Master cycles count within the current line; the line end takes
+// one line's worth off the counter (and off the interrupt times kept in the CPU record). The frame's
+// geometry comes from the console's timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master
+// cycles, one more line on every other interlaced field, NTSC's line 240 four cycles short on every
+// other field without interlace, PAL's line 311 four cycles long on the other interlaced field. Each
+// line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H/V timer where it
 // falls, HDMA at dot 278, the line end.
 #include "core/console_timing.h"
 #include "core/coproc/c4.h"
