@@ -1,5 +1,6 @@
 #include "core/cpu/idle_loop.h"
 
+#include "core/settings.h"
 #include "core/sound/apu.h"
 
 namespace {
@@ -35,8 +36,12 @@ void KorIdleLoopBranchTaken(CpuDispatchRecord& dispatch, CpuState& cpu)
         // Only whole passes that end by the next event are passed over: the loop stands where it
         // would have stood, and the pass that reaches the event runs for real, so the event and
         // any interrupt it raises land on the same cycle as without the skip.
+        // The H-blank flag of $4212 rises between events: a loop polling it must see it rise.
+        int32_t limit = cpu.NextEventCycle;
+        if (cpu.CycleCount < EmuSettings.HBlankCycle && EmuSettings.HBlankCycle < limit)
+            limit = EmuSettings.HBlankCycle;
         if (passCycles > 0) {
-            const int32_t passes = (cpu.NextEventCycle - cpu.CycleCount) / passCycles;
+            const int32_t passes = (limit - cpu.CycleCount) / passCycles;
             if (passes > 0) SkipTo(cpu.CycleCount + passes * passCycles, dispatch, cpu);
         }
         return;

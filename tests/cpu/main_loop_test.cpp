@@ -264,7 +264,7 @@ class IdleLoopTest : public CpuTest {
         EmuSettings.IdleLoopSkip = 1;
         StartNative8();
         CpuDispatch.ZeroResult = 0;
-        CPU.NextEventCycle = 5000;
+        CPU.NextEventCycle = 1000;
         CPU.IdleLoopCounter = 5; // as the scan-line events leave it
     }
     // One round of the loop; returns CycleCount after the branch.
@@ -277,29 +277,43 @@ class IdleLoopTest : public CpuTest {
 };
 
 // The skip passes over whole rounds only: the loop stands where it would have stood, and the round
-// that reaches the event at cycle 5000 runs for real (so the event lands on the same cycle).
+// that reaches the event at cycle 1000 runs for real (so the event lands on the same cycle).
 TEST_F(IdleLoopTest, TheThirdTakenBranchPassesOverTheWholeRoundsBeforeTheNextEvent)
 {
     const int32_t first = Round();
-    EXPECT_LT(first, 5000);
+    EXPECT_LT(first, 1000);
     EXPECT_EQ(CPU.IdleLoopCounter, 1u);
     const int32_t second = Round();
-    EXPECT_LT(second, 5000);
+    EXPECT_LT(second, 1000);
     EXPECT_EQ(CPU.IdleLoopCounter, 0u);
     const int32_t roundCycles = second - first;
     const int32_t third = Round();
-    EXPECT_LE(third, 5000);
-    EXPECT_GT(third, 5000 - roundCycles);
+    EXPECT_LE(third, 1000);
+    EXPECT_GT(third, 1000 - roundCycles);
     EXPECT_EQ((third - second) % roundCycles, 0);
     EXPECT_GT(third - second, roundCycles) << "rounds were passed over";
     EXPECT_EQ(CPU.IdleLoopAddress, nullptr);
+}
+
+// The H-blank flag of $4212 rises at dot 274 (cycle 1096) between events: the skip stops short of it
+// too, so a loop polling the flag sees it rise on time.
+TEST_F(IdleLoopTest, TheSkipStopsBeforeTheHBlankFlagRises)
+{
+    CPU.NextEventCycle = 1112; // HDMA
+    const int32_t first = Round();
+    const int32_t second = Round();
+    const int32_t roundCycles = second - first;
+    const int32_t third = Round();
+    EXPECT_LE(third, EmuSettings.HBlankCycle);
+    EXPECT_GT(third, EmuSettings.HBlankCycle - roundCycles);
+    EXPECT_EQ((third - second) % roundCycles, 0);
 }
 
 TEST_F(IdleLoopTest, NeverSkipsWhileAnInterruptIsPending)
 {
     CPU.PendingFlags = PENDING_IRQ;
     for (int round = 0; round < 6; round++)
-        EXPECT_LT(Round(), 5000) << round;
+        EXPECT_LT(Round(), 1000) << round;
 }
 
 TEST_F(IdleLoopTest, AScanLineEventBetweenRoundsDelaysTheSkip)
@@ -311,8 +325,8 @@ TEST_F(IdleLoopTest, AScanLineEventBetweenRoundsDelaysTheSkip)
     const int32_t third = Round();
     EXPECT_EQ(third - second, roundCycles) << "no skip after the event";
     const int32_t fourth = Round();
-    EXPECT_GT(fourth, 5000 - roundCycles);
-    EXPECT_LE(fourth, 5000);
+    EXPECT_GT(fourth, 1000 - roundCycles);
+    EXPECT_LE(fourth, 1000);
 }
 
 TEST_F(IdleLoopTest, WritesAndIncrementsEndTheCandidate)
@@ -341,7 +355,7 @@ TEST_F(IdleLoopTest, OffMeansNoSkipping)
 {
     EmuSettings.IdleLoopSkip = 0;
     for (int round = 0; round < 6; round++)
-        EXPECT_LT(Round(), 5000) << round;
+        EXPECT_LT(Round(), 1000) << round;
     EXPECT_EQ(CPU.IdleLoopCounter, 5u);
 }
 
