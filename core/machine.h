@@ -57,6 +57,8 @@ struct CpuState {
     int32_t IrqFlagCycle;      // the $4211 flag rose
     int32_t IdleLoopPassCycle; // the last taken branch onto IdleLoopAddress
     uint32_t IrqSourcesAcked;  // acknowledged after the CPU had sampled them: dropped after the check
+    uint8_t*
+        StatusPollAddress; // the last instruction to read $4212 (its H-blank flag changes between events)
 };
 
 extern CpuState CPU;

@@ -67,6 +67,7 @@ void KorResetCPU()
     cpu.LastBusCycleStart = 0;
     cpu.NmiSeenCycle = cpu.IrqSeenCycle = cpu.IrqFlagCycle = cpu.IdleLoopPassCycle = LONG_AGO_CYCLE;
     cpu.IrqSourcesAcked = 0;
+    cpu.StatusPollAddress = nullptr;
     cpu.OddField = 0;
     cpu.FetchCost = 8;
     cpu.FetchCost2 = 16;

@@ -88,7 +88,7 @@ template <class Cpu = CpuState> void JmpAbsolute(Regs&, Dispatch& d, CpuState& b
 
 template <class Cpu = CpuState> void JmpLong(Regs& r, Dispatch& d, CpuState& base)
 {
-    JumpLong(d, r, static_cast<Cpu&>(base), FetchLong(base));
+    JumpLong(d, r, static_cast<Cpu&>(base), FetchLong(static_cast<Cpu&>(base)));
 }
 
 // JMP (abs): the pointer is in bank 0.

@@ -38,7 +38,8 @@ void KorIdleLoopBranchTaken(CpuDispatchRecord& dispatch, CpuState& cpu)
         // any interrupt it raises land on the same cycle as without the skip.
         // The H-blank flag of $4212 rises between events: a loop polling it must see it rise.
         int32_t limit = cpu.NextEventCycle;
-        if (cpu.CycleCount < EmuSettings.HBlankCycle && EmuSettings.HBlankCycle < limit)
+        if (cpu.PC == cpu.StatusPollAddress && cpu.CycleCount < EmuSettings.HBlankCycle &&
+            EmuSettings.HBlankCycle < limit)
             limit = EmuSettings.HBlankCycle;
         if (passCycles > 0) {
             const int32_t passes = (limit - cpu.CycleCount) / passCycles;

@@ -9,6 +9,7 @@
 // keeps indexed addresses and (dp) pointers within its page.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/cpu/cpu.h"
 #include "core/memory/memory_map.h"
@@ -21,10 +22,17 @@ using Dispatch = CpuDispatchRecord;
 // One internal (bus-idle) cycle.
 constexpr int32_t INTERNAL_CYCLES = 6;
 
-// `count` internal cycles; the last of them may be the instruction's last bus cycle.
-inline void IdleCycles(CpuState& cpu, int32_t count = 1)
+// Only the main CPU notes where each bus cycle starts (its interrupts are sampled at the start of
+// an instruction's last bus cycle); a second CPU's handlers skip the store.
+template <class Cpu> inline void NoteBusCycle(Cpu& cpu, int32_t start)
 {
-    cpu.LastBusCycleStart = cpu.CycleCount + (count - 1) * INTERNAL_CYCLES;
+    if constexpr (std::is_same_v<Cpu, CpuState>) cpu.LastBusCycleStart = start;
+}
+
+// `count` internal cycles; the last of them may be the instruction's last bus cycle.
+template <class Cpu> inline void IdleCycles(Cpu& cpu, int32_t count = 1)
+{
+    NoteBusCycle(cpu, cpu.CycleCount + (count - 1) * INTERNAL_CYCLES);
     cpu.CycleCount += count * INTERNAL_CYCLES;
 }
 
@@ -78,32 +86,32 @@ template <class Cpu> inline uint16_t ReadBank0Word(uint32_t address, Cpu& cpu)
 
 // ---- the instruction stream ----
 
-inline uint8_t FetchByte(CpuState& cpu)
+template <class Cpu> inline uint8_t FetchByte(Cpu& cpu)
 {
-    cpu.LastBusCycleStart = cpu.CycleCount;
+    NoteBusCycle(cpu, cpu.CycleCount);
     cpu.CycleCount += cpu.FetchCost;
     return *cpu.PC++;
 }
 
-inline uint16_t FetchWord(CpuState& cpu)
+template <class Cpu> inline uint16_t FetchWord(Cpu& cpu)
 {
-    cpu.LastBusCycleStart = cpu.CycleCount + cpu.FetchCost;
+    NoteBusCycle(cpu, cpu.CycleCount + cpu.FetchCost);
     cpu.CycleCount += cpu.FetchCost2;
     const uint16_t value = static_cast<uint16_t>(cpu.PC[0] | (cpu.PC[1] << 8));
     cpu.PC += 2;
     return value;
 }
 
-inline uint32_t FetchLong(CpuState& cpu)
+template <class Cpu> inline uint32_t FetchLong(Cpu& cpu)
 {
-    cpu.LastBusCycleStart = cpu.CycleCount + cpu.FetchCost2;
+    NoteBusCycle(cpu, cpu.CycleCount + cpu.FetchCost2);
     cpu.CycleCount += cpu.FetchCost2 + cpu.FetchCost;
     const uint32_t value = cpu.PC[0] | (cpu.PC[1] << 8) | (cpu.PC[2] << 16);
     cpu.PC += 3;
     return value;
 }
 
-template <bool Wide> inline uint32_t FetchImmediate(CpuState& cpu)
+template <bool Wide, class Cpu> inline uint32_t FetchImmediate(Cpu& cpu)
 {
     if constexpr (Wide)
         return FetchWord(cpu);

@@ -49,6 +49,7 @@ bool InHBlank(int32_t cycle) { return cycle >= EmuSettings.HBlankCycle || cycle 
 uint8_t StatusByte()
 {
     CPU.IdleLoopAddress = CPU.OpcodeStartPC;
+    CPU.StatusPollAddress = CPU.OpcodeStartPC;
     const int32_t cycle = ReadSampleCycle();
     const uint32_t vblankStart = PPU.VisibleLines + 1u;
     uint8_t status = 0;

@@ -295,11 +295,12 @@ TEST_F(IdleLoopTest, TheThirdTakenBranchPassesOverTheWholeRoundsBeforeTheNextEve
     EXPECT_EQ(CPU.IdleLoopAddress, nullptr);
 }
 
-// The H-blank flag of $4212 rises at dot 274 (cycle 1096) between events: the skip stops short of it
-// too, so a loop polling the flag sees it rise on time.
+// The H-blank flag of $4212 rises at dot 274 (cycle 1096) between events: the skip of a loop that
+// reads $4212 stops short of it too, so the loop sees the flag rise on time.
 TEST_F(IdleLoopTest, TheSkipStopsBeforeTheHBlankFlagRises)
 {
-    CPU.NextEventCycle = 1112; // HDMA
+    CPU.NextEventCycle = 1112;      // HDMA
+    CPU.StatusPollAddress = CPU.PC; // the loop's read stands for LDA $4212
     const int32_t first = Round();
     const int32_t second = Round();
     const int32_t roundCycles = second - first;
