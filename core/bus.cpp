@@ -30,7 +30,10 @@ inline uint32_t HiRomSramOffset(uint32_t address)
     return ((address & 0x7FFF) - 0x6000 + ((address & 0xF0000) >> 3)) & MemoryMap.BatteryRamMask;
 }
 
-inline uint8_t* BwRamByte(uint32_t address) { return MemoryMap.BwRamWindow + (((address & 0x7FFF) - 0x6000) & 0x1FFF); }
+inline uint8_t* BwRamByte(uint32_t address)
+{
+    return MemoryMap.BwRamWindow + (((address & 0x7FFF) - 0x6000) & 0x1FFF);
+}
 
 // One byte of a map type, without charging.
 uint8_t ReadDevice(BlockEntry type, uint32_t address)
@@ -81,6 +84,7 @@ bool IsBatteryRamType(BlockEntry type)
 void WriteWatched(uint8_t value, uint32_t address, CpuState& cpu)
 {
     const int block = BlockOf(address);
+    cpu.LastBusCycleStart = cpu.CycleCount;
     cpu.CycleCount += MemoryMap.AccessCost[block];
     uint8_t* p = HostByte(MemoryMap.ReadMap[block], address);
     if (KorIsWatchedByte(p)) KorSA1Wake();
@@ -91,6 +95,7 @@ void WriteWatched(uint8_t value, uint32_t address, CpuState& cpu)
 void WriteWatchedWord(uint16_t value, uint32_t address, CpuState& cpu)
 {
     const int block = BlockOf(address);
+    cpu.LastBusCycleStart = cpu.CycleCount + MemoryMap.AccessCost[block];
     cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
     const BlockEntry entry = MemoryMap.ReadMap[block];
     uint8_t* low = HostByte(entry, address);
@@ -123,6 +128,7 @@ bool IsOpenBusType(BlockEntry type)
 
 uint8_t KorReadMapped(BlockEntry type, uint32_t address, CpuState& cpu)
 {
+    cpu.LastBusCycleStart = cpu.CycleCount;
     cpu.CycleCount += CostOf(type, cpu);
     return ReadDevice(type, address);
 }
@@ -132,15 +138,26 @@ uint16_t KorReadMappedWord(BlockEntry type, uint32_t address, CpuState& cpu)
     address &= 0xFFFFFF;
     // The only word that straddles two kinds of block: work RAM and the PPU registers.
     if (address == 0x001FFF) return KorReadByte(0x001FFF, cpu) | (KorReadByte(0x002000, cpu) << 8);
-    cpu.CycleCount += 2 * CostOf(type, cpu);
-    if (IsOpenBusType(type)) return static_cast<uint16_t>((address >> 8) | (address & 0xFF00));
-    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
-    return static_cast<uint16_t>(ReadDevice(type, address) | (ReadDevice(type, next) << 8));
+    const int32_t cost = CostOf(type, cpu);
+    if (IsOpenBusType(type)) {
+        cpu.LastBusCycleStart = cpu.CycleCount + cost;
+        cpu.CycleCount += 2 * cost;
+        return static_cast<uint16_t>((address >> 8) | (address & 0xFF00));
+    }
+    const uint32_t next =
+        IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    // Each byte is read at its own bus cycle: the registers that change with the clock see two times.
+    cpu.CycleCount += cost;
+    const uint8_t low = ReadDevice(type, address);
+    cpu.LastBusCycleStart = cpu.CycleCount;
+    cpu.CycleCount += cost;
+    return static_cast<uint16_t>(low | (ReadDevice(type, next) << 8));
 }
 
 void KorWriteMapped(BlockEntry type, uint8_t value, uint32_t address, CpuState& cpu)
 {
     if (type == MAP_WATCHED_RAM) return WriteWatched(value, address, cpu);
+    cpu.LastBusCycleStart = cpu.CycleCount;
     cpu.CycleCount += CostOf(type, cpu);
     if (WriteDevice(type, value, address)) BatteryRamTimer.Changed = 1;
 }
@@ -148,9 +165,14 @@ void KorWriteMapped(BlockEntry type, uint8_t value, uint32_t address, CpuState& 
 void KorWriteMappedWord(BlockEntry type, uint16_t value, uint32_t address, CpuState& cpu)
 {
     if (type == MAP_WATCHED_RAM) return WriteWatchedWord(value, address, cpu);
-    cpu.CycleCount += 2 * CostOf(type, cpu);
-    const uint32_t next = IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    const int32_t cost = CostOf(type, cpu);
+    const uint32_t next =
+        IsBatteryRamType(type) ? address + 1 : ((address & 0xFF0000) | ((address + 1) & 0xFFFF));
+    // Each byte is written at the end of its own bus cycle.
+    cpu.CycleCount += cost;
     bool changed = WriteDevice(type, static_cast<uint8_t>(value), address);
+    cpu.LastBusCycleStart = cpu.CycleCount;
+    cpu.CycleCount += cost;
     changed |= WriteDevice(type, static_cast<uint8_t>(value >> 8), next);
     if (changed) BatteryRamTimer.Changed = 1;
 }
@@ -172,8 +194,14 @@ void KorSetProgramCounter(uint32_t address, CpuState& cpu)
     } else {
         cpu.FetchCost = 8;
         switch (entry) {
-        case MAP_PPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x2000); cpu.FetchCost = 6; break;
-        case MAP_CPU: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x4000); cpu.FetchCost = 6; break;
+        case MAP_PPU:
+            cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x2000);
+            cpu.FetchCost = 6;
+            break;
+        case MAP_CPU:
+            cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x4000);
+            cpu.FetchCost = 6;
+            break;
         case MAP_DSP: cpu.PcBankBase = Biased(MemoryMap.RegisterShadow, -0x6000); break;
         case MAP_HIROM_SRAM: cpu.PcBankBase = Biased(MemoryMap.BatteryRam, -0x6000); break;
         case MAP_C4_REGS: cpu.PcBankBase = Biased(MemoryMap.C4Window, -0x6000); break;
@@ -199,5 +227,6 @@ void KorApplyBusWatch()
 void KorApplyFastRomCost()
 {
     for (int block = 0x800; block < BLOCK_COUNT; block++)
-        if (MemoryMap.BlockHoldsRom[block]) MemoryMap.AccessCost[block] = static_cast<uint8_t>(CPU.FastRomCost);
+        if (MemoryMap.BlockHoldsRom[block])
+            MemoryMap.AccessCost[block] = static_cast<uint8_t>(CPU.FastRomCost);
 }

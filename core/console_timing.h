@@ -4,9 +4,9 @@
 // 1,364 master cycles, 340 counter dots of 4 cycles of which dots 323 and 327 last 6; an NTSC frame
 // has 262 lines, a PAL frame 312, and interlace adds line 262 / 312 on every other field. Without
 // interlace line 240 of every other NTSC field is 4 cycles short, so two NTSC frames last
-// 2 x 262 x 1,364 - 4 cycles. The H-blank flag rises at dot 274, HDMA runs at dot 278, the DRAM
-// refresh stops the CPU for 40 cycles a line from about dot 134, and V-blank starts on the line after
-// the last visible one.
+// 2 x 262 x 1,364 - 4 cycles; with interlace PAL's line 311 is 4 cycles long on field 1. The H-blank flag
+// rises at dot 274, HDMA runs at dot 278, the DRAM refresh stops the CPU for 40 cycles a line from about dot
+// 134, and V-blank starts on the line after the last visible one.
 #pragma once
 #include <cstdint>
 
@@ -30,6 +30,21 @@ constexpr int32_t HBLANK_START_CYCLE = 274 * MASTER_CYCLES_PER_DOT;
 constexpr int32_t HDMA_LINE_CYCLE = 278 * MASTER_CYCLES_PER_DOT;
 constexpr int32_t REFRESH_START_CYCLE = 536;
 constexpr int32_t REFRESH_CYCLES = 40;
+
+// Interrupt timing. The NMI flag ($4210 bit 7) rises 2 cycles into the first V-blank line; the H/V
+// timer's flag ($4211 bit 7) 14 cycles after the start of dot HTIME, or at cycle 10 for HTIME 0 and
+// for the V-timer alone. The CPU's interrupt inputs follow their flags 4 cycles later and are
+// sampled at the start of an instruction's last bus cycle. A register access samples the time 2
+// cycles after its bus cycle starts; the time-keeping registers are 6-cycle accesses.
+constexpr int32_t NMI_FLAG_CYCLE = 2;
+constexpr int32_t NMI_SEEN_DELAY_CYCLES = 4;
+constexpr int32_t IRQ_SEEN_DELAY_CYCLES = 4;
+constexpr int32_t TIMER_FLAG_AFTER_DOT_CYCLES = 14;
+constexpr int32_t TIMER_FLAG_DOT0_CYCLE = 10;
+constexpr int32_t REGISTER_SAMPLE_CYCLES = 2;
+constexpr int32_t REGISTER_ACCESS_CYCLES = 6;
+// A time that lies before any event still of interest (times move back by a line each line end).
+constexpr int32_t LONG_AGO_CYCLE = -(1 << 28);
 
 inline const ConsoleTimingRecord& KorConsoleTiming(bool pal) { return pal ? PAL_TIMING : NTSC_TIMING; }
 

@@ -49,6 +49,16 @@ struct CpuState {
     int32_t IrqCountdown;
     uint32_t OddField;             // the field flag, toggled at each frame wrap
     uint32_t LineStartMasterCycle; // master cycles since power-on at the start of this line (wraps)
+    // Interrupt timing, in cycles of the current line (moved back by each line end). The 65c816
+    // samples its NMI and IRQ inputs at the start of an instruction's last bus cycle.
+    int32_t LastBusCycleStart; // start of the last bus cycle of the instruction that ran last
+    int32_t NmiSeenCycle;      // the pending NMI reaches the CPU's input
+    int32_t IrqSeenCycle;      // the timer IRQ reaches the CPU's input
+    int32_t IrqFlagCycle;      // the $4211 flag rose
+    int32_t IdleLoopPassCycle; // the last taken branch onto IdleLoopAddress
+    uint32_t IrqSourcesAcked;  // acknowledged after the CPU had sampled them: dropped after the check
+    uint8_t*
+        StatusPollAddress; // the last instruction to read $4212 (its H-blank flag changes between events)
 };
 
 extern CpuState CPU;

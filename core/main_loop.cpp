@@ -1,10 +1,12 @@
-// The main loop: per instruction the sound CPU catches up, pending interrupts are counted down and
-// taken, one 65c816 instruction runs, the SA-1 gets its turn and, when the cycle counter reaches the
-// next event position, the scan-line event runs. Master cycles count within the current line; the
-// line end takes one line's worth off the counter. The frame's geometry comes from the console's
-// timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master cycles, one more line on every other
-// interlaced field, NTSC's line 240 four cycles short on every other field without interlace. Each
-// line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H-timer where it
+// The main loop: per instruction the sound CPU catches up, a pending interrupt is taken when its
+// input had risen by the start of the previous instruction's last bus cycle (the 65c816 samples NMI
+// and IRQ there), one 65c816 instruction runs, the SA-1 gets its turn and every scan-line event the
+// cycle counter has reached runs. Master cycles count within the current line; the line end takes
+// one line's worth off the counter (and off the interrupt times kept in the CPU record). The frame's
+// geometry comes from the console's timing record: 262 lines (NTSC) or 312 (PAL) of 1,364 master
+// cycles, one more line on every other interlaced field, NTSC's line 240 four cycles short on every
+// other field without interlace, PAL's line 311 four cycles long on the other interlaced field. Each
+// line's events, in order: the DRAM refresh (the CPU stops for 40 cycles), the H/V timer where it
 // falls, HDMA at dot 278, the line end.
 #include "core/cartridge/cartridge.h"
 #include "core/console_timing.h"
@@ -55,8 +57,10 @@ LineEventPositions PositionsOf(const CpuState& cpu)
     p.Hdma = static_cast<int32_t>(line * HDMA_LINE_CYCLE / MASTER_CYCLES_PER_LINE);
     p.RefreshCycles = static_cast<int32_t>(line * REFRESH_CYCLES / MASTER_CYCLES_PER_LINE);
     p.End = static_cast<int32_t>(line);
-    // The short line: NTSC, no interlace, every other field, line 240.
+    // The short line: NTSC, no interlace, field 1, line 240. The long line: PAL, interlace, field 1,
+    // line 311 (dot 340 exists there).
     if (!EmuSettings.Pal && cpu.OddField && cpu.ScanLine == 240 && !InterlaceOn()) p.End -= 4;
+    if (EmuSettings.Pal && cpu.OddField && cpu.ScanLine == 311 && InterlaceOn()) p.End += 4;
     return p;
 }
 
@@ -76,11 +80,14 @@ void FixedEventFrom(const CpuState& cpu, int32_t from, int32_t& kind, int32_t& p
     }
 }
 
-// The H-timer replaces the chosen fixed event when it comes first and lies at or after `from`.
+bool TimerIrqOn() { return PPU.HTimerOn || PPU.VTimerOn; }
+
+// The timer replaces the chosen fixed event when it comes first and lies at or after `from`. With
+// the V-timer alone it stands at the position of dot 0 of line VTIME.
 void ChooseTimerBefore(int32_t from, int32_t& kind, int32_t& position)
 {
     const int32_t hTimer = PPU.HTimerCycle;
-    if (!PPU.HTimerOn || hTimer < from || hTimer >= position || !IrqLineMatches()) return;
+    if (!TimerIrqOn() || hTimer < from || hTimer >= position || !IrqLineMatches()) return;
     kind = hTimer < EmuSettings.HBlankCycle ? EVENT_HTIMER_BEFORE_HBLANK : EVENT_HTIMER_AFTER_HBLANK;
     position = hTimer;
 }
@@ -98,6 +105,9 @@ void LineEnd()
     const uint32_t lastLine = KorLastScanLine() + (InterlaceOn() && !cpu.OddField ? 1 : 0);
     const uint32_t newLine = cpu.ScanLine + 1 > lastLine ? 0 : cpu.ScanLine + 1;
     cpu.CycleCount -= lineCycles;
+    for (int32_t* cycle : {&cpu.LastBusCycleStart, &cpu.NmiSeenCycle, &cpu.IrqSeenCycle, &cpu.IrqFlagCycle,
+                           &cpu.IdleLoopPassCycle})
+        *cycle = *cycle - lineCycles < LONG_AGO_CYCLE ? LONG_AGO_CYCLE : *cycle - lineCycles;
     cpu.LineStartMasterCycle += static_cast<uint32_t>(lineCycles);
     KorApuLineEnd(lineCycles, newLine);
 
@@ -117,8 +127,6 @@ void LineEnd()
         cpu.CycleCount += KorHdmaSetUpCycles();
     }
 
-    if (PPU.VTimerOn && !PPU.HTimerOn && cpu.ScanLine == PPU.IrqLine) KorRaiseIrq(IRQ_SOURCE_VTIMER);
-
     const uint32_t visibleLines = PPU.VisibleLines;
     uint8_t* shadow = MemoryMap.RegisterShadow;
     if (cpu.ScanLine == visibleLines + 1) { // V-blank starts
@@ -127,16 +135,15 @@ void LineEnd()
         PPU.SpriteStart = 0;
         HdmaActiveMask = 0;
         PPU.ForceBlank = (shadow[0x2100] >> 7) & 1;
+        // The flag rises at cycle 2 of this line ($4210 reads look at the time); the CPU's input
+        // follows NMI_SEEN_DELAY_CYCLES later.
         shadow[0x4210] = 0x80;
-        if (shadow[0x4200] & 0x80) {
-            cpu.NmiRaised = 1;
-            cpu.PendingFlags |= PENDING_NMI;
-            cpu.NmiCountdown = cpu.NmiDelay;
-        }
+        if (shadow[0x4200] & 0x80) KorRaiseNmiAt(NMI_FLAG_CYCLE + NMI_SEEN_DELAY_CYCLES);
     }
     if (cpu.ScanLine == visibleLines + 3) KorLatchPads();
+    // V-blank ends with line 0, which also resets the NMI flag.
+    if (cpu.ScanLine == 0) shadow[0x4210] = 0;
     if (cpu.ScanLine == 1) {
-        shadow[0x4210] = 0;
         cpu.PendingFlags &= ~PENDING_NMI;
         KorStartFrame();
     }
@@ -147,8 +154,10 @@ void LineEnd()
 // Interrupt work gathered in PendingFlags; returns true when the frame has ended.
 bool HandlePendingWork(CpuState& cpu)
 {
+    // An interrupt whose input rose after the start of the last instruction's last bus cycle waits
+    // for the next instruction.
     if (cpu.PendingFlags & PENDING_NMI) {
-        if (--cpu.NmiCountdown <= 0) {
+        if (--cpu.NmiCountdown <= 0 && cpu.NmiSeenCycle <= cpu.LastBusCycleStart) {
             cpu.PendingFlags &= ~PENDING_NMI;
             if (cpu.WaiActive) {
                 cpu.WaiActive = 0;
@@ -158,7 +167,7 @@ bool HandlePendingWork(CpuState& cpu)
         }
     }
     if (cpu.PendingFlags & PENDING_IRQ) {
-        if (cpu.IrqCountdown <= 0) {
+        if (cpu.IrqCountdown <= 0 && cpu.IrqSeenCycle <= cpu.LastBusCycleStart) {
             if (cpu.WaiActive) {
                 cpu.WaiActive = 0;
                 cpu.PC++;
@@ -168,8 +177,12 @@ bool HandlePendingWork(CpuState& cpu)
                 cpu.PendingFlags &= ~PENDING_IRQ;
             else if (!(CpuRegs.P & STATUS_IRQ_DISABLE))
                 KorIrq();
-        } else {
+        } else if (cpu.IrqCountdown > 0) {
             cpu.IrqCountdown--;
+        }
+        if (cpu.IrqSourcesAcked) {
+            KorLowerIrq(cpu.IrqSourcesAcked);
+            cpu.IrqSourcesAcked = 0;
         }
     }
     return cpu.PendingFlags & PENDING_FRAME_ENDED;
@@ -194,7 +207,9 @@ inline bool MainLoopPass(CpuRegsRecord& regs, CpuDispatchRecord& dispatch, CpuSt
     if (cpu.PendingFlags && HandlePendingWork(cpu)) return false;
     KorCpuStep(regs, dispatch, cpu);
     if (SA1.Executing) KorSA1MainLoop();
-    if (cpu.CycleCount >= cpu.NextEventCycle) KorRunScanLineEvent();
+    // Every event the instruction passed runs now, before the next interrupt check.
+    while (cpu.CycleCount >= cpu.NextEventCycle)
+        KorRunScanLineEvent();
     return true;
 }
 
@@ -231,8 +246,9 @@ void KorRunScanLineEvent()
         break;
     case EVENT_LINE_END: LineEnd(); break;
     case EVENT_REFRESH: cpu.CycleCount += PositionsOf(cpu).RefreshCycles; break;
-    default: // the H-timer, before or after H-blank
-        if (PPU.HTimerOn && IrqLineMatches()) KorRaiseIrq(IRQ_SOURCE_HTIMER);
+    default: // the timer, before or after H-blank
+        if (TimerIrqOn() && IrqLineMatches())
+            KorRaiseTimerIrq(PPU.HTimerOn ? IRQ_SOURCE_HTIMER : IRQ_SOURCE_VTIMER, cpu.NextEventCycle);
         break;
     }
     KorScheduleNextEvent();
@@ -270,10 +286,62 @@ void KorRaiseIrq(uint32_t sources)
     cpu.IrqSources |= sources;
     cpu.PendingFlags |= PENDING_IRQ;
     cpu.IrqCountdown = 3;
+    cpu.IrqSeenCycle = LONG_AGO_CYCLE;
     if (cpu.WaiActive) {
         cpu.WaiActive = 0;
         cpu.PC++;
     }
+}
+
+void KorRaiseTimerIrq(uint32_t sources, int32_t flagCycle)
+{
+    CpuState& cpu = CPU;
+    const bool waiting = cpu.WaiActive;
+    KorRaiseIrq(sources);
+    cpu.IrqCountdown = 0;
+    cpu.IrqFlagCycle = flagCycle;
+    cpu.IrqSeenCycle = flagCycle + IRQ_SEEN_DELAY_CYCLES;
+    // A CPU stopped by WAI wakes when the IRQ reaches its input.
+    if (waiting) {
+        if (cpu.CycleCount < cpu.IrqSeenCycle) cpu.CycleCount = cpu.IrqSeenCycle;
+        cpu.LastBusCycleStart = cpu.CycleCount;
+    }
+}
+
+void KorRaiseNmiAt(int32_t seenCycle)
+{
+    CpuState& cpu = CPU;
+    cpu.NmiRaised = 1;
+    cpu.PendingFlags |= PENDING_NMI;
+    // A title's extra delay (passes beyond the first) on top of the timed one.
+    cpu.NmiCountdown = cpu.NmiDelay - 3;
+    cpu.NmiSeenCycle = seenCycle;
+}
+
+void KorRunEventsBefore(int32_t cycle)
+{
+    static bool running = false;
+    CpuState& cpu = CPU;
+    if (running || cpu.DmaActive) return;
+    running = true;
+    // A line end moves the clock back by a line: keep the distance from the clock.
+    const int32_t ahead = cycle - cpu.CycleCount;
+    while (cpu.NextEventCycle < cpu.CycleCount + ahead)
+        KorRunScanLineEvent();
+    running = false;
+}
+
+void KorAcknowledgeTimerIrq()
+{
+    CpuState& cpu = CPU;
+    constexpr uint32_t timers = IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER;
+    // Sampled already at the start of this (last) bus cycle with I clear: the IRQ is taken all the same.
+    if ((cpu.PendingFlags & PENDING_IRQ) && cpu.IrqCountdown <= 0 &&
+        cpu.IrqSeenCycle <= cpu.LastBusCycleStart && (cpu.IrqSources & timers) &&
+        !(CpuRegs.P & STATUS_IRQ_DISABLE))
+        cpu.IrqSourcesAcked |= timers;
+    else
+        KorLowerIrq(timers);
 }
 
 void KorLowerIrq(uint32_t sources)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/cartridge/cartridge.h"
+#include "core/console_timing.h"
 #include "core/coproc/c4.h"
 #include "core/coproc/cart_chips.h"
 #include "core/coproc/dsp1.h"
@@ -62,6 +63,10 @@ void KorResetCPU()
     ImageOrderRetry.BrkSeen = 0;
     cpu.NmiCountdown = 0;
     cpu.IrqCountdown = 0;
+    cpu.LastBusCycleStart = 0;
+    cpu.NmiSeenCycle = cpu.IrqSeenCycle = cpu.IrqFlagCycle = cpu.IdleLoopPassCycle = LONG_AGO_CYCLE;
+    cpu.IrqSourcesAcked = 0;
+    cpu.StatusPollAddress = nullptr;
     cpu.OddField = 0;
     cpu.FetchCost = 8;
     cpu.FetchCost2 = 16;

@@ -47,7 +47,7 @@ inline void AfterBranchTaken(Dispatch& d, CpuState& cpu)
 
 template <class Cpu> inline void TakeBranch(Dispatch& d, Cpu& cpu, int32_t displacement)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     MovePc(cpu, displacement);
     AfterBranchTaken(d, cpu);
 }
@@ -75,7 +75,7 @@ template <class Cpu = CpuState> void Bra(Regs&, Dispatch& d, CpuState& base)
 inline void Brl(Regs&, Dispatch&, CpuState& cpu)
 {
     const int16_t displacement = static_cast<int16_t>(FetchWord(cpu));
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     MovePc(cpu, displacement);
 }
 
@@ -88,7 +88,7 @@ template <class Cpu = CpuState> void JmpAbsolute(Regs&, Dispatch& d, CpuState& b
 
 template <class Cpu = CpuState> void JmpLong(Regs& r, Dispatch& d, CpuState& base)
 {
-    JumpLong(d, r, static_cast<Cpu&>(base), FetchLong(base));
+    JumpLong(d, r, static_cast<Cpu&>(base), FetchLong(static_cast<Cpu&>(base)));
 }
 
 // JMP (abs): the pointer is in bank 0.
@@ -109,7 +109,7 @@ template <class Cpu = CpuState> void JmpIndexedIndirect(Regs& r, Dispatch& d, Cp
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     JumpWithinBank(cpu, ProgramBankPointer(r, d, cpu, operand));
 }
 
@@ -117,8 +117,8 @@ template <class Cpu = CpuState> void JmpIndexedIndirect(Regs& r, Dispatch& d, Cp
 template <class Cpu = CpuState> void JmlIndirect(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
+    // Six bus cycles: the opcode, the pointer's two bytes and the three bytes it points to.
     const uint16_t pointer = FetchWord(cpu);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
     JumpLong(d, r, cpu, LongPointerAt(pointer, cpu));
 }
 
@@ -128,7 +128,7 @@ template <bool Emu, class Cpu = CpuState> void JsrAbsolute(Regs& r, Dispatch&, C
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t target = FetchWord(cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushReturnWord<Emu>(r, cpu, KorPcOffset(cpu) - 1);
     JumpWithinBank(cpu, target);
 }
@@ -137,7 +137,7 @@ template <bool Emu, class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispa
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t operand = FetchWord(cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     KeepStackInPage1<Emu>(r);
     JumpWithinBank(cpu, ProgramBankPointer(r, d, cpu, operand));
@@ -147,6 +147,8 @@ template <bool Emu, class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuStat
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t target = FetchLong(cpu);
+    // An internal cycle between pushing PB and fetching the bank byte: 8 bus cycles in all.
+    IdleCycles(cpu);
     PushByte(r, cpu, r.PB);
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     KeepStackInPage1<Emu>(r);
@@ -156,14 +158,17 @@ template <bool Emu, class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuStat
 template <bool Emu, class Cpu = CpuState> void Rts(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 3 * INTERNAL_CYCLES;
-    JumpWithinBank(cpu, PullReturnWord<Emu>(r, cpu) + 1);
+    // Two internal cycles, the pulls, and a third internal cycle as the last bus cycle.
+    IdleCycles(cpu, 2);
+    const uint16_t offset = PullReturnWord<Emu>(r, cpu);
+    IdleCycles(cpu);
+    JumpWithinBank(cpu, offset + 1);
 }
 
 template <bool Emu, class Cpu = CpuState> void Rtl(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     const uint16_t offset = static_cast<uint16_t>(PullWord(r, cpu) + 1);
     const uint32_t bank = PullByte(r, cpu);
     KeepStackInPage1<Emu>(r);

@@ -43,14 +43,14 @@ void ModifyOp(Regs& r, Dispatch& d, CpuState& base)
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint32_t address = Mode::Address(r, d, cpu);
     const uint32_t value = ReadData<Wide, Mode::Wrap>(address, cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     WriteData<Wide, Mode::Wrap>(Op::template Apply<Wide>(r, d, cpu, value), address, cpu);
 }
 
 // ASL A, INC A and the like.
 template <class Op, bool Wide> void ModifyAccumulator(Regs& r, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     SetRegister<Wide>(r.A, Op::template Apply<Wide>(r, d, cpu, r.A & WidthMask<Wide>));
 }
 
@@ -58,7 +58,7 @@ template <class Op, bool Wide> void ModifyAccumulator(Regs& r, Dispatch& d, CpuS
 template <uint16_t CpuRegsRecord::*Reg, class Op, bool Wide>
 void ModifyIndex(Regs& r, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     r.*Reg = static_cast<uint16_t>(Op::template Apply<Wide>(r, d, cpu, r.*Reg));
 }
 

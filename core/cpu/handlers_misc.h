@@ -11,17 +11,17 @@ namespace cpu65816 {
 
 inline void Clc(Regs&, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     d.CarryFlag = 0;
 }
 inline void Sec(Regs&, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     d.CarryFlag = 1;
 }
 inline void Clv(Regs&, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     d.OverflowFlag = 0;
 }
 // CLI, SEI, CLD, SED: the flag lives in P itself. The 65c816 samples its IRQ input before the last
@@ -29,7 +29,7 @@ inline void Clv(Regs&, Dispatch& d, CpuState& cpu)
 // instruction (an RTI right after CLI that pulls I set again takes none).
 template <uint16_t Bit, bool Set> void ChangeStatusBit(Regs& r, Dispatch&, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     if constexpr (Set)
         r.P |= Bit;
     else
@@ -43,7 +43,7 @@ template <bool Set, class Cpu = CpuState> void ChangeStatus(Regs& r, Dispatch& d
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint8_t bits = FetchByte(cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     if constexpr (Set) {
         r.P |= bits;
         if (bits & STATUS_CARRY) d.CarryFlag = 1;
@@ -65,7 +65,7 @@ template <bool Set, class Cpu = CpuState> void ChangeStatus(Regs& r, Dispatch& d
 template <class Cpu = CpuState> void Xce(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     const uint32_t newEmulation = d.CarryFlag;
     d.CarryFlag = (r.P & STATUS_EMULATION) ? 1 : 0;
     if (newEmulation) {
@@ -82,7 +82,7 @@ template <class Cpu = CpuState> void Xce(Regs& r, Dispatch& d, CpuState& base)
 template <uint16_t CpuRegsRecord::*From, uint16_t CpuRegsRecord::*To, bool Wide>
 void Transfer(Regs& r, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     const uint32_t value = r.*From & WidthMask<Wide>;
     SetRegister<Wide>(r.*To, value);
     SetZN<Wide>(d, value);
@@ -91,14 +91,14 @@ void Transfer(Regs& r, Dispatch& d, CpuState& cpu)
 // TCS and TXS set no flags; emulation mode keeps S in page 1.
 template <uint16_t CpuRegsRecord::*From> void TransferToStack(Regs& r, Dispatch&, CpuState& cpu)
 {
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     r.S = r.*From;
     if (r.P & STATUS_EMULATION) r.S = static_cast<uint16_t>(0x100 | (r.S & 0xFF));
 }
 
 inline void Xba(Regs& r, Dispatch& d, CpuState& cpu)
 {
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     r.A = static_cast<uint16_t>((r.A >> 8) | (r.A << 8));
     SetZN<false>(d, r.A);
 }
@@ -116,14 +116,14 @@ template <int Step, bool IndexWide, class Cpu = CpuState> void BlockMove(Regs& r
     KorWriteByte(value, d.BankDB | r.Y, cpu);
     r.X = static_cast<uint16_t>((r.X + Step) & WidthMask<IndexWide>);
     r.Y = static_cast<uint16_t>((r.Y + Step) & WidthMask<IndexWide>);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     r.A = static_cast<uint16_t>(r.A - 1);
     if (r.A != 0xFFFF) cpu.PC = cpu.OpcodeStartPC;
 }
 
 // ---- the rest ----
 
-inline void Nop(Regs&, Dispatch&, CpuState& cpu) { cpu.CycleCount += INTERNAL_CYCLES; }
+inline void Nop(Regs&, Dispatch&, CpuState& cpu) { IdleCycles(cpu); }
 
 // WDM does nothing but skip its signature byte.
 inline void Wdm(Regs&, Dispatch&, CpuState& cpu) { FetchByte(cpu); }
@@ -133,12 +133,20 @@ inline void Wdm(Regs&, Dispatch&, CpuState& cpu) { FetchByte(cpu); }
 template <class Cpu = CpuState> void Wai(Regs&, Dispatch& d, CpuState& cpu)
 {
     if (cpu.IrqSources) {
-        cpu.CycleCount += 2 * INTERNAL_CYCLES;
+        IdleCycles(cpu, 2);
         return;
     }
     cpu.WaiActive = 1;
     cpu.PC = cpu.OpcodeStartPC;
-    if (EmuSettings.IdleLoopSkip) KorSkipToNextEvent(d, cpu);
+    // The waiting CPU notices an interrupt as soon as its input rises: a pending NMI that has not
+    // reached the input yet ends the wait there, before the next event.
+    const bool nmiComing = (cpu.PendingFlags & PENDING_NMI) && cpu.NmiSeenCycle > cpu.CycleCount &&
+                           cpu.NmiSeenCycle < cpu.NextEventCycle;
+    if (nmiComing && EmuSettings.IdleLoopSkip)
+        cpu.CycleCount = cpu.NmiSeenCycle;
+    else if (EmuSettings.IdleLoopSkip)
+        KorSkipToNextEvent(d, cpu);
+    cpu.LastBusCycleStart = cpu.CycleCount;
 }
 
 // STP runs again on every pass until a reset.

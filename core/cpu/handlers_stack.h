@@ -10,7 +10,7 @@ template <uint16_t CpuRegsRecord::*Reg, bool Wide, bool Emu, class Cpu = CpuStat
 void PushRegister(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushData<Wide, Emu>(r, cpu, r.*Reg);
 }
 
@@ -18,7 +18,7 @@ template <uint16_t CpuRegsRecord::*Reg, bool Wide, bool Emu, class Cpu = CpuStat
 void PullRegister(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     const uint32_t value = PullData<Wide, Emu>(r, cpu);
     SetRegister<Wide>(r.*Reg, value);
     SetZN<Wide>(d, value);
@@ -27,7 +27,7 @@ void PullRegister(Regs& r, Dispatch& d, CpuState& base)
 template <bool Emu, class Cpu = CpuState> void Php(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     KorPackStatus(r, d);
     PushByte<Emu>(r, cpu, r.P & 0xFF);
 }
@@ -35,7 +35,7 @@ template <bool Emu, class Cpu = CpuState> void Php(Regs& r, Dispatch& d, CpuStat
 template <bool Emu, class Cpu = CpuState> void Plp(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     r.P = static_cast<uint16_t>((r.P & 0xFF00) | PullByte<Emu>(r, cpu));
     KorUnpackStatus(r, d);
     SelectTable(r, d, cpu);
@@ -45,14 +45,14 @@ template <bool Emu, class Cpu = CpuState> void Plp(Regs& r, Dispatch& d, CpuStat
 template <bool Emu, class Cpu = CpuState> void Phb(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushByte<Emu>(r, cpu, r.DB);
 }
 
 template <bool Emu, class Cpu = CpuState> void Phk(Regs& r, Dispatch&, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushByte<Emu>(r, cpu, r.PB);
 }
 
@@ -60,7 +60,7 @@ template <bool Emu, class Cpu = CpuState> void Phk(Regs& r, Dispatch&, CpuState&
 template <bool Emu, class Cpu = CpuState> void Plb(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     r.DB = PullByte(r, cpu);
     KeepStackInPage1<Emu>(r);
     d.BankDB = r.DB << 16;
@@ -86,7 +86,7 @@ template <bool Emu, class Cpu = CpuState> void Per(Regs& r, Dispatch&, CpuState&
 {
     Cpu& cpu = static_cast<Cpu&>(base);
     const uint16_t displacement = FetchWord(cpu);
-    cpu.CycleCount += INTERNAL_CYCLES;
+    IdleCycles(cpu);
     PushWord(r, cpu, KorPcOffset(cpu) + displacement);
     KeepStackInPage1<Emu>(r);
 }

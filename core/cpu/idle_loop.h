@@ -1,6 +1,6 @@
 // Idle-loop skipping: a taken branch back onto an instruction that read unchanged RAM is a program
-// polling for an interrupt or a register, so the CPU jumps ahead to the next scan-line event and
-// lets the sound CPU run in its place. WAI uses the same jump.
+// polling for an interrupt or a register, so the CPU passes over the whole passes of the loop that
+// end by the next scan-line event and lets the sound CPU run in their place. WAI jumps to the event.
 #pragma once
 #include "core/cpu/cpu.h"
 

@@ -28,6 +28,8 @@ template <class Cpu, class Vector>
 void EnterInterruptAt(Regs& r, Dispatch& d, Cpu& cpu, uint16_t returnPc, Vector vector)
 {
     const bool emulation = r.P & STATUS_EMULATION;
+    // The internal cycles come before the pushes; the vector's bytes are the last bus cycles.
+    cpu.CycleCount += emulation ? INTERNAL_CYCLES : 2 * INTERNAL_CYCLES;
     if (!emulation) PushByte(r, cpu, r.PB);
     PushReturnWord<true>(r, cpu, returnPc);
     KorPackStatus(r, d);
@@ -36,7 +38,6 @@ void EnterInterruptAt(Regs& r, Dispatch& d, Cpu& cpu, uint16_t returnPc, Vector 
     r.PB = 0;
     d.BankPB = 0;
     KorSetFetchPointer(vector(emulation), cpu);
-    cpu.CycleCount += emulation ? INTERNAL_CYCLES : 2 * INTERNAL_CYCLES;
 }
 
 template <class Cpu>
@@ -64,7 +65,7 @@ template <class Cpu = CpuState> void Cop(Regs& r, Dispatch& d, CpuState& base)
 template <class Cpu = CpuState> void Rti(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
-    cpu.CycleCount += 2 * INTERNAL_CYCLES;
+    IdleCycles(cpu, 2);
     r.P = static_cast<uint16_t>((r.P & 0xFF00) | PullByte<true>(r, cpu));
     KorUnpackStatus(r, d);
     const uint16_t offset = PullReturnWord<true>(r, cpu);

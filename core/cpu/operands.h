@@ -9,6 +9,7 @@
 // keeps indexed addresses and (dp) pointers within its page.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/cpu/cpu.h"
 #include "core/memory/memory_map.h"
@@ -20,6 +21,20 @@ using Dispatch = CpuDispatchRecord;
 
 // One internal (bus-idle) cycle.
 constexpr int32_t INTERNAL_CYCLES = 6;
+
+// Only the main CPU notes where each bus cycle starts (its interrupts are sampled at the start of
+// an instruction's last bus cycle); a second CPU's handlers skip the store.
+template <class Cpu> inline void NoteBusCycle(Cpu& cpu, int32_t start)
+{
+    if constexpr (std::is_same_v<Cpu, CpuState>) cpu.LastBusCycleStart = start;
+}
+
+// `count` internal cycles; the last of them may be the instruction's last bus cycle.
+template <class Cpu> inline void IdleCycles(Cpu& cpu, int32_t count = 1)
+{
+    NoteBusCycle(cpu, cpu.CycleCount + (count - 1) * INTERNAL_CYCLES);
+    cpu.CycleCount += count * INTERNAL_CYCLES;
+}
 
 // ---- words at the end of a bank ----
 
@@ -71,29 +86,32 @@ template <class Cpu> inline uint16_t ReadBank0Word(uint32_t address, Cpu& cpu)
 
 // ---- the instruction stream ----
 
-inline uint8_t FetchByte(CpuState& cpu)
+template <class Cpu> inline uint8_t FetchByte(Cpu& cpu)
 {
+    NoteBusCycle(cpu, cpu.CycleCount);
     cpu.CycleCount += cpu.FetchCost;
     return *cpu.PC++;
 }
 
-inline uint16_t FetchWord(CpuState& cpu)
+template <class Cpu> inline uint16_t FetchWord(Cpu& cpu)
 {
+    NoteBusCycle(cpu, cpu.CycleCount + cpu.FetchCost);
     cpu.CycleCount += cpu.FetchCost2;
     const uint16_t value = static_cast<uint16_t>(cpu.PC[0] | (cpu.PC[1] << 8));
     cpu.PC += 2;
     return value;
 }
 
-inline uint32_t FetchLong(CpuState& cpu)
+template <class Cpu> inline uint32_t FetchLong(Cpu& cpu)
 {
+    NoteBusCycle(cpu, cpu.CycleCount + cpu.FetchCost2);
     cpu.CycleCount += cpu.FetchCost2 + cpu.FetchCost;
     const uint32_t value = cpu.PC[0] | (cpu.PC[1] << 8) | (cpu.PC[2] << 16);
     cpu.PC += 3;
     return value;
 }
 
-template <bool Wide> inline uint32_t FetchImmediate(CpuState& cpu)
+template <bool Wide, class Cpu> inline uint32_t FetchImmediate(Cpu& cpu)
 {
     if constexpr (Wide)
         return FetchWord(cpu);
@@ -320,7 +338,7 @@ template <uint16_t CpuRegsRecord::*Index, bool Emu> struct DirectIndexed { // dp
     static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         return DirectAddress<Emu>(r, FetchByte(cpu) + r.*Index);
     }
 };
@@ -343,7 +361,7 @@ template <bool Emu> struct DirectXIndirect { // (dp,X)
     static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         const uint32_t offset = FetchByte(cpu) + r.X;
         if (InEmulation<Emu>(r)) return d.BankDB + PagePointer(DirectAddress<Emu>(r, offset), cpu);
         return d.BankDB + ReadBank0Word((r.D + offset) & 0xFFFF, cpu);
@@ -389,7 +407,7 @@ struct StackRelative { // sr,S
     static constexpr WordWrap Wrap = WordWrap::SameBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch&, Cpu& cpu)
     {
-        cpu.CycleCount += INTERNAL_CYCLES;
+        IdleCycles(cpu);
         return (r.S + FetchByte(cpu)) & 0xFFFF;
     }
 };
@@ -399,7 +417,7 @@ struct StackRelativeIndirectY { // (sr,S),Y
     static constexpr WordWrap Wrap = WordWrap::NextBank;
     template <class Cpu> static uint32_t Address(Regs& r, Dispatch& d, Cpu& cpu)
     {
-        cpu.CycleCount += 2 * INTERNAL_CYCLES;
+        IdleCycles(cpu, 2);
         const uint32_t pointer = (r.S + FetchByte(cpu)) & 0xFFFF;
         return (d.BankDB + ReadBank0Word(pointer, cpu) + r.Y) & 0xFFFFFF;
     }

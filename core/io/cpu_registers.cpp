@@ -2,8 +2,13 @@
 // cycles a byte), multiply and divide results are ready at once, $4210 and $4211 clear themselves
 // when read, and the H/V timers raise IRQ sources 1 and 2 through the scan-line events. Every write
 // is also kept in RegisterShadow, from which unlisted registers read back.
-// Simplifications: NMI enable only matters at the next V-blank start; the status bits of $4211 and
-// $4212 are derived from the cycle position of the current line.
+// Timing: a read samples the time REGISTER_SAMPLE_CYCLES into its bus cycle, a write takes effect
+// at the end of its bus cycle; the scan-line events up to that time run first. The NMI flag of
+// $4210 and the timer flag of $4211 read as set from the cycle they rise; a read within
+// 4 cycles of the rise leaves the flag set (it is still being raised), a later read clears it.
+// Disabling the timer with a write that ends by the flag's cycle prevents the IRQ; NMI can be
+// withdrawn until the CPU's input follows the flag. Enabling NMI while the $4210 flag is set
+// raises NMI. The status bits of $4212 come from the cycle position of the current line.
 #include "core/io/cpu_registers.h"
 
 #include "core/cartridge/game_fixes.h"
@@ -28,15 +33,28 @@ constexpr int SLOW_PORT_EXTRA_CYCLES = 6;
 // The 5A22's version number, read in the low bits of $4210.
 constexpr uint8_t CPU_VERSION = 2;
 
-bool InHBlank() { return CPU.CycleCount >= EmuSettings.HBlankCycle; }
+// The time a read of a 6-cycle register samples, with the events up to it run (the CPU's clock is
+// already past the access when the register is read).
+int32_t ReadSampleCycle()
+{
+    const int32_t cycle = CPU.CycleCount - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES;
+    KorRunEventsBefore(cycle + 1);
+    return CPU.CycleCount - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES;
+}
+
+// The H-blank flag is set from dot 274 to dot 1 of the next line.
+constexpr int32_t HBLANK_END_CYCLE = 1 * MASTER_CYCLES_PER_DOT;
+bool InHBlank(int32_t cycle) { return cycle >= EmuSettings.HBlankCycle || cycle < HBLANK_END_CYCLE; }
 
 uint8_t StatusByte()
 {
     CPU.IdleLoopAddress = CPU.OpcodeStartPC;
+    CPU.StatusPollAddress = CPU.OpcodeStartPC;
+    const int32_t cycle = ReadSampleCycle();
     const uint32_t vblankStart = PPU.VisibleLines + 1u;
     uint8_t status = 0;
     if (CPU.ScanLine >= vblankStart) status |= 0x80;
-    if (InHBlank()) status |= 0x40;
+    if (InHBlank(cycle)) status |= 0x40;
     // The automatic joypad read runs for the first three lines of V-blank.
     if (CPU.ScanLine >= vblankStart && CPU.ScanLine < vblankStart + 3) status |= 0x01;
     return status;
@@ -91,27 +109,27 @@ void WriteChannelRegister(uint8_t value, uint16_t address)
 
 void WriteInterruptEnable(uint8_t value)
 {
-    // V-timer.
+    // Events before the end of this write see the old value; a timer flag rising at the very cycle
+    // the write ends is prevented.
+    KorRunEventsBefore(CPU.CycleCount);
+    const uint8_t old = Shadow[0x4200];
     const bool lateLineIgnored = GameFixes.IgnoreLateVIrq && PPU.IrqLine > 208;
-    if (!(value & 0x20) || lateLineIgnored) {
-        PPU.VTimerOn = 0;
-    } else if (!PPU.VTimerOn) {
-        PPU.VTimerOn = 1;
-        if (!PPU.HTimerOn && CPU.ScanLine == PPU.IrqLine)
-            KorRaiseIrq(IRQ_SOURCE_VTIMER);
-        else
-            KorPlaceHTimer();
-    }
-    // H-timer.
-    if (!(value & 0x10)) {
-        PPU.HTimerOn = 0;
-        PPU.HTimerCycle = static_cast<int16_t>(EmuSettings.CyclesPerLine + 1);
-    } else if (!PPU.HTimerOn) {
-        PPU.HTimerOn = 1;
+    const uint8_t vOn = (value & 0x20) && !lateLineIgnored ? 1 : 0;
+    const uint8_t hOn = (value & 0x10) ? 1 : 0;
+    if (vOn != PPU.VTimerOn || hOn != PPU.HTimerOn) {
+        PPU.VTimerOn = vOn;
+        PPU.HTimerOn = hOn;
         KorPlaceHTimer();
     }
-    // Bit 7 (NMI enable) is read from the shadow at the next V-blank start.
+    // Disabling both timers also acknowledges their IRQ.
+    if (!(value & 0x30)) KorAcknowledgeTimerIrq();
+    // Bit 7 (NMI enable) is read from the shadow at the V-blank start.
     Shadow[0x4200] = value;
+    CpuState& cpu = CPU;
+    if ((value & 0x80) && !(old & 0x80) && (Shadow[0x4210] & 0x80) && !(cpu.PendingFlags & PENDING_NMI))
+        KorRaiseNmiAt(cpu.CycleCount + NMI_SEEN_DELAY_CYCLES);
+    else if (!(value & 0x80) && (cpu.PendingFlags & PENDING_NMI) && cpu.CycleCount < cpu.NmiSeenCycle)
+        cpu.PendingFlags &= ~PENDING_NMI;
 }
 
 void SetIrqColumn(uint16_t column)
@@ -128,11 +146,7 @@ void SetIrqLine(uint16_t line)
     const bool changed = line != PPU.IrqLine;
     PPU.IrqLine = line;
     if (!PPU.VTimerOn || !changed) return;
-    if (!PPU.HTimerOn) {
-        if (CPU.ScanLine == PPU.IrqLine) KorRaiseIrq(IRQ_SOURCE_VTIMER);
-    } else {
-        KorPlaceHTimer();
-    }
+    KorPlaceHTimer();
 }
 
 void Multiply(uint8_t multiplier)
@@ -194,14 +208,19 @@ uint8_t KorReadCpuReg(uint16_t address)
         // NMI flag in bit 7, the CPU's version number in bits 0-3; bits 4-6 are not driven and keep
         // the last byte on the bus, the address's high byte $42 after an absolute operand.
         CPU.IdleLoopAddress = CPU.OpcodeStartPC;
-        const uint8_t value = static_cast<uint8_t>(Shadow[0x4210] | (0x42 & 0x70) | CPU_VERSION);
-        Shadow[0x4210] = 0;
-        return value;
+        const int32_t cycle = ReadSampleCycle();
+        const bool vblankLine = CPU.ScanLine == PPU.VisibleLines + 1u;
+        uint8_t flag = Shadow[0x4210] & 0x80;
+        if (vblankLine && cycle < NMI_FLAG_CYCLE) flag = 0; // not risen yet
+        const bool rising = vblankLine && cycle < NMI_FLAG_CYCLE + NMI_SEEN_DELAY_CYCLES;
+        if (!rising) Shadow[0x4210] = 0;
+        return static_cast<uint8_t>(flag | (0x42 & 0x70) | CPU_VERSION);
     }
     case 0x4211: {
+        const int32_t cycle = ReadSampleCycle();
         uint8_t value = (CPU.IrqSources & (IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER)) ? 0x80 : 0;
-        if (InHBlank()) value |= 0x40;
-        KorLowerIrq(IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER);
+        if (InHBlank(cycle)) value |= 0x40;
+        if (!(value & 0x80) || cycle >= CPU.IrqFlagCycle + IRQ_SEEN_DELAY_CYCLES) KorAcknowledgeTimerIrq();
         return value;
     }
     case 0x4212: return StatusByte();
@@ -263,20 +282,31 @@ namespace {
 // The master cycle of a full-speed line at which the IRQ flag of $4211 rises for dot HTIME: 14
 // cycles after the start of the dot (long dots included), or cycle 10 for HTIME 0. For HTIME
 // 337-339 this lies past the line's 1,364 cycles, early in the next line.
-int32_t HTimerConsoleCycle() { return PPU.IrqColumn ? KorCycleOfDot(PPU.IrqColumn) + 14 : 10; }
+// The V-timer alone fires at the position of HTIME 0.
+uint16_t TimerColumn() { return PPU.HTimerOn ? PPU.IrqColumn : 0; }
+
+int32_t HTimerConsoleCycle()
+{
+    const uint16_t column = TimerColumn();
+    return column ? KorCycleOfDot(column) + TIMER_FLAG_AFTER_DOT_CYCLES : TIMER_FLAG_DOT0_CYCLE;
+}
 
 } // namespace
 
-bool KorHTimerOnNextLine() { return PPU.IrqColumn < 340 && HTimerConsoleCycle() >= MASTER_CYCLES_PER_LINE; }
+bool KorHTimerOnNextLine() { return TimerColumn() < 340 && HTimerConsoleCycle() >= MASTER_CYCLES_PER_LINE; }
 
 void KorPlaceHTimer()
 {
-    if (!PPU.HTimerOn) return;
+    if (!PPU.HTimerOn && !PPU.VTimerOn) {
+        PPU.HTimerCycle = static_cast<int16_t>(EmuSettings.CyclesPerLine + 1);
+        KorRecheckPendingEvent();
+        return;
+    }
     const int32_t lineCycles = EmuSettings.CyclesPerLine;
     // A dot past the last one (339) never comes. The flag of the last dots rises in the next line,
     // at that line's position (with the V-timer on: on the line after VTIME).
     int32_t cycle = lineCycles + 1;
-    if (PPU.IrqColumn < 340) {
+    if (TimerColumn() < 340) {
         int32_t consoleCycle = HTimerConsoleCycle();
         if (consoleCycle >= MASTER_CYCLES_PER_LINE) consoleCycle -= MASTER_CYCLES_PER_LINE;
         cycle =

@@ -93,6 +93,7 @@ inline uint8_t KorReadByte(uint32_t address, CpuState& cpu)
     const int block = BlockOf(address);
     const BlockEntry entry = MemoryMap.ReadMap[block];
     if (entry >= MAP_TYPE_COUNT) {
+        cpu.LastBusCycleStart = cpu.CycleCount;
         cpu.CycleCount += MemoryMap.AccessCost[block];
         // The last instruction to read RAM: a taken branch back onto it may be an idle loop.
         if (MemoryMap.BlockHoldsRam[block]) cpu.IdleLoopAddress = cpu.OpcodeStartPC;
@@ -106,6 +107,7 @@ inline uint16_t KorReadWord(uint32_t address, CpuState& cpu)
     const int block = BlockOf(address);
     const BlockEntry entry = MemoryMap.ReadMap[block];
     if (entry >= MAP_TYPE_COUNT && (address & 0xFFFFFF) != 0x001FFF) {
+        cpu.LastBusCycleStart = cpu.CycleCount + MemoryMap.AccessCost[block];
         cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
         if (MemoryMap.BlockHoldsRam[block]) cpu.IdleLoopAddress = cpu.OpcodeStartPC;
         // The second byte comes through the same entry, even past the end of the block; its offset
@@ -121,6 +123,7 @@ inline void KorWriteByte(uint8_t value, uint32_t address, CpuState& cpu)
     const int block = BlockOf(address);
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
+        cpu.LastBusCycleStart = cpu.CycleCount;
         cpu.CycleCount += MemoryMap.AccessCost[block];
         *HostByte(entry, address) = value;
         return;
@@ -134,6 +137,7 @@ inline void KorWriteWord(uint16_t value, uint32_t address, CpuState& cpu)
     const int block = BlockOf(address);
     const BlockEntry entry = MemoryMap.WriteMap[block];
     if (entry >= MAP_TYPE_COUNT) {
+        cpu.LastBusCycleStart = cpu.CycleCount + MemoryMap.AccessCost[block];
         cpu.CycleCount += 2 * MemoryMap.AccessCost[block];
         *HostByte(entry, address) = static_cast<uint8_t>(value);
         *HostByte(entry, address + 1) = static_cast<uint8_t>(value >> 8);

@@ -6,9 +6,13 @@
 // its next backward branch, so that games polling the sound CPU move on.
 
 #include "core/picture/ppu_ports.h"
+
+#include <algorithm>
+
 #include "core/cartridge/game_fixes.h"
 #include "core/console_timing.h"
 #include "core/coproc/chip_ports.h"
+#include "core/emulation.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
@@ -35,12 +39,19 @@ uint8_t ReadMultiplyResult(uint16_t address)
 
 void LatchCounters()
 {
+    // The CPU's read samples the counters REGISTER_SAMPLE_CYCLES into its bus cycle (its clock is
+    // already past the access); a DMA read takes no time of the CPU's.
+    int32_t cycle = CPU.CycleCount;
+    if (!CPU.DmaActive) {
+        KorRunEventsBefore(cycle - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES + 1);
+        cycle = std::max(0, CPU.CycleCount - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES);
+    }
     PPU.CountersLatched = 1;
     Shadow[0x213F] |= 0x40;
     PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
-    // The counter's dot at the CPU's position, the position scaled to a full-speed line first.
-    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount) *
-                                                   MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
+    // The counter's dot at that time, the position scaled to a full-speed line first.
+    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(cycle) * MASTER_CYCLES_PER_LINE /
+                                                   EmuSettings.CyclesPerLine);
     PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle));
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }

@@ -83,12 +83,6 @@ const ByuuDeparture ByuuDepartures[] = {
                       "clock phase is not modelled to the master cycle"},
     {"test_hdmatiming", "red in sub-test 77 (detail 1): HDMA's per-line cost lands on the counters a few "
                         "master cycles off; the CPU clock is counted per instruction, not per bus cycle"},
-    {"test_irq", "red in sub-test 1 (detail $55: no IRQ before the check): the IRQ is taken three "
-                 "instructions after its position; taken at the next instruction boundary instead it "
-                 "still lands one instruction late (detail $A5), as the clock moves per instruction, "
-                 "not per bus cycle with the last-cycle check"},
-    {"test_nmi", "red in sub-test 1 (detail $55): the NMI is taken a fixed count of instructions after "
-                 "the V-blank edge, not at its dot with the last-cycle check"},
 };
 
 const ByuuDeparture* ByuuDepartureOf(const std::string& program)

@@ -114,7 +114,9 @@ TEST_F(FlowTest, CallsPushTheirLastByteAndReturnsAddOne)
     EXPECT_EQ(Pc(), 0x009000u);
     EXPECT_EQ(PeekWord(0x01EF), 0x8002);
 
-    EXPECT_EQ(Step(), 8 + 24 + 8 + 16);
+    // JSL: 8 bus cycles, one of them internal (byuu's libclock measures 62 master cycles for it in
+    // slow ROM with the stack in work RAM).
+    EXPECT_EQ(Step(), 8 + 24 + 8 + 6 + 16);
     EXPECT_EQ(Pc(), 0x123456u);
     EXPECT_EQ(CpuRegs.PB, 0x12u);
     EXPECT_EQ(Memory[0x01EE], 0x00) << "JSL pushes PB first";
@@ -158,7 +160,8 @@ TEST_F(FlowTest, JumpTargetsAndCosts)
         {"JMP long", {0x5C, 0x00, 0x90, 0x34}, 0, 0x349000, 8 + 24},
         {"JMP (abs) reads its pointer from bank 0", {0x6C, 0x00, 0x20}, 0, 0x124321, 8 + 16 + 16},
         {"JMP (abs,X) reads its pointer from the program bank", {0x7C, 0xFE, 0x1F}, 2, 0x128765, 8 + 22 + 16},
-        {"JML [abs]", {0xDC, 0x00, 0x20}, 0, 0x564321, 8 + 16 + 12 + 16 + 8},
+        // JML [abs]: 6 bus cycles, none internal (65c816 datasheet).
+        {"JML [abs]", {0xDC, 0x00, 0x20}, 0, 0x564321, 8 + 16 + 16 + 8},
         {"BRA", {0x80, 0x10}, 0, 0x128012, 8 + 8 + 6},
         {"BRA backward", {0x80, 0xFE}, 0, 0x128000, 8 + 8 + 6},
         {"BRL", {0x82, 0x00, 0x10}, 0, 0x129003, 8 + 16 + 6},

@@ -212,6 +212,45 @@ TEST_F(MainLoopInterruptTest, NmiDuringWaiReturnsPastTheWai)
     EXPECT_EQ(CPU.WaiActive, 0);
 }
 
+// The 65c816 samples NMI and IRQ at the start of an instruction's last bus cycle. A NOP here is an
+// 8-cycle opcode fetch and a 6-cycle internal cycle: run from cycle 0, the first NOP's last cycle
+// starts at cycle 8, the second's at 22. An input that rises by cycle 8 is taken after the first
+// NOP, one that rises at 9 to 22 after the second (byuu's test_nmi and test_irq measure this edge on
+// the console to the master cycle).
+TEST_F(MainLoopInterruptTest, InterruptsAreSampledAtTheStartOfTheLastBusCycle)
+{
+    const struct {
+        bool Nmi;
+        int32_t SeenCycle;
+        uint32_t ReturnPc;
+    } cases[] = {
+        {true, 8, CODE + 1},  {true, 9, CODE + 2},  {true, 22, CODE + 2},  {true, 23, CODE + 3},
+        {false, 8, CODE + 1}, {false, 9, CODE + 2}, {false, 22, CODE + 2}, {false, 23, CODE + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Nmi ? "NMI " : "IRQ ") << c.SeenCycle);
+        StartNative8();
+        CpuRegs.S = 0x01F0;
+        CPU.LastBusCycleStart = -1; // no instruction has run yet
+        CPU.IrqSources = 0;
+        if (c.Nmi) {
+            CPU.PendingFlags = PENDING_NMI;
+            CPU.NmiCountdown = 0;
+            CPU.NmiSeenCycle = c.SeenCycle;
+        } else {
+            CPU.PendingFlags = PENDING_IRQ;
+            CPU.IrqSources = IRQ_SOURCE_HTIMER;
+            CPU.IrqCountdown = 0;
+            CPU.IrqSeenCycle = c.SeenCycle;
+        }
+        for (int pass = 0; pass < 5; pass++)
+            KorRunMainLoopPass();
+        EXPECT_EQ(PeekWord(0x01EE), c.ReturnPc) << "return address";
+    }
+    CPU.IrqSources = 0;
+    CPU.PendingFlags = 0;
+}
+
 // An IRQ already waiting when CLI clears I is sampled before CLI's last cycle: the instruction after
 // CLI runs first.
 TEST_F(MainLoopInterruptTest, IrqWaitingAtCliIsTakenAfterTheNextInstruction)
@@ -233,7 +272,8 @@ TEST_F(MainLoopInterruptTest, IrqWaitingAtCliIsTakenAfterTheNextInstruction)
 TEST_F(MainLoopInterruptTest, CliThenRtiPullingISetTakesNoIrq)
 {
     Poke(CODE, {0x58, 0x40}); // CLI, RTI
-    Poke(0x01F1, {STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE, 0x40, 0x80, 0x00}); // P, PC $8040, PB 0
+    Poke(0x01F1,
+         {STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE, 0x40, 0x80, 0x00}); // P, PC $8040, PB 0
     StartAt(CODE, STATUS_MEMORY8 | STATUS_INDEX8 | STATUS_IRQ_DISABLE);
     CpuRegs.S = 0x01F0;
     KorRaiseIrq(IRQ_SOURCE_SA1);

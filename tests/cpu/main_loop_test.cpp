@@ -1,6 +1,7 @@
 // The frame loop and the scan-line events: lines per frame, line length, event scheduling, the
 // timers, V-blank, reset values, and idle-loop skipping.
 #include "core/console_timing.h"
+#include "core/io/cpu_registers.h"
 #include "core/picture/ppu_state.h"
 #include "tests/cpu/cpu_fixture.h"
 
@@ -61,15 +62,16 @@ TEST_F(MainLoopTest, AFrameHas262LinesNtscAnd312LinesPal)
 
 // Two fields last (262 + 262) x 1364 - 4 master cycles on an NTSC console without interlace (line
 // 240 of every other field is 4 cycles short), (262 + 263) x 1364 with interlace (one more line on
-// every other field), and 2 x 312 x 1364 on a PAL console without interlace (fullsnes, "SNES
-// Timing H/V Counters").
+// every other field), 2 x 312 x 1364 on a PAL console without interlace, and (312 + 313) x 1364 + 4
+// with interlace (line 312 on field 0, line 311 four cycles long on field 1) (fullsnes, "SNES
+// Timing H/V Counters" and "SNES Timing H/V Events").
 TEST_F(MainLoopTest, TwoFieldsLastAsOnTheConsole)
 {
     struct {
         int32_t Pal;
         uint8_t Interlace;
         uint32_t Cycles;
-    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}};
+    } const cases[] = {{0, 0, 714732}, {0, 1, 716100}, {1, 0, 851136}, {1, 1, 852504}};
     for (const auto& c : cases) {
         EmuSettings.Pal = c.Pal;
         MemoryMap.RegisterShadow[0x2133] = c.Interlace;
@@ -179,18 +181,27 @@ TEST_F(MainLoopTest, LastDotsHTimerFiresEarlyInTheLineAfterVtime)
 
 TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
 {
-    // V-timer only: raised by the line end that starts line IrqLine.
+    // V-timer only: the flag rises at H=2.5 of line VTIME (cycle 10, as for HTIME 0; HTIME itself
+    // is ignored), and the CPU's input follows 4 cycles later (byuu's test_irq: taken when the last
+    // bus cycle starts at cycle 14 or later).
     PPU.VTimerOn = 1;
     PPU.HTimerOn = 0;
     PPU.IrqLine = 5;
+    PPU.IrqColumn = 77;
+    KorPlaceHTimer();
     CPU.ScanLine = 4;
     CPU.NextEventKind = EVENT_LINE_END;
     CPU.CycleCount = EmuSettings.CyclesPerLine;
     KorRunScanLineEvent();
     EXPECT_EQ(CPU.ScanLine, 5u);
+    EXPECT_EQ(CPU.IrqSources, 0u) << "not at the line's start";
+    EXPECT_EQ(CPU.NextEventCycle, 10);
+    KorRunScanLineEvent();
     EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
     EXPECT_NE(CPU.PendingFlags & PENDING_IRQ, 0u);
-    EXPECT_EQ(CPU.IrqCountdown, 3);
+    EXPECT_EQ(CPU.IrqFlagCycle, 10);
+    EXPECT_EQ(CPU.IrqSeenCycle, 14);
+    PPU.IrqColumn = 0;
 
     // H-timer with the V-timer: only on the matching line.
     KorLowerIrq(IRQ_SOURCE_VTIMER);
@@ -203,7 +214,7 @@ TEST_F(MainLoopTest, TimersRaiseTheirIrqSources)
     }
 }
 
-TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineOneClearsIt)
+TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineZeroClearsIt)
 {
     struct {
         uint8_t Reg4200;
@@ -223,16 +234,23 @@ TEST_F(MainLoopTest, VBlankStartRaisesNmiWhenEnabledAndLineOneClearsIt)
         EXPECT_EQ(PPU.ForceBlank, 1u);
         EXPECT_EQ(CPU.NmiRaised, c.Nmi);
         EXPECT_EQ((CPU.PendingFlags & PENDING_NMI) != 0, c.Nmi);
+        // The flag rises at H=0.5 (cycle 2); the CPU's input follows at cycle 6 (byuu's test_nmi:
+        // taken when the last bus cycle starts at cycle 6 of the line or later).
         if (c.Nmi) {
-            EXPECT_EQ(CPU.NmiCountdown, 4);
+            EXPECT_EQ(CPU.NmiSeenCycle, 6);
         }
     }
-    CPU.ScanLine = 0;
+    // Line 0 (the end of V-blank) resets the flag; a pending NMI is dropped at line 1.
+    CPU.ScanLine = KorLastScanLine();
+    CPU.PendingFlags = PENDING_NMI;
+    CPU.NextEventKind = EVENT_LINE_END;
+    KorRunScanLineEvent();
+    EXPECT_EQ(CPU.ScanLine, 0u);
+    EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x00);
     CPU.PendingFlags = PENDING_NMI;
     CPU.NextEventKind = EVENT_LINE_END;
     KorRunScanLineEvent();
     EXPECT_EQ(CPU.ScanLine, 1u);
-    EXPECT_EQ(MemoryMap.RegisterShadow[0x4210], 0x00);
     EXPECT_EQ(CPU.PendingFlags & PENDING_NMI, 0u);
 }
 
@@ -246,7 +264,7 @@ class IdleLoopTest : public CpuTest {
         EmuSettings.IdleLoopSkip = 1;
         StartNative8();
         CpuDispatch.ZeroResult = 0;
-        CPU.NextEventCycle = 5000;
+        CPU.NextEventCycle = 1000;
         CPU.IdleLoopCounter = 5; // as the scan-line events leave it
     }
     // One round of the loop; returns CycleCount after the branch.
@@ -258,30 +276,58 @@ class IdleLoopTest : public CpuTest {
     }
 };
 
-TEST_F(IdleLoopTest, TheThirdTakenBranchJumpsToTheNextEvent)
+// The skip passes over whole rounds only: the loop stands where it would have stood, and the round
+// that reaches the event at cycle 1000 runs for real (so the event lands on the same cycle).
+TEST_F(IdleLoopTest, TheThirdTakenBranchPassesOverTheWholeRoundsBeforeTheNextEvent)
 {
-    EXPECT_LT(Round(), 5000);
+    const int32_t first = Round();
+    EXPECT_LT(first, 1000);
     EXPECT_EQ(CPU.IdleLoopCounter, 1u);
-    EXPECT_LT(Round(), 5000);
+    const int32_t second = Round();
+    EXPECT_LT(second, 1000);
     EXPECT_EQ(CPU.IdleLoopCounter, 0u);
-    EXPECT_EQ(Round(), 5000);
+    const int32_t roundCycles = second - first;
+    const int32_t third = Round();
+    EXPECT_LE(third, 1000);
+    EXPECT_GT(third, 1000 - roundCycles);
+    EXPECT_EQ((third - second) % roundCycles, 0);
+    EXPECT_GT(third - second, roundCycles) << "rounds were passed over";
     EXPECT_EQ(CPU.IdleLoopAddress, nullptr);
+}
+
+// The H-blank flag of $4212 rises at dot 274 (cycle 1096) between events: the skip of a loop that
+// reads $4212 stops short of it too, so the loop sees the flag rise on time.
+TEST_F(IdleLoopTest, TheSkipStopsBeforeTheHBlankFlagRises)
+{
+    CPU.NextEventCycle = 1112;      // HDMA
+    CPU.StatusPollAddress = CPU.PC; // the loop's read stands for LDA $4212
+    const int32_t first = Round();
+    const int32_t second = Round();
+    const int32_t roundCycles = second - first;
+    const int32_t third = Round();
+    EXPECT_LE(third, EmuSettings.HBlankCycle);
+    EXPECT_GT(third, EmuSettings.HBlankCycle - roundCycles);
+    EXPECT_EQ((third - second) % roundCycles, 0);
 }
 
 TEST_F(IdleLoopTest, NeverSkipsWhileAnInterruptIsPending)
 {
     CPU.PendingFlags = PENDING_IRQ;
     for (int round = 0; round < 6; round++)
-        EXPECT_LT(Round(), 5000) << round;
+        EXPECT_LT(Round(), 1000) << round;
 }
 
 TEST_F(IdleLoopTest, AScanLineEventBetweenRoundsDelaysTheSkip)
 {
-    Round();
-    Round();
+    const int32_t first = Round();
+    const int32_t second = Round();
+    const int32_t roundCycles = second - first;
     CPU.IdleLoopCounter++; // the event's step
-    EXPECT_LT(Round(), 5000);
-    EXPECT_EQ(Round(), 5000);
+    const int32_t third = Round();
+    EXPECT_EQ(third - second, roundCycles) << "no skip after the event";
+    const int32_t fourth = Round();
+    EXPECT_GT(fourth, 1000 - roundCycles);
+    EXPECT_LE(fourth, 1000);
 }
 
 TEST_F(IdleLoopTest, WritesAndIncrementsEndTheCandidate)
@@ -310,7 +356,7 @@ TEST_F(IdleLoopTest, OffMeansNoSkipping)
 {
     EmuSettings.IdleLoopSkip = 0;
     for (int round = 0; round < 6; round++)
-        EXPECT_LT(Round(), 5000) << round;
+        EXPECT_LT(Round(), 1000) << round;
     EXPECT_EQ(CPU.IdleLoopCounter, 5u);
 }
 

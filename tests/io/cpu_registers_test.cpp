@@ -2,6 +2,7 @@
 // channel registers.
 #include "tests/io/io_fixture.h"
 
+#include "core/cpu/cpu.h"
 #include "core/io/controllers.h"
 
 namespace {
@@ -127,6 +128,10 @@ TEST_F(IoTest, VBlankFlagReadsOnce)
 TEST_F(IoTest, TimerIrqFlagReadsOnce)
 {
     EmuSettings.HBlankCycle = 1024;
+    CPU.NextEventKind = EVENT_LINE_END;
+    CPU.NextEventCycle = 1364;
+    CPU.IrqFlagCycle = 0;
+    CPU.IrqSeenCycle = 1 << 20; // not sampled by the CPU yet: a read acknowledges at once
     CPU.IrqSources = IRQ_SOURCE_HTIMER | IRQ_SOURCE_SUPERFX;
     CPU.PendingFlags = PENDING_IRQ;
     CPU.CycleCount = 100;
@@ -148,25 +153,74 @@ TEST_F(IoTest, TimerIrqFlagReadsOnce)
     EXPECT_EQ(CPU.PendingFlags, PENDING_NMI);
 }
 
+// The read windows of the two interrupt flags, as byuu's test_nmi (sub-tests 16-18) and test_irq
+// (5-8) measure them: a read samples 2 cycles into its 6-cycle bus cycle; it sees a flag from the
+// cycle the flag rises and leaves it set while the flag is still being raised (4 cycles), later it
+// clears it. The NMI flag rises at cycle 2 of the first V-blank line, the V-timer's at cycle 10.
+TEST_F(IoTest, InterruptFlagReadWindows)
+{
+    const struct {
+        uint16_t Address;
+        int32_t ReadStart; // the read's bus cycle starts here
+        bool Seen, StaysSet;
+    } cases[] = {
+        {0x4210, 0, true, true},   {0x4210, 2, true, true},   {0x4210, 4, true, false},
+        {0x4210, 20, true, false}, {0x4211, 6, false, false}, {0x4211, 8, true, true},
+        {0x4211, 10, true, true},  {0x4211, 12, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Address << std::dec << " " << c.ReadStart);
+        CPU.IrqSources = 0;
+        CPU.PendingFlags = 0;
+        CpuRegs.P |= STATUS_IRQ_DISABLE;
+        CPU.ScanLine = PPU.VisibleLines + 1;
+        CPU.CycleCount = 0;
+        MemoryMap.RegisterShadow[0x4210] = 0x80;
+        PPU.VTimerOn = 1;
+        PPU.HTimerOn = 0;
+        PPU.IrqLine = static_cast<uint16_t>(CPU.ScanLine);
+        KorPlaceHTimer();
+        CPU.NextEventKind = EVENT_LINE_END;
+        CPU.NextEventCycle = -1;
+        KorScheduleNextEvent(); // the V-timer at cycle 10
+        ASSERT_EQ(CPU.NextEventCycle, 10);
+        CPU.LastBusCycleStart = c.ReadStart;
+        CPU.CycleCount = c.ReadStart + 6;
+        EXPECT_EQ((Read(c.Address) & 0x80) != 0, c.Seen);
+        if (c.Address == 0x4210)
+            EXPECT_EQ(Shadow(0x4210) != 0, c.StaysSet);
+        else
+            EXPECT_EQ(CPU.IrqSources != 0, c.StaysSet);
+    }
+    PPU.VTimerOn = 0;
+    CPU.IrqSources = 0;
+    CPU.PendingFlags = 0;
+}
+
 TEST_F(IoTest, StatusRegister)
 {
     EmuSettings.HBlankCycle = 1024;
+    // `cycle` is the time the read samples, 2 cycles into its 6-cycle access (the clock stands at the
+    // access's end when the register is read). H-blank lasts from dot 274 (here the slowed line's
+    // cycle 1024) to dot 1 of the next line.
     const struct {
         uint32_t line;
         int32_t cycle;
         uint8_t status;
     } cases[] = {
-        {0, 0, 0x00},   {100, 1023, 0x00}, {100, 1024, 0x40}, {224, 1300, 0x40},
-        {225, 0, 0x81}, {227, 1200, 0xC1}, {228, 0, 0x80},    {262, 0, 0x80},
+        {0, 4, 0x00},   {100, 1023, 0x00}, {100, 1024, 0x40}, {224, 1300, 0x40}, {100, 3, 0x40},
+        {225, 4, 0x81}, {227, 1200, 0xC1}, {228, 4, 0x80},    {262, 4, 0x80},
     };
+    CPU.NextEventKind = EVENT_LINE_END;
+    CPU.NextEventCycle = 1364;
     for (const auto& c : cases) {
         CPU.ScanLine = c.line;
-        CPU.CycleCount = c.cycle;
+        CPU.CycleCount = c.cycle + 4;
         EXPECT_EQ(Read(0x4212), c.status) << c.line << " " << c.cycle;
     }
     PPU.VisibleLines = 239;
     CPU.ScanLine = 225;
-    CPU.CycleCount = 0;
+    CPU.CycleCount = 4 + 4;
     EXPECT_EQ(Read(0x4212), 0x00);
 }
 
@@ -251,24 +305,34 @@ TEST_F(IoTest, HTimerReschedulesThePendingEvent)
 
 TEST_F(IoTest, InterruptEnable)
 {
-    // Enabling the V-timer on its own line raises the IRQ at once.
+    // The V-timer alone fires at H=2.5 of line VTIME (cycle 10, the position of HTIME 0): enabling it
+    // on that line before then places the event, and the IRQ rises when the event runs.
     CPU.ScanLine = 40;
+    CPU.CycleCount = 0;
+    CPU.NextEventKind = EVENT_REFRESH;
+    CPU.NextEventCycle = 536;
     Write(0x4209, 40);
     Write(0x4200, 0x20);
     EXPECT_EQ(PPU.VTimerOn, 1u);
+    EXPECT_EQ(CPU.IrqSources, 0u);
+    EXPECT_EQ(CPU.NextEventKind, EVENT_HTIMER_BEFORE_HBLANK);
+    EXPECT_EQ(CPU.NextEventCycle, 10);
+    KorRunScanLineEvent();
     EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
     EXPECT_TRUE(CPU.PendingFlags & PENDING_IRQ);
     EXPECT_EQ(Read(0x4209), 40);
     EXPECT_EQ(Read(0x420A), 0);
 
-    // Moving the line onto the current one raises it too.
+    // Moving VTIME onto the current line after that position raises nothing in this line.
+    CPU.CycleCount = 100;
     Read(0x4211);
     Write(0x4209, 41);
     EXPECT_EQ(CPU.IrqSources, 0u);
     CPU.ScanLine = 41 + 256;
     Write(0x420A, 1);
     EXPECT_EQ(PPU.IrqLine, 297);
-    EXPECT_EQ(CPU.IrqSources, IRQ_SOURCE_VTIMER);
+    EXPECT_EQ(CPU.IrqSources, 0u);
+    EXPECT_EQ(CPU.NextEventKind, EVENT_REFRESH);
 
     // Turning the H-timer on places it; turning it off moves it past the line end.
     Write(0x4207, 0x10);

@@ -76,7 +76,11 @@ TEST_F(PpuTest, CounterLatchAndToggles)
 {
     EmuSettings.CyclesPerLine = 1364;
     CPU.ScanLine = 0x105;
-    CPU.CycleCount = 1000; // 4 master cycles a dot before the long dots: dot 250
+    // The read samples the counters 2 cycles into its 6-cycle access, 4 cycles before the clock
+    // that stands at the access's end: cycle 1000, 4 master cycles a dot before the long dots: dot 250.
+    CPU.CycleCount = 1000 + 4;
+    CPU.NextEventKind = EVENT_LINE_END;
+    CPU.NextEventCycle = 1364;
     EXPECT_EQ(Read(0x2137), 0);
     EXPECT_EQ(PPU.CountersLatched, 1);
     EXPECT_EQ(Read(0x213C), 250);
