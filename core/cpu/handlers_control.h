@@ -146,7 +146,9 @@ template <bool Emu, class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispa
 template <bool Emu, class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
+    // Opcode, two address bytes, push PB, an internal cycle, the bank byte, push the return address.
     const uint32_t target = FetchLong(cpu);
+    cpu.CycleCount += INTERNAL_CYCLES;
     PushByte(r, cpu, r.PB);
     PushWord(r, cpu, KorPcOffset(cpu) - 1);
     KeepStackInPage1<Emu>(r);

@@ -46,10 +46,13 @@ uint8_t ReadChannelRegister(uint16_t address)
 {
     const int channel = (address >> 4) & 7;
     switch (address & 0xF) {
+    // HDMA moves the table address, the indirect address and the line counter as it runs.
+    case 0x5: return static_cast<uint8_t>(KorHdmaIndirectAddress(channel));
+    case 0x6: return static_cast<uint8_t>(KorHdmaIndirectAddress(channel) >> 8);
     case 0x7: return DmaChannels[channel].IndirectBank;
-    case 0xA:
-        if (HdmaActiveMask & (1 << channel)) return DmaChannels[channel].LineCount;
-        return Shadow[address];
+    case 0x8: return static_cast<uint8_t>(DmaChannels[channel].TableAddress);
+    case 0x9: return static_cast<uint8_t>(DmaChannels[channel].TableAddress >> 8);
+    case 0xA: return DmaChannels[channel].LineCount;
     default: return Shadow[address];
     }
 }
@@ -81,7 +84,7 @@ void WriteChannelRegister(uint8_t value, uint16_t address)
     case 0x8: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0xFF00) | value); break;
     case 0x9: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0x00FF) | value << 8); break;
     case 0xA:
-        ch.LineCount = value & 0x7F;
+        ch.LineCount = value;
         ch.TransferOnce = (value & 0x80) ? 0 : 1;
         break;
     default: break;

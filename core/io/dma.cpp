@@ -268,6 +268,7 @@ void KorStartDma(uint8_t channels)
 
 void KorClearDmaChannels()
 {
+    KorForgetHdmaPointers();
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         DmaChannel& ch = DmaChannels[channel];
         ch = DmaChannel{};
@@ -278,11 +279,13 @@ void KorClearDmaChannels()
         ch.TableAddress = 0xFFFF;
         ch.BAddress = 0xFF;
         ch.ByteCount = 0xFFFF;
+        ch.IndirectAddress = 0xFFFF;
+        ch.IndirectBank = 0xFF;
+        ch.LineCount = 0xFF;
         uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
         for (int reg = 0; reg <= 0xB; reg++)
             shadow[reg] = 0xFF;
         shadow[0xF] = 0xFF;
     }
     HdmaActiveMask = 0;
-    KorForgetHdmaPointers();
 }

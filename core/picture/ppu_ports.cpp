@@ -37,11 +37,22 @@ void LatchCounters()
 {
     PPU.CountersLatched = 1;
     Shadow[0x213F] |= 0x40;
-    PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
-    // The counter's dot at the CPU's position, the position scaled to a full-speed line first.
-    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount) *
-                                                   MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
-    PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle));
+    // The CPU's read of $2137 (6 master cycles, already counted) latches 2 cycles after it starts,
+    // as its read strobe falls.
+    constexpr int32_t LATCH_BEFORE_READ_END_CYCLES = 4;
+    // The counter's dot at that position, the position scaled to a full-speed line first; an
+    // instruction that ran past the line end latches in the next line.
+    auto consoleCycle =
+        static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount - LATCH_BEFORE_READ_END_CYCLES) *
+                             MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
+    uint32_t line = CPU.ScanLine;
+    if (consoleCycle >= MASTER_CYCLES_PER_LINE) {
+        consoleCycle -= MASTER_CYCLES_PER_LINE;
+        const uint32_t lastLine = KorLastScanLine() + ((Shadow[0x2133] & 1) && !CPU.OddField ? 1 : 0);
+        line = line + 1 > lastLine ? 0 : line + 1;
+    }
+    PPU.VCounterLatch = static_cast<uint16_t>(line);
+    PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle < 0 ? 0 : consoleCycle));
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }
 

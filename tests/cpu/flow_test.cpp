@@ -114,7 +114,9 @@ TEST_F(FlowTest, CallsPushTheirLastByteAndReturnsAddOne)
     EXPECT_EQ(Pc(), 0x009000u);
     EXPECT_EQ(PeekWord(0x01EF), 0x8002);
 
-    EXPECT_EQ(Step(), 8 + 24 + 8 + 16);
+    // JSL: opcode, three address bytes, one internal cycle, three pushes (eight cycles in the
+    // 65c816 data sheet).
+    EXPECT_EQ(Step(), 8 + 24 + 6 + 8 + 16);
     EXPECT_EQ(Pc(), 0x123456u);
     EXPECT_EQ(CpuRegs.PB, 0x12u);
     EXPECT_EQ(Memory[0x01EE], 0x00) << "JSL pushes PB first";
