@@ -13,6 +13,7 @@
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
+#include "core/io/math_unit.h"
 #include "core/memory/battery_ram.h"
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
@@ -92,6 +93,7 @@ void KorReset()
     if (EmuSettings.Sdd1) KorSdd1Reset();
     if (EmuSettings.Spc7110) KorSpc7110Reset();
     KorClearDmaChannels();
+    KorStopMathUnit();
     KorSpcReset();
     KorDsp1Reset();
     KorResetCartridgeChips();

@@ -12,6 +12,7 @@
 #include "core/emulation.h"
 #include "core/io/controllers.h"
 #include "core/io/dma.h"
+#include "core/io/math_unit.h"
 #include "core/memory/game_fixes.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
@@ -138,28 +139,6 @@ void SetIrqLine(uint16_t line)
     }
 }
 
-void Multiply(uint8_t multiplier)
-{
-    const uint16_t product = static_cast<uint16_t>(Shadow[0x4202] * multiplier);
-    // The quotient registers take the multiplier and zero.
-    Shadow[0x4214] = multiplier;
-    Shadow[0x4215] = 0;
-    Shadow[0x4216] = static_cast<uint8_t>(product);
-    Shadow[0x4217] = static_cast<uint8_t>(product >> 8);
-}
-
-void Divide(uint8_t divisor)
-{
-    const uint16_t dividend = static_cast<uint16_t>(Shadow[0x4204] | Shadow[0x4205] << 8);
-    // Division by zero gives an all-ones quotient and leaves the dividend as the remainder.
-    const uint16_t quotient = divisor ? static_cast<uint16_t>(dividend / divisor) : 0xFFFF;
-    const uint16_t remainder = divisor ? static_cast<uint16_t>(dividend % divisor) : dividend;
-    Shadow[0x4214] = static_cast<uint8_t>(quotient);
-    Shadow[0x4215] = static_cast<uint8_t>(quotient >> 8);
-    Shadow[0x4216] = static_cast<uint8_t>(remainder);
-    Shadow[0x4217] = static_cast<uint8_t>(remainder >> 8);
-}
-
 void WriteMemorySpeed(uint8_t value)
 {
     if ((value ^ Shadow[0x420D]) & 1) {
@@ -208,6 +187,10 @@ uint8_t KorReadCpuReg(uint16_t address)
         return value;
     }
     case 0x4212: return StatusByte();
+    case 0x4214:
+    case 0x4215:
+    case 0x4216:
+    case 0x4217: return KorReadMathResult(address);
     default:
         if (EmuSettings.Spc7110 && address >= 0x4800 && address <= 0x484F) return KorSpc7110Read(address);
         return Shadow[address & 0x7FFF];
@@ -228,8 +211,8 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     }
     switch (address) {
     case 0x4200: WriteInterruptEnable(value); return;
-    case 0x4203: Multiply(value); break;
-    case 0x4206: Divide(value); break;
+    case 0x4203: KorStartMultiply(value); break;
+    case 0x4206: KorStartDivide(value); break;
     case 0x4207: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0x100) | value)); break;
     case 0x4208: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0xFF) | (value & 1) << 8)); break;
     case 0x4209: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0x100) | value)); break;

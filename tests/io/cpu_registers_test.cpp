@@ -100,6 +100,7 @@ TEST_F(IoTest, MultiplyAndDivide)
         Write(0x4204, static_cast<uint8_t>(c.dividend));
         Write(0x4205, static_cast<uint8_t>(c.dividend >> 8));
         Write(0x4206, c.divisor);
+        CPU.CycleCount += 16 * 8 + 6; // read after the unit's 16 CPU cycles
         EXPECT_EQ(Read(0x4214) | Read(0x4215) << 8, c.quotient) << c.dividend << "/" << int(c.divisor);
         EXPECT_EQ(Read(0x4216) | Read(0x4217) << 8, c.remainder) << c.dividend << "/" << int(c.divisor);
     }
