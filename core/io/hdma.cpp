@@ -6,9 +6,14 @@
 // in indirect mode, a data address, with the flag set. A header $80 thus writes once and waits 128
 // lines, $81-$FF write on each of their lines. A $420C write mid-frame runs the channels from the
 // registers as they are. Data is read straight from memory. The CPU stops for HDMA's time: the
-// frame's set-up 18 master cycles and 8 a channel; a line with active channels 18 cycles, 8 a
-// channel, 8 a byte written, 16 an indirect address loaded (the counter's load is free).
-// Simplifications: bytes for the VRAM data port outside forced blank are dropped without moving the
+// frame's set-up takes 12 master cycles and the DMA counter (0 or 4) for the first channel, 8 for
+// each further one, 16 an indirect address loaded; a line with active channels 18 cycles, 8 a
+// channel, 8 a byte written, 16 an indirect address loaded (the counter's load, and the one
+// address byte an ending indirect table reads, are free). byuu's test_hdmatiming and test_hdma
+// measured these.
+// Simplifications: the set-up's cost lands at the frame wrap rather than at dot 6, and a line's
+// cost at the end of the instruction that crosses dot 278, without the CPU's clock alignment
+// after it; bytes for the VRAM data port outside forced blank are dropped without moving the
 // VRAM address; B-bus to A-bus HDMA writes as A to B does; data with no memory behind it ends
 // the channel.
 #include <bit>
@@ -23,6 +28,7 @@ namespace {
 constexpr int32_t HDMA_CYCLES_PER_BYTE = 8;
 constexpr int32_t HDMA_OVERHEAD_CYCLES = 18;
 constexpr int32_t HDMA_CHANNEL_CYCLES = 8;
+constexpr int32_t HDMA_SET_UP_CYCLES = 12; // the frame's set-up with one channel
 
 // Where a channel's data comes from: the entry's data address (the table position in direct mode,
 // the indirect address otherwise) plus the bytes taken so far, and the host pointer of the 4 KB
@@ -91,7 +97,6 @@ bool LoadEntry(int channel, DmaChannel& ch, HdmaCursor& cursor, int32_t& cycles)
         // The end of an indirect table reads one more byte only, into the address's high half.
         ch.IndirectAddress = static_cast<uint16_t>(TableByte(ch) << 8);
         ch.TableAddress++;
-        cycles += HDMA_CYCLES_PER_BYTE;
     } else if (ch.Indirect) {
         ch.IndirectBank = ChannelShadow(channel)[7];
         const uint8_t low = TableByte(ch);
@@ -158,9 +163,16 @@ void KorBeginHdmaFrame()
 
 int32_t KorHdmaSetUpCycles()
 {
-    if (!MemoryMap.RegisterShadow[0x420C]) return 0;
-    return HDMA_OVERHEAD_CYCLES + HDMA_CHANNEL_CYCLES * std::popcount(MemoryMap.RegisterShadow[0x420C]) +
-           SetUpCycles;
+    const uint8_t enabled = MemoryMap.RegisterShadow[0x420C];
+    if (!enabled) return 0;
+    // byuu's test_hdma_timing measured 12 master cycles plus the DMA counter for one channel on a
+    // CPU of version 2, the counter being 0 or 4 as the frame starts on one half of the 8-cycle
+    // DMA clock or the other (a line is 1,364 cycles); test_hdma's get_dma_counter reads it as 0
+    // when a general DMA started in the frame's first line waits 4 cycles for the clock, that is
+    // when the frame starts 4 cycles past a multiple of 8 since power-on.
+    const uint32_t lineStart = CPU.LineStartMasterCycle;
+    const auto dmaCounter = static_cast<int32_t>((lineStart + 4) % 8);
+    return dmaCounter + HDMA_SET_UP_CYCLES + HDMA_CHANNEL_CYCLES * (std::popcount(enabled) - 1) + SetUpCycles;
 }
 
 uint8_t KorRunHdmaLine(uint8_t activeMask)

@@ -86,8 +86,13 @@ TEST_F(HdmaTest, IndirectTableAndLineCost)
     Program(2, 0x44, 0x40, 0x1000); // indirect, mode 4: four sound ports a line
     Write(0x420C, 0x04);
     KorBeginHdmaFrame();
-    // The frame's set-up: 18 cycles, 8 for the channel, 16 for the pointer word it loads.
-    EXPECT_EQ(KorHdmaSetUpCycles(), 18 + 8 + 16);
+    // The frame's set-up: 12 cycles and the DMA counter for the first channel (byuu's
+    // test_hdma_timing), 16 for the pointer word it loads. The counter is 0 when the frame starts 4
+    // cycles past a multiple of 8 since power-on, 4 when it starts on one.
+    CPU.LineStartMasterCycle = 8 * 1000 + 4;
+    EXPECT_EQ(KorHdmaSetUpCycles(), 12 + 16);
+    CPU.LineStartMasterCycle = 8 * 1000;
+    EXPECT_EQ(KorHdmaSetUpCycles(), 4 + 12 + 16);
     EXPECT_EQ(DmaChannels[2].IndirectAddress, 0x3000);
     uint8_t mask = HdmaActiveMask;
     int32_t before = CPU.CycleCount;
@@ -100,10 +105,11 @@ TEST_F(HdmaTest, IndirectTableAndLineCost)
     EXPECT_EQ(firstLineCycles, 18 + 8 + 4 * 8);
     EXPECT_EQ(Read(0x4325) | Read(0x4326) << 8, 0x3004);
     // The entry's last line also loads the next header: a new counter costs nothing more; here
-    // the table ends and the one high-address byte read costs 8.
+    // the table ends, and the one high-address byte read then is free as well (test_hdma's set-up
+    // with such an ending costs the 12 cycles of any one channel).
     before = CPU.CycleCount;
     mask = KorRunHdmaLine(mask);
-    EXPECT_EQ(CPU.CycleCount - before, 18 + 8 + 4 * 8 + 8);
+    EXPECT_EQ(CPU.CycleCount - before, 18 + 8 + 4 * 8);
     for (int port = 0; port < 4; port++)
         EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
     // The $00 header ended the table; an indirect channel then reads one more table byte into
