@@ -14,8 +14,7 @@
 // Simplifications: the set-up's cost lands at the frame wrap rather than at dot 6, and a line's
 // cost at the end of the instruction that crosses dot 278, without the CPU's clock alignment
 // after it; bytes for the VRAM data port outside forced blank are dropped without moving the
-// VRAM address; B-bus to A-bus HDMA writes as A to B does; data with no memory behind it ends
-// the channel.
+// VRAM address; data with no memory behind it ends the channel.
 #include <bit>
 
 #include "core/io/dma.h"
@@ -113,13 +112,23 @@ void WriteLine(DmaChannel& ch, HdmaCursor& cursor)
 {
     const DmaPattern& pattern = DmaPatterns[ch.Mode & 7];
     for (int i = 0; i < pattern.Length; i++) {
-        const uint8_t value = NextDataByte(cursor);
+        CPU.CycleCount += HDMA_CYCLES_PER_BYTE; // the clock at the byte's end, as a B-bus read sees it
         const auto bAddress = static_cast<uint16_t>(0x2100 | ((ch.BAddress + pattern.Offsets[i]) & 0xFF));
+        if (ch.ToCpu) {
+            // B bus to A bus: the register's byte is stored at the data address, through the bus
+            // (never into ROM), at the transfer's own 8 cycles a byte.
+            const auto offset = static_cast<uint16_t>(cursor.DataAddress + cursor.BytesRead++);
+            const uint8_t value = KorReadPpu(bAddress);
+            const int32_t clock = CPU.CycleCount;
+            KorWriteByte(value, static_cast<uint32_t>(cursor.DataBank) << 16 | offset, CPU);
+            CPU.CycleCount = clock;
+            continue;
+        }
+        const uint8_t value = NextDataByte(cursor);
         // The picture chip takes video memory data only in forced blank while HDMA runs.
         if ((bAddress == 0x2118 || bAddress == 0x2119) && !PPU.ForceBlank) continue;
         KorWritePpu(value, bAddress);
     }
-    CPU.CycleCount += HDMA_CYCLES_PER_BYTE * pattern.Length;
     if (!ch.Indirect) ch.TableAddress = static_cast<uint16_t>(ch.TableAddress + pattern.Length);
 }
 
@@ -178,8 +187,10 @@ int32_t KorHdmaSetUpCycles()
 uint8_t KorRunHdmaLine(uint8_t activeMask)
 {
     DmaWaitingMask &= static_cast<uint8_t>(~activeMask);
-    CPU.CycleCount += HDMA_OVERHEAD_CYCLES + HDMA_CHANNEL_CYCLES * std::popcount(activeMask);
-    // All channels write their units first, then all count their lines and load new entries.
+    const int channelCount = std::popcount(activeMask);
+    CPU.CycleCount += HDMA_OVERHEAD_CYCLES;
+    // All channels write their units first (8 cycles a byte), then all count their lines and load
+    // new entries (8 cycles a channel).
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         if (!(activeMask & (1 << channel))) continue;
         DmaChannel& ch = DmaChannels[channel];
@@ -193,7 +204,7 @@ uint8_t KorRunHdmaLine(uint8_t activeMask)
         }
         WriteLine(ch, cursor);
     }
-    int32_t cycles = 0;
+    int32_t cycles = HDMA_CHANNEL_CYCLES * channelCount;
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         const auto bit = static_cast<uint8_t>(1 << channel);
         if (!(activeMask & bit)) continue;

@@ -81,10 +81,10 @@ const ByuuDeparture ByuuDepartures[] = {
                       "resumption on the clock of the bus cycle HDMA interrupted, which this program "
                       "measures at every DMA-clock phase"},
     {"test_hdmatiming",
-     "red (battery byte 0 is the first latch, $4F for the console's $4E): six of its eight "
-     "checked runs match to the half dot; runs 1, 2 and 5 are a dot off for the same "
-     "missing resumption on the interrupted bus cycle's clock, runs 7-8 need B-to-A "
-     "HDMA reading $2137"},
+     "red (battery byte 0 is the first latch, $4F for the console's $4E): four of its eight "
+     "checked runs match to the half dot, the other four are a dot off (runs 1, 2 and 5 "
+     "for the missing resumption on the interrupted bus cycle's clock, run 7's HDMA read "
+     "of $2137 by channel 0 a dot early)"},
     {"test_irq", "red in sub-test 1 (detail $55: no IRQ before the check): the IRQ is taken three "
                  "instructions after its position; taken at the next instruction boundary instead it "
                  "still lands one instruction late (detail $A5), as the clock moves per instruction, "

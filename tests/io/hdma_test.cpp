@@ -167,6 +167,27 @@ TEST_F(HdmaTest, FrameStartAndMidFrameStart)
     EXPECT_EQ(MemoryMap.WorkRam[0x2002], 0xA1);
 }
 
+// Bit 7 of $43x0: the unit goes from the B bus to the A bus (fullsnes: the data values are read or
+// written by the transfer's direction). The multiply result $2134 of $0102 x 3 is $06.
+TEST_F(HdmaTest, BToAStoresTheRegisterAtTheDataAddress)
+{
+    KorWritePpu(0x02, 0x211B);
+    KorWritePpu(0x01, 0x211B);
+    KorWritePpu(0x03, 0x211C);
+    Table(0x1000, {0x83, 0x00, 0x30, 0x00});
+    Program(0, 0xC0, 0x34, 0x1000); // B to A, indirect, mode 0
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    const int32_t before = CPU.CycleCount;
+    uint8_t mask = KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(CPU.CycleCount - before, 18 + 8 + 8);
+    KorWritePpu(0x05, 0x211C); // $0102 x 5 = $050A
+    mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x3000], 0x06);
+    EXPECT_EQ(MemoryMap.WorkRam[0x3001], 0x0A);
+    EXPECT_EQ(Read(0x4305) | Read(0x4306) << 8, 0x3002);
+}
+
 TEST_F(HdmaTest, TableWithNothingBehindItEnds)
 {
     // Direct data in an unmapped bank: no host pointer, the channel ends.
