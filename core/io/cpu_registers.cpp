@@ -218,7 +218,7 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     case 0x4209: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0x100) | value)); break;
     case 0x420A: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0xFF) | (value & 1) << 8)); break;
     case 0x420B: KorStartDma(value); break;
-    case 0x420C: HdmaActiveMask = value; break;
+    case 0x420C: KorWriteHdmaEnable(value); break;
     case 0x420D: WriteMemorySpeed(value); break;
     case 0x4210: Shadow[0x4210] = 0; return;
     case 0x4211: KorLowerIrq(IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER); break;

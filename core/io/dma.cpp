@@ -296,4 +296,5 @@ void KorClearDmaChannels()
         shadow[0xF] = 0xFF;
     }
     HdmaActiveMask = 0;
+    KorForgetEndedHdmaChannels();
 }

@@ -40,6 +40,10 @@ void KorBeginHdmaFrame();
 int32_t KorHdmaSetUpCycles();
 // One H-blank of HDMA for the channels in `activeMask`; returns the channels still active.
 uint8_t KorRunHdmaLine(uint8_t activeMask);
+// The $420C write: the channels that run from the next H-blank on.
+void KorWriteHdmaEnable(uint8_t channels);
+// Reset: no channel's table has ended.
+void KorForgetEndedHdmaChannels();
 // The channel's $43x5/$43x6 as HDMA has moved it (the general transfer's byte count otherwise).
 uint16_t KorHdmaIndirectAddress(int channel);
 // Reset state of the channels and of their shadow registers.

@@ -5,7 +5,8 @@
 // bits reach 0 the next entry loads: a new counter ($00 ends the channel until the next frame) and,
 // in indirect mode, a data address, with the flag set. A header $80 thus writes once and waits 128
 // lines, $81-$FF write on each of their lines. A $420C write mid-frame runs the channels from the
-// registers as they are. Data is read straight from memory. The CPU stops for HDMA's time: the
+// registers as they are, except that a channel whose table ended stays idle until the next
+// frame's set-up. Data is read straight from memory. The CPU stops for HDMA's time: the
 // frame's set-up takes 12 master cycles and the DMA counter (0 or 4) for the first channel, 8 for
 // each further one, 16 an indirect address loaded; a line with active channels 18 cycles, 8 a
 // channel, 8 a byte written, 16 an indirect address loaded (the counter's load, and the one
@@ -43,6 +44,7 @@ struct HdmaCursor {
 };
 HdmaCursor Cursors[DMA_CHANNEL_COUNT];
 int32_t SetUpCycles = 0; // the indirect addresses loaded by the frame's set-up
+uint8_t EndedMask = 0;   // channels whose table ended this frame: idle until the next set-up
 
 uint8_t* ChannelShadow(int channel) { return MemoryMap.RegisterShadow + 0x4300 + 16 * channel; }
 
@@ -132,7 +134,11 @@ void WriteLine(DmaChannel& ch, HdmaCursor& cursor)
     if (!ch.Indirect) ch.TableAddress = static_cast<uint16_t>(ch.TableAddress + pattern.Length);
 }
 
-void EndChannel(DmaChannel& ch, HdmaCursor& cursor) { SettleCursor(ch, cursor); }
+void EndChannel(int channel, DmaChannel& ch, HdmaCursor& cursor)
+{
+    SettleCursor(ch, cursor);
+    EndedMask |= static_cast<uint8_t>(1 << channel);
+}
 
 } // namespace
 
@@ -141,6 +147,14 @@ void KorForgetHdmaPointers()
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++)
         SettleCursor(DmaChannels[channel], Cursors[channel]);
 }
+
+void KorWriteHdmaEnable(uint8_t channels)
+{
+    // A channel whose table ended stays idle until the next frame's set-up.
+    HdmaActiveMask = static_cast<uint8_t>(channels & ~EndedMask);
+}
+
+void KorForgetEndedHdmaChannels() { EndedMask = 0; }
 
 uint16_t KorHdmaIndirectAddress(int channel)
 {
@@ -159,13 +173,17 @@ void KorBeginHdmaFrame()
     // Each enabled channel restarts its table and loads the first entry; the others lose their
     // "do transfer" flag all the same.
     int32_t cycles = 0;
+    EndedMask = 0;
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         const auto bit = static_cast<uint8_t>(1 << channel);
         DmaChannels[channel].FirstLine = 0;
         if (!(HdmaActiveMask & bit)) continue;
         DmaChannel& ch = DmaChannels[channel];
         ch.TableAddress = ch.AAddress;
-        if (!LoadEntry(channel, ch, Cursors[channel], cycles)) HdmaActiveMask &= static_cast<uint8_t>(~bit);
+        if (!LoadEntry(channel, ch, Cursors[channel], cycles)) {
+            EndedMask |= bit;
+            HdmaActiveMask &= static_cast<uint8_t>(~bit);
+        }
     }
     SetUpCycles = cycles;
 }
@@ -198,7 +216,7 @@ uint8_t KorRunHdmaLine(uint8_t activeMask)
         if (!ch.FirstLine) continue;
         // Data with no memory behind it ends the channel (the console would read open bus).
         if (!cursor.HasData && !LookUpData(ch, cursor)) {
-            EndChannel(ch, cursor);
+            EndChannel(channel, ch, cursor);
             activeMask &= static_cast<uint8_t>(~(1 << channel));
             continue;
         }
@@ -214,7 +232,7 @@ uint8_t KorRunHdmaLine(uint8_t activeMask)
         ch.FirstLine = ch.LineCount >> 7;
         if (ch.LineCount & 0x7F) continue;
         if (!LoadEntry(channel, ch, cursor, cycles)) {
-            EndChannel(ch, cursor);
+            EndChannel(channel, ch, cursor);
             activeMask &= static_cast<uint8_t>(~bit);
         }
     }

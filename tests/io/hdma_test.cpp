@@ -188,6 +188,26 @@ TEST_F(HdmaTest, BToAStoresTheRegisterAtTheDataAddress)
     EXPECT_EQ(Read(0x4305) | Read(0x4306) << 8, 0x3002);
 }
 
+TEST_F(HdmaTest, AnEndedChannelStaysIdleUntilTheNextSetUp)
+{
+    // One write, then the $00 that ends the table; $420C written again in the same frame does not
+    // wake the channel (it would otherwise count $00 down to $FF and write the bytes after the end).
+    Table(0x1000, {0x01, 0xA1, 0x00, 0xEE, 0xEE});
+    Program(0, 0x00, 0x80, 0x1000);
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
+    HdmaActiveMask = 0;
+    Write(0x420C, 0x01);
+    EXPECT_EQ(HdmaActiveMask, 0);
+    EXPECT_EQ(WritesSeen(), 1u);
+    // The next frame's set-up starts it again.
+    KorBeginHdmaFrame();
+    EXPECT_EQ(HdmaActiveMask, 0x01);
+    KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2001], 0xA1);
+}
+
 TEST_F(HdmaTest, TableWithNothingBehindItEnds)
 {
     // Direct data in an unmapped bank: no host pointer, the channel ends.
