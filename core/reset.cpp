@@ -15,6 +15,7 @@
 #include "core/cpu/cpu.h"
 #include "core/emulation.h"
 #include "core/io/dma.h"
+#include "core/io/math_unit.h"
 #include "core/memory/memory_map.h"
 #include "core/persist/battery_ram.h"
 #include "core/picture/ppu.h"
@@ -97,6 +98,7 @@ void KorReset()
     if (EmuSettings.Sdd1) KorSdd1Reset();
     if (EmuSettings.Spc7110) KorSpc7110Reset();
     KorClearDmaChannels();
+    KorStopMathUnit();
     KorSpcReset();
     KorDsp1Reset();
     KorResetCartridgeChips();

@@ -146,6 +146,7 @@ template <bool Emu, class Cpu = CpuState> void JsrIndexedIndirect(Regs& r, Dispa
 template <bool Emu, class Cpu = CpuState> void Jsl(Regs& r, Dispatch& d, CpuState& base)
 {
     Cpu& cpu = static_cast<Cpu&>(base);
+    // Opcode, two address bytes, push PB, an internal cycle, the bank byte, push the return address.
     const uint32_t target = FetchLong(cpu);
     // An internal cycle between pushing PB and fetching the bank byte: 8 bus cycles in all.
     IdleCycles(cpu);

@@ -18,6 +18,7 @@
 #include "core/emulation.h"
 #include "core/io/controllers.h"
 #include "core/io/dma.h"
+#include "core/io/math_unit.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
@@ -64,10 +65,13 @@ uint8_t ReadChannelRegister(uint16_t address)
 {
     const int channel = (address >> 4) & 7;
     switch (address & 0xF) {
+    // HDMA moves the table address, the indirect address and the line counter as it runs.
+    case 0x5: return static_cast<uint8_t>(KorHdmaIndirectAddress(channel));
+    case 0x6: return static_cast<uint8_t>(KorHdmaIndirectAddress(channel) >> 8);
     case 0x7: return DmaChannels[channel].IndirectBank;
-    case 0xA:
-        if (HdmaActiveMask & (1 << channel)) return DmaChannels[channel].LineCount;
-        return Shadow[address];
+    case 0x8: return static_cast<uint8_t>(DmaChannels[channel].TableAddress);
+    case 0x9: return static_cast<uint8_t>(DmaChannels[channel].TableAddress >> 8);
+    case 0xA: return DmaChannels[channel].LineCount;
     default: return Shadow[address];
     }
 }
@@ -99,7 +103,7 @@ void WriteChannelRegister(uint8_t value, uint16_t address)
     case 0x8: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0xFF00) | value); break;
     case 0x9: ch.TableAddress = static_cast<uint16_t>((ch.TableAddress & 0x00FF) | value << 8); break;
     case 0xA:
-        ch.LineCount = value & 0x7F;
+        ch.LineCount = value;
         ch.TransferOnce = (value & 0x80) ? 0 : 1;
         break;
     default: break;
@@ -147,28 +151,6 @@ void SetIrqLine(uint16_t line)
     PPU.IrqLine = line;
     if (!PPU.VTimerOn || !changed) return;
     KorPlaceHTimer();
-}
-
-void Multiply(uint8_t multiplier)
-{
-    const uint16_t product = static_cast<uint16_t>(Shadow[0x4202] * multiplier);
-    // The quotient registers take the multiplier and zero.
-    Shadow[0x4214] = multiplier;
-    Shadow[0x4215] = 0;
-    Shadow[0x4216] = static_cast<uint8_t>(product);
-    Shadow[0x4217] = static_cast<uint8_t>(product >> 8);
-}
-
-void Divide(uint8_t divisor)
-{
-    const uint16_t dividend = static_cast<uint16_t>(Shadow[0x4204] | Shadow[0x4205] << 8);
-    // Division by zero gives an all-ones quotient and leaves the dividend as the remainder.
-    const uint16_t quotient = divisor ? static_cast<uint16_t>(dividend / divisor) : 0xFFFF;
-    const uint16_t remainder = divisor ? static_cast<uint16_t>(dividend % divisor) : dividend;
-    Shadow[0x4214] = static_cast<uint8_t>(quotient);
-    Shadow[0x4215] = static_cast<uint8_t>(quotient >> 8);
-    Shadow[0x4216] = static_cast<uint8_t>(remainder);
-    Shadow[0x4217] = static_cast<uint8_t>(remainder >> 8);
 }
 
 void WriteMemorySpeed(uint8_t value)
@@ -224,6 +206,10 @@ uint8_t KorReadCpuReg(uint16_t address)
         return value;
     }
     case 0x4212: return StatusByte();
+    case 0x4214:
+    case 0x4215:
+    case 0x4216:
+    case 0x4217: return KorReadMathResult(address);
     default:
         if (EmuSettings.Spc7110 && address >= 0x4800 && address <= 0x484F) return KorSpc7110Read(address);
         return Shadow[address & 0x7FFF];
@@ -244,14 +230,14 @@ void KorWriteCpuReg(uint8_t value, uint16_t address)
     }
     switch (address) {
     case 0x4200: WriteInterruptEnable(value); return;
-    case 0x4203: Multiply(value); break;
-    case 0x4206: Divide(value); break;
+    case 0x4203: KorStartMultiply(value); break;
+    case 0x4206: KorStartDivide(value); break;
     case 0x4207: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0x100) | value)); break;
     case 0x4208: SetIrqColumn(static_cast<uint16_t>((PPU.IrqColumn & 0xFF) | (value & 1) << 8)); break;
     case 0x4209: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0x100) | value)); break;
     case 0x420A: SetIrqLine(static_cast<uint16_t>((PPU.IrqLine & 0xFF) | (value & 1) << 8)); break;
     case 0x420B: KorStartDma(value); break;
-    case 0x420C: HdmaActiveMask = value; break;
+    case 0x420C: KorWriteHdmaEnable(value); break;
     case 0x420D: WriteMemorySpeed(value); break;
     case 0x4210: Shadow[0x4210] = 0; return;
     case 0x4211: KorLowerIrq(IRQ_SOURCE_HTIMER | IRQ_SOURCE_VTIMER); break;

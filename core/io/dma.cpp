@@ -7,9 +7,10 @@
 // channel's transfer, leaving its count and address where they got to. Bytes reach the picture
 // registers through the same write routine's rules as CPU writes, so every side effect of a
 // register write happens.
+// After the last byte the CPU resumes on its own clock, once the stop (from the end of the $420B
+// write) has lasted a whole number of that write's 6-cycle CPU cycles.
 // Simplifications: the source address wraps inside its 64 KB bank; each 4 KB block of the bank is
-// read through its own host pointer; B-bus addresses wrap inside $2100-$21FF; the CPU resumes at
-// once after the last byte.
+// read through its own host pointer; B-bus addresses wrap inside $2100-$21FF.
 #include "core/io/dma.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ namespace {
 constexpr int32_t DMA_CYCLES_PER_BYTE = 8;
 constexpr int32_t DMA_START_CYCLES = 8;
 constexpr int32_t DMA_CHANNEL_CYCLES = 8;
+constexpr uint32_t DMA_RESUME_CYCLE = 6; // the $420B write's CPU cycle
 
 uint8_t* Biased(uint8_t* base, intptr_t bias)
 {
@@ -261,6 +263,12 @@ void KorStartDma(uint8_t channels)
         KorRunDma(channel);
         DmaWaitingMask &= static_cast<uint8_t>(~bit);
     }
+    // The CPU resumes on its own clock: the stop lasts a whole number of the 6-cycle I/O write that
+    // started it.
+    const uint32_t stalled = CPU.LineStartMasterCycle + static_cast<uint32_t>(CPU.CycleCount) - now;
+    CPU.CycleCount +=
+        static_cast<int32_t>((DMA_RESUME_CYCLE - stalled % DMA_RESUME_CYCLE) % DMA_RESUME_CYCLE);
+    RunDueEvents();
     // The end of a transfer wakes a sound CPU that slept in an idle loop.
     SpcCore.SpcRunning = EmuSettings.SoundEmulation;
     KorSpcCatchUp(CPU.CycleCount);
@@ -268,6 +276,7 @@ void KorStartDma(uint8_t channels)
 
 void KorClearDmaChannels()
 {
+    KorForgetHdmaPointers();
     for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++) {
         DmaChannel& ch = DmaChannels[channel];
         ch = DmaChannel{};
@@ -278,11 +287,14 @@ void KorClearDmaChannels()
         ch.TableAddress = 0xFFFF;
         ch.BAddress = 0xFF;
         ch.ByteCount = 0xFFFF;
+        ch.IndirectAddress = 0xFFFF;
+        ch.IndirectBank = 0xFF;
+        ch.LineCount = 0xFF;
         uint8_t* shadow = MemoryMap.RegisterShadow + 0x4300 + 16 * channel;
         for (int reg = 0; reg <= 0xB; reg++)
             shadow[reg] = 0xFF;
         shadow[0xF] = 0xFF;
     }
     HdmaActiveMask = 0;
-    KorForgetHdmaPointers();
+    KorForgetEndedHdmaChannels();
 }

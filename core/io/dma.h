@@ -16,9 +16,9 @@ struct DmaChannel {
     uint32_t Indirect;     // HDMA table holds pointers
     uint16_t IndirectAddress;
     uint8_t IndirectBank;
-    uint8_t TransferOnce; // HDMA: 1 = write only on the first line of an entry
-    uint8_t LineCount;    // HDMA: lines left in the current entry
-    uint8_t FirstLine;    // HDMA: the next H-blank is the first line of an entry
+    uint8_t TransferOnce; // HDMA: 1 = bit 7 of LineCount clear (kept for saved positions)
+    uint8_t LineCount;    // HDMA: the line counter $43xA, bit 7 the repeat flag
+    uint8_t FirstLine;    // HDMA: the next H-blank writes a unit (the "do transfer" flag)
 };
 
 constexpr int DMA_CHANNEL_COUNT = 8;
@@ -40,6 +40,12 @@ void KorBeginHdmaFrame();
 int32_t KorHdmaSetUpCycles();
 // One H-blank of HDMA for the channels in `activeMask`; returns the channels still active.
 uint8_t KorRunHdmaLine(uint8_t activeMask);
+// The $420C write: the channels that run from the next H-blank on.
+void KorWriteHdmaEnable(uint8_t channels);
+// Reset: no channel's table has ended.
+void KorForgetEndedHdmaChannels();
+// The channel's $43x5/$43x6 as HDMA has moved it (the general transfer's byte count otherwise).
+uint16_t KorHdmaIndirectAddress(int channel);
 // Reset state of the channels and of their shadow registers.
 void KorClearDmaChannels();
 

@@ -6,6 +6,7 @@
 #include "core/emulation.h"
 #include "core/io/dma.h"
 #include "core/machine.h"
+#include "core/memory/memory_map.h"
 #include "core/picture/ppu.h"
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
@@ -130,6 +131,10 @@ void KorCheckLoadedDma()
         Flag(ch.Indirect);
         ch.TransferOnce &= 1;
         ch.FirstLine &= 1;
+        // Older files kept the repeat flag apart from a 7-bit line count; the count is now the
+        // whole $43xA register.
+        if (!ch.TransferOnce && !(ch.LineCount & 0x80)) ch.LineCount |= 0x80;
+        ch.TransferOnce = (ch.LineCount & 0x80) ? 0 : 1;
     }
 }
 
@@ -152,5 +157,14 @@ void KorResumeLoadedTiming()
 {
     KorRebuildCpuDispatch();
     KorRescheduleLoadedEvent();
-    if (CPU.ScanLine == 0) KorBeginHdmaFrame();
+    if (CPU.ScanLine == 0) {
+        // The set-up reloads the enabled channels; the others keep their saved "do transfer" flag.
+        uint8_t transferFlags[DMA_CHANNEL_COUNT];
+        for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++)
+            transferFlags[channel] = DmaChannels[channel].FirstLine;
+        KorBeginHdmaFrame();
+        const uint8_t enabled = MemoryMap.RegisterShadow[0x420C];
+        for (int channel = 0; channel < DMA_CHANNEL_COUNT; channel++)
+            if (!(enabled & (1 << channel))) DmaChannels[channel].FirstLine = transferFlags[channel];
+    }
 }

@@ -23,6 +23,9 @@ namespace {
 
 uint8_t* const& Shadow = MemoryMap.RegisterShadow;
 
+// The last value read from the second picture chip's ports (not kept in saved positions).
+uint8_t Ppu2OpenBus = 0;
+
 constexpr uint32_t WRAM_PORT_MASK = 0x1FFFF;
 
 uint8_t ReadMultiplyResult(uint16_t address)
@@ -109,7 +112,14 @@ uint8_t ReadRegister21(uint16_t address)
     case 0x2138: return KorReadOam();
     case 0x2139: return KorReadVram(false);
     case 0x213A: return KorReadVram(true);
-    case 0x213B: return KorReadCgram();
+    case 0x213B: {
+        // The second read gives colour bits 8-14; bit 7 is PPU2's open bus, the last value read
+        // from it (fullsnes; byuu's test_hdma reads $9A after $BC for colour $1ABC).
+        const bool highHalf = PPU.CgramReadHigh;
+        uint8_t value = KorReadCgram();
+        if (highHalf) value = static_cast<uint8_t>((value & 0x7F) | (Ppu2OpenBus & 0x80));
+        return Ppu2OpenBus = value;
+    }
     case 0x213C: return ReadCounter(PPU.HCounterLatch, PPU.HCounterReadHigh);
     case 0x213D: return ReadCounter(PPU.VCounterLatch, PPU.VCounterReadHigh);
     case 0x213E: return GameFixes.Ppu213EValue;

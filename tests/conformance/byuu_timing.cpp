@@ -76,13 +76,15 @@ struct ByuuDeparture {
 };
 
 const ByuuDeparture ByuuDepartures[] = {
-    {"test_hdma", "never finishes: sub-test 1 repeats (87 passes by 20 s) because the library's "
-                  "DMA-counter probe (get_dma_counter) never reads 0; the HDMA set-up's exact dot and "
-                  "the CPU's resumption after it are not modelled to the master cycle"},
-    {"test_hdmasync", "red in a late sub-test (131): the HDMA start's position relative to the CPU's "
-                      "clock phase is not modelled to the master cycle"},
-    {"test_hdmatiming", "red in sub-test 77 (detail 1): HDMA's per-line cost lands on the counters a few "
-                        "master cycles off; the CPU clock is counted per instruction, not per bus cycle"},
+    {"test_hdmasync", "red (battery byte $85 instead of the console's $83 ... first latch): HDMA's line "
+                      "cost lands at the end of the instruction crossing dot 278, without the CPU's "
+                      "resumption on the clock of the bus cycle HDMA interrupted, which this program "
+                      "measures at every DMA-clock phase"},
+    {"test_hdmatiming",
+     "red (battery byte 0 is the first latch, $4F for the console's $4E): four of its eight "
+     "checked runs match to the half dot, the other four are a dot off (runs 1, 2 and 5 "
+     "for the missing resumption on the interrupted bus cycle's clock, run 7's HDMA read "
+     "of $2137 by channel 0 a dot early)"},
 };
 
 const ByuuDeparture* ByuuDepartureOf(const std::string& program)

@@ -101,6 +101,7 @@ TEST_F(IoTest, MultiplyAndDivide)
         Write(0x4204, static_cast<uint8_t>(c.dividend));
         Write(0x4205, static_cast<uint8_t>(c.dividend >> 8));
         Write(0x4206, c.divisor);
+        CPU.CycleCount += 16 * 8 + 6; // read after the unit's 16 CPU cycles
         EXPECT_EQ(Read(0x4214) | Read(0x4215) << 8, c.quotient) << c.dividend << "/" << int(c.divisor);
         EXPECT_EQ(Read(0x4216) | Read(0x4217) << 8, c.remainder) << c.dividend << "/" << int(c.divisor);
     }
@@ -473,18 +474,26 @@ TEST_F(IoTest, ChannelRegisters)
     EXPECT_EQ(ch.IndirectAddress, 0x5678);
     EXPECT_EQ(ch.IndirectBank, 0x9A);
     EXPECT_EQ(ch.TableAddress, 0xDEBC);
-    EXPECT_EQ(ch.LineCount, 5);
+    EXPECT_EQ(ch.LineCount, 0x85); // the whole register, repeat flag included
     EXPECT_EQ(ch.TransferOnce, 0);
     Write(0x435A, 0x05);
     EXPECT_EQ(ch.TransferOnce, 1);
     for (uint16_t reg = 0x4350; reg <= 0x435A; reg++)
         EXPECT_EQ(Read(reg), Shadow(reg)) << std::hex << reg;
 
-    // The line counter reads live while the channel's HDMA runs.
+    // The line counter, table address and indirect address read as HDMA left them, with the channel
+    // on or off (byuu's test_hdmatiming reads $430A = $01 after HDMA counted $02 down and $420C
+    // was cleared; test_hdma reads $4308 and $4305/$4306 after the set-up moved them).
     DmaChannels[5].LineCount = 3;
-    EXPECT_EQ(Read(0x435A), 0x05);
+    EXPECT_EQ(Read(0x435A), 3);
     HdmaActiveMask = 0x20;
     EXPECT_EQ(Read(0x435A), 3);
+    DmaChannels[5].TableAddress = 0x2345;
+    EXPECT_EQ(Read(0x4358), 0x45);
+    EXPECT_EQ(Read(0x4359), 0x23);
+    DmaChannels[5].IndirectAddress = 0x6789;
+    EXPECT_EQ(Read(0x4355), 0x89);
+    EXPECT_EQ(Read(0x4356), 0x67);
     DmaChannels[5].IndirectBank = 0x11;
     EXPECT_EQ(Read(0x4357), 0x11);
 }

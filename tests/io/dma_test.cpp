@@ -47,8 +47,9 @@ TEST_F(DmaTest, ModeOneToVramAlternatesLowAndHigh)
     EXPECT_EQ(MemoryMap.VideoRam[2], 0xC3);
     EXPECT_EQ(MemoryMap.VideoRam[3], 0x00);
     EXPECT_EQ(PPU.VramAddr, 1);
-    // 8 cycles to start, 8 for the channel, 8 a byte.
-    EXPECT_EQ(CPU.CycleCount - before, 8 + 8 + 3 * 8);
+    // 8 cycles to start, 8 for the channel, 8 a byte; then the CPU waits for its own clock: the
+    // stop lasts a whole number of the $420B write's 6-cycle cycles, 40 becomes 42.
+    EXPECT_EQ(CPU.CycleCount - before, 8 + 8 + 3 * 8 + 2);
     // After the transfer: the address moved, the count is spent.
     EXPECT_EQ(Shadow(0x4302), 0x03);
     EXPECT_EQ(Shadow(0x4305), 0x00);
@@ -126,7 +127,8 @@ TEST_F(DmaTest, PictureToMemory)
     EXPECT_EQ(MemoryMap.WorkRam[0x102], 0x78);
     EXPECT_EQ(MemoryMap.WorkRam[0x103], 0x56);
     EXPECT_EQ(DmaChannels[4].AAddress, 0x0104);
-    // 8 cycles to start, 8 for the channel, 8 a byte whatever the A-bus memory.
+    // 8 cycles to start, 8 for the channel, 8 a byte whatever the A-bus memory (48, already a
+    // whole number of 6-cycle CPU cycles).
     EXPECT_EQ(CPU.CycleCount - before, 8 + 8 + 4 * 8);
 }
 
@@ -143,9 +145,10 @@ TEST_F(DmaTest, FullBankTransferRunsTheEventsItCovers)
     Write(0x420B, 0x01);
     EXPECT_EQ(std::memcmp(MemoryMap.VideoRam, MemoryMap.WorkRam, 0x10000), 0);
     // 8 cycles to start (the clock at 0 is already a multiple of 8), 8 for the channel and 8 a
-    // byte: 524304 cycles, and the refresh's 40 in every line from line 1 on. Line 395 at cycle
-    // 1324: 395 x 1364 + 1324 = 524304 + 395 x 40; across one frame wrap of 262 lines.
-    EXPECT_EQ(CPU.CycleCount, 1324);
+    // byte: 524304 cycles, and the refresh's 40 in every line from line 1 on: 540104, rounded up to
+    // 540108, a whole number of 6-cycle CPU cycles. Line 395 at cycle 1328: 395 x 1364 + 1328 =
+    // 540108; across one frame wrap of 262 lines.
+    EXPECT_EQ(CPU.CycleCount, 1328);
     EXPECT_EQ(CPU.ScanLine, 395u - 262u);
     EXPECT_TRUE(CPU.PendingFlags & PENDING_FRAME_ENDED);
     EXPECT_LE(CPU.CycleCount, CPU.NextEventCycle);

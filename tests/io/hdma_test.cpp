@@ -51,15 +51,16 @@ TEST_F(HdmaTest, HeadersChooseOnceOrEveryLine)
     for (int line = 0; line < 10; line++) {
         mask = KorRunHdmaLine(mask);
         EXPECT_EQ(WritesSeen(), writesAfterLine[line]) << line;
-        EXPECT_EQ(mask, 0x01) << line;
+        // The last line loads the $00 header, which ends the channel there.
+        EXPECT_EQ(mask, line < 9 ? 0x01 : 0x00) << line;
     }
-    mask = KorRunHdmaLine(mask);
-    EXPECT_EQ(mask, 0x00);
     const uint8_t expected[] = {0x11, 0x21, 0x22, 0x23, 0x24, 0x25};
     EXPECT_EQ(std::memcmp(MemoryMap.WorkRam + 0x2000, expected, sizeof expected), 0);
-    // The data address after the last entry's bytes reads back through $4305/$4306.
-    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1008);
-    EXPECT_EQ(Shadow(0x4305) | Shadow(0x4306) << 8, 0x1008);
+    // The table address moves past the $00 that ended the table and reads back through
+    // $4308/$4309; direct mode leaves $4305/$4306 as written (fullsnes: "not used" in direct mode).
+    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1009);
+    EXPECT_EQ(Read(0x4308) | Read(0x4309) << 8, 0x1009);
+    EXPECT_EQ(Read(0x4305) | Read(0x4306) << 8, 0xFFFF);
 }
 
 TEST_F(HdmaTest, Header80WritesOnceAndWaits128Lines)
@@ -80,28 +81,42 @@ TEST_F(HdmaTest, Header80WritesOnceAndWaits128Lines)
 
 TEST_F(HdmaTest, IndirectTableAndLineCost)
 {
-    Table(0x1000, {0x82, 0x00, 0x30, 0x00});
+    Table(0x1000, {0x82, 0x00, 0x30, 0x00, 0x77});
     Table(0x3000, {1, 2, 3, 4, 5, 6, 7, 8});
     Program(2, 0x44, 0x40, 0x1000); // indirect, mode 4: four sound ports a line
     Write(0x420C, 0x04);
     KorBeginHdmaFrame();
+    // The frame's set-up: 12 cycles and the DMA counter for the first channel (byuu's
+    // test_hdma_timing), 16 for the pointer word it loads. The counter is 0 when the frame starts 4
+    // cycles past a multiple of 8 since power-on, 4 when it starts on one.
+    CPU.LineStartMasterCycle = 8 * 1000 + 4;
+    EXPECT_EQ(KorHdmaSetUpCycles(), 12 + 16);
+    CPU.LineStartMasterCycle = 8 * 1000;
+    EXPECT_EQ(KorHdmaSetUpCycles(), 4 + 12 + 16);
+    EXPECT_EQ(DmaChannels[2].IndirectAddress, 0x3000);
     uint8_t mask = HdmaActiveMask;
-    const int32_t before = CPU.CycleCount;
+    int32_t before = CPU.CycleCount;
     mask = KorRunHdmaLine(mask);
     const int32_t firstLineCycles = CPU.CycleCount - before;
     for (int port = 0; port < 4; port++)
         EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 1);
-    // A line with HDMA stops the CPU for 18 cycles and 8 a channel; the header byte and pointer
-    // word are read through the bus (work RAM, 8 cycles a byte); the four data bytes cost 8 each.
-    EXPECT_EQ(firstLineCycles, 18 + 8 + 3 * 8 + 4 * 8);
+    // A line with HDMA stops the CPU for 18 cycles and 8 a channel, and 8 for each data byte
+    // (byuu's test_hdmatiming: a channel costs 8 without a transfer, 16 with a one-byte one).
+    EXPECT_EQ(firstLineCycles, 18 + 8 + 4 * 8);
+    EXPECT_EQ(Read(0x4325) | Read(0x4326) << 8, 0x3004);
+    // The entry's last line also loads the next header: a new counter costs nothing more; here
+    // the table ends, and the one high-address byte read then is free as well (test_hdma's set-up
+    // with such an ending costs the 12 cycles of any one channel).
+    before = CPU.CycleCount;
     mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(CPU.CycleCount - before, 18 + 8 + 4 * 8);
     for (int port = 0; port < 4; port++)
         EXPECT_EQ(Shadow(static_cast<uint16_t>(0x2140 + port)), port + 5);
-    EXPECT_EQ(DmaChannels[2].TableAddress, 0x1003);
-    mask = KorRunHdmaLine(mask);
+    // The $00 header ended the table; an indirect channel then reads one more table byte into
+    // $43x6 and clears $43x5, two reads in all (byuu's test_hdma, test 1).
     EXPECT_EQ(mask, 0);
-    EXPECT_EQ(DmaChannels[2].IndirectAddress, 0x3008);
-    EXPECT_EQ(Shadow(0x4325) | Shadow(0x4326) << 8, 0x3008);
+    EXPECT_EQ(DmaChannels[2].TableAddress, 0x1005);
+    EXPECT_EQ(Read(0x4325) | Read(0x4326) << 8, 0x7700);
 }
 
 // The picture chip takes video memory data in forced blank (test_vram, sub-test 2, writes VRAM by
@@ -131,14 +146,64 @@ TEST_F(HdmaTest, FrameStartAndMidFrameStart)
     Write(0x420C, 0x00);
     KorBeginHdmaFrame();
     EXPECT_EQ(DmaChannels[0].TableAddress, 0x1800);
-    // Started in the middle of the frame, it runs from its current table position.
+    // Started in the middle of the frame, it runs from its registers as they are: the set-up
+    // cleared its "do transfer" flag, so the first line writes nothing; its counter $00 wraps to
+    // $FF, which sets the flag and counts 127 lines on, so the table's bytes from the current
+    // position are written as data, one a line (byuu's test_hdma, test 4).
     Write(0x420C, 0x01);
     Write(0x430A, 0x00);
     KorRunHdmaLine(HdmaActiveMask);
-    EXPECT_EQ(MemoryMap.WorkRam[0x2000], 0xB1);
-    // At the next frame start it begins at the table start.
+    EXPECT_EQ(WritesSeen(), 0u);
+    EXPECT_EQ(Read(0x430A), 0xFF);
+    KorRunHdmaLine(HdmaActiveMask);
+    KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2000], 0x01);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2001], 0xB1);
+    EXPECT_EQ(Read(0x430A), 0xFD);
+    // At the next frame start it begins at the table start, whose header the set-up reads.
     KorBeginHdmaFrame();
-    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1000);
+    EXPECT_EQ(DmaChannels[0].TableAddress, 0x1001);
+    KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x2002], 0xA1);
+}
+
+// Bit 7 of $43x0: the unit goes from the B bus to the A bus (fullsnes: the data values are read or
+// written by the transfer's direction). The multiply result $2134 of $0102 x 3 is $06.
+TEST_F(HdmaTest, BToAStoresTheRegisterAtTheDataAddress)
+{
+    KorWritePpu(0x02, 0x211B);
+    KorWritePpu(0x01, 0x211B);
+    KorWritePpu(0x03, 0x211C);
+    Table(0x1000, {0x83, 0x00, 0x30, 0x00});
+    Program(0, 0xC0, 0x34, 0x1000); // B to A, indirect, mode 0
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    const int32_t before = CPU.CycleCount;
+    uint8_t mask = KorRunHdmaLine(HdmaActiveMask);
+    EXPECT_EQ(CPU.CycleCount - before, 18 + 8 + 8);
+    KorWritePpu(0x05, 0x211C); // $0102 x 5 = $050A
+    mask = KorRunHdmaLine(mask);
+    EXPECT_EQ(MemoryMap.WorkRam[0x3000], 0x06);
+    EXPECT_EQ(MemoryMap.WorkRam[0x3001], 0x0A);
+    EXPECT_EQ(Read(0x4305) | Read(0x4306) << 8, 0x3002);
+}
+
+TEST_F(HdmaTest, AnEndedChannelStaysIdleUntilTheNextSetUp)
+{
+    // One write, then the $00 that ends the table; $420C written again in the same frame does not
+    // wake the channel (it would otherwise count $00 down to $FF and write the bytes after the end).
+    Table(0x1000, {0x01, 0xA1, 0x00, 0xEE, 0xEE});
+    Program(0, 0x00, 0x80, 0x1000);
+    Write(0x420C, 0x01);
+    KorBeginHdmaFrame();
+    EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
+    HdmaActiveMask = 0;
+    Write(0x420C, 0x01);
+    EXPECT_EQ(HdmaActiveMask, 0);
+    EXPECT_EQ(WritesSeen(), 1u);
+    // The next frame's set-up starts it again.
+    KorBeginHdmaFrame();
+    EXPECT_EQ(HdmaActiveMask, 0x01);
     KorRunHdmaLine(HdmaActiveMask);
     EXPECT_EQ(MemoryMap.WorkRam[0x2001], 0xA1);
 }
@@ -152,10 +217,10 @@ TEST_F(HdmaTest, TableWithNothingBehindItEnds)
     DmaChannels[0].ABank = 0x7E;
     Write(0x420C, 0x01);
     KorBeginHdmaFrame();
-    DmaChannels[0].LineCount = 2; // an entry in progress whose data bank has no memory
-    DmaChannels[0].IndirectBank = 0x70;
+    // An entry in progress whose table (direct data) has moved to a bank with no memory.
+    DmaChannels[0].ABank = 0x70;
+    DmaChannels[0].TableAddress = 0x0000;
     MemoryMap.ReadMap[0x700] = MAP_UNMAPPED;
-    DmaChannels[0].IndirectAddress = 0x0000;
     EXPECT_EQ(KorRunHdmaLine(HdmaActiveMask), 0);
     EXPECT_EQ(WritesSeen(), 0u);
 }

@@ -95,6 +95,17 @@ TEST_F(PpuTest, CounterLatchAndToggles)
     EXPECT_EQ(Read(0x213F) & 0x10, 0x10);
     EmuSettings.Pal = 0;
 
+    // An instruction that ran past the line end latches in the next line: 1364 + 10 - 4 is dot 1
+    // of line $104; past the frame's last line ($105 without interlace) it is line 0.
+    CPU.ScanLine = 0x103;
+    CPU.CycleCount = 1364 + 10;
+    Read(0x2137);
+    EXPECT_EQ(PPU.HCounterLatch, 1);
+    EXPECT_EQ(PPU.VCounterLatch, 0x104);
+    CPU.ScanLine = 0x105;
+    Read(0x2137);
+    EXPECT_EQ(PPU.VCounterLatch, 0);
+
     // The high read returns all eight bits of the latch's high byte.
     PPU.HCounterLatch = 0xAB12;
     PPU.HCounterReadHigh = 1;
