@@ -9,6 +9,7 @@
 #include "core/picture/renderer.h"
 #include "core/sound/mixer.h"
 #include "shell/cart_media_files.h"
+#include "shell/game_files.h"
 #include "shell/shell_hooks.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
 #include "shell/core_binding.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/png_writer.h"
 #include "shell/headless/press_script.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 #include "core/core.h"
@@ -17,6 +18,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "shell/cart_media_files.h"
+#include "shell/game_files.h"
 #include "shell/libretro/libretro_core.h"
 #include "shell/version.h"
 
@@ -105,40 +107,22 @@ int FrameLines()
                : 224;
 }
 
-// A game given only as bytes goes through a temporary file, as the loader reads files (ZIP archives
-// by their name, gzip by its content).
-std::string WriteTemporaryImage(const void* data, size_t size)
-{
-    const char* folder = std::getenv("TMPDIR");
-    const bool zip = size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
-    std::string path =
-        std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
-    const int fd = mkstemps(path.data(), 4); // the ending stays
-    if (fd < 0) return "";
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote <= 0) break;
-        done += static_cast<size_t>(wrote);
-    }
-    close(fd);
-    if (done != size) {
-        unlink(path.c_str());
-        return "";
-    }
-    return path;
-}
-
+// A game given as bytes loads from them, with no file written: a ZIP archive is told by its
+// signature, gzip by its content. With a readable path the files beside it (patch, cheats) count.
 bool LoadCartridgeFrom(const retro_game_info* game)
 {
     if (game->path && *game->path && access(game->path, R_OK) == 0) return KorLoadCartridge(game->path) == 1;
     if (!game->data || game->size == 0) return false;
-    const std::string temporary = WriteTemporaryImage(game->data, game->size);
-    if (temporary.empty()) return false;
-    const bool loaded = KorLoadCartridge(temporary.c_str()) == 1;
-    unlink(temporary.c_str());
-    return loaded;
+    const auto* bytes = static_cast<const uint8_t*>(game->data);
+    const bool zip = game->size >= 4 && std::memcmp(bytes, "PK\x03\x04", 4) == 0;
+    CartridgeFiles files;
+    // The name freeze files carry; a ZIP archive is read as one by its ending.
+    files.Name = game->path && *game->path ? game->path : zip ? "game.zip" : "game.sfc";
+    const bool zipName =
+        files.Name.size() >= 4 && strcasecmp(files.Name.c_str() + files.Name.size() - 4, ".zip") == 0;
+    if (zip != zipName) files.Name += zip ? ".zip" : ".sfc";
+    files.Parts.emplace_back(bytes, game->size);
+    return KorLoadCartridgeFromBytes(files) == 1;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/memory/cartridge.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/headless/press_script.h"
 #include "tests/support/test_support.h"

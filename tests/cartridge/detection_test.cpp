@@ -9,6 +9,7 @@
 #include "core/memory/image_order.h"
 #include "core/memory/image_score.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/cartridge/cartridge_fixture.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "core/memory/cartridge.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "shell/game_files.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 

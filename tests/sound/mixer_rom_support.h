@@ -10,6 +10,7 @@
 
 #include "core/emulation.h"
 #include "core/memory/cartridge.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "tests/sound/dsp_fixture.h"
 
