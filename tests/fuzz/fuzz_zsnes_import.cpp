@@ -6,9 +6,9 @@
 //   bit 1: the file is cut at the offset of the first record (or at the input's length with bit 0);
 //   bit 2: the state holds sound (header byte 36), so its length includes the sound parts;
 //   bits 3 and 4: the import runs as for an SA-1 or a SuperFX cartridge (tails included);
-//   bits 5 and 6 both set: after a successful import the machine runs a frame (as the plain
-//   cartridge it is), so loaded values that index memory get used. A frame costs several imports,
-//   so one run in four has one.
+//   bits 5, 6 and 7 all set: after a successful import the machine runs a frame (as the plain
+//   cartridge it is), so loaded values that index memory get used. A frame of a random state
+//   costs a dozen imports, so one run in eight has one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int loaded = KorLoadPositionFromFileBytes(file.data(), file.size());
     EmuSettings.Sa1 = 0;
     EmuSettings.SuperFx = 0;
-    if (loaded && (mode & 0x60) == 0x60) KorEmulateFrame();
+    if (loaded && (mode & 0xE0) == 0xE0) KorEmulateFrame();
     return 0;
 }
