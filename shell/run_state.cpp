@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "shell/audio_output.h"
 #include "shell/commands.h"
+#include "shell/game_files.h"
 #include "shell/key_map.h"
 #include "shell/play_features.h"
 #include "shell/screen_output.h"

@@ -14,32 +14,6 @@
 
 SessionRecord Session;
 
-namespace {
-// Without a byte loader in the core (ShellCore.LoadCartridgeBytes), an image given as bytes goes
-// through a temporary file, as the file loader reads it (ZIP archives by their name, gzip by content).
-std::string WriteTemporaryImage(const uint8_t* bytes, size_t byteCount)
-{
-    const char* folder = std::getenv("TMPDIR");
-    const bool zip = byteCount >= 4 && std::memcmp(bytes, "PK\x03\x04", 4) == 0;
-    std::string path =
-        std::string(folder && *folder ? folder : "/tmp") + "/wrenplayer-XXXXXX" + (zip ? ".zip" : ".sfc");
-    const int fd = mkstemps(path.data(), 4); // the ending stays
-    if (fd < 0) return "";
-    size_t done = 0;
-    while (done < byteCount) {
-        const ssize_t wrote = write(fd, bytes + done, byteCount - done);
-        if (wrote <= 0) break;
-        done += static_cast<size_t>(wrote);
-    }
-    close(fd);
-    if (done != byteCount) {
-        unlink(path.c_str());
-        return "";
-    }
-    return path;
-}
-} // namespace
-
 void OpenSession(DefaultTable defaults)
 {
     Session = {};
@@ -57,15 +31,10 @@ bool LoadSessionCartridge(const uint8_t* bytes, size_t byteCount)
 {
     Session.CartridgeLoaded = false;
     if (!bytes || byteCount == 0) return false;
-    if (ShellCore.LoadCartridgeBytes) {
-        Session.CartridgeLoaded = ShellCore.LoadCartridgeBytes(bytes, byteCount) != 0;
-        return Session.CartridgeLoaded;
-    }
-    const std::string temporary = WriteTemporaryImage(bytes, byteCount);
-    if (temporary.empty()) return false;
-    const bool loaded = LoadSessionCartridge(temporary.c_str());
-    unlink(temporary.c_str());
-    return loaded;
+    // The core loads the bytes as they are: no file is written.
+    if (!ShellCore.LoadCartridgeBytes) return false;
+    Session.CartridgeLoaded = ShellCore.LoadCartridgeBytes(bytes, byteCount) != 0;
+    return Session.CartridgeLoaded;
 }
 
 const std::string& SessionLoadProblem() { return CartridgeLoadProblem; }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "shell/game_files.h"
 #include "shell/key_map.h"
 #include "shell/settings_file.h"
 #include "shell/settings_store.h"
@@ -97,16 +98,28 @@ void FillBuiltIn(SkinRecord& skin, const char* name, uint32_t picture, const Bui
     }
 }
 
-// One piece of a line without its line end ("\n", and the "\r" of a file written elsewhere).
-bool ReadPiece(FILE* file, std::string& piece)
-{
-    char buffer[LINE_CHARACTERS + 1];
-    if (!std::fgets(buffer, sizeof buffer, file)) return false;
-    piece.assign(buffer);
-    if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    return true;
-}
+// The skin file's text, taken a piece at a time.
+struct SkinText {
+    const char* Text;
+    size_t Size;
+    size_t At = 0;
+
+    // One piece of a line without its line end ("\n", and the "\r" of a file written elsewhere): up
+    // to LINE_CHARACTERS characters, a longer line giving several pieces. A piece ends at a NUL
+    // byte; the rest of that piece is dropped.
+    bool ReadPiece(std::string& piece)
+    {
+        if (At >= Size) return false;
+        const size_t start = At;
+        while (At < Size && At - start < static_cast<size_t>(LINE_CHARACTERS))
+            if (Text[At++] == '\n') break;
+        piece.assign(Text + start, At - start);
+        piece.resize(std::strlen(piece.c_str()));
+        if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+        if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+        return true;
+    }
+};
 
 // "0xRRGGBB?expression": the six characters after "0x" as hexadecimal (non-digits skipped), one
 // separator character, then the expression.
@@ -156,14 +169,18 @@ uint16_t SkinColourFrom24Bit(uint32_t rgb)
 bool ReadSkinFile(const std::string& path, const std::string& folder, SkinRecord& skin)
 {
     skin = SkinRecord{};
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
+    std::vector<uint8_t> file;
+    if (!ReadFileBytes(path, SKIN_FILE_LIMIT_BYTES, file)) return false;
+    return ReadSkinText(reinterpret_cast<const char*>(file.data()), file.size(), folder, skin);
+}
+
+bool ReadSkinText(const char* text, size_t bytes, const std::string& folder, SkinRecord& skin)
+{
+    skin = SkinRecord{};
+    SkinText in{text, bytes};
     std::string line;
-    if (!ReadPiece(file, line) || !StartsWithNoCase(line, SkinFileHeader)) {
-        std::fclose(file);
-        return false;
-    }
-    while (ReadPiece(file, line)) {
+    if (!in.ReadPiece(line) || !StartsWithNoCase(line, SkinFileHeader)) return false;
+    while (in.ReadPiece(line)) {
         if (StartsWithNoCase(line, "//")) continue;
         if (StartsWithNoCase(line, "Bitmap=")) {
             skin.PicturePath = folder + "/" + line.substr(7);
@@ -177,7 +194,6 @@ bool ReadSkinFile(const std::string& path, const std::string& folder, SkinRecord
             AddColourLine(skin, line);
         }
     }
-    std::fclose(file);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the folder named by "Skins Path". The hit test reads a 240 x 320 RGB565 image of the skin, which
 // the shell never attaches, so in practice no tap is claimed.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,10 @@ uint16_t SkinColourFrom24Bit(uint32_t rgb);
 // Reads one skin file into `skin` (cleared first); false when it cannot be opened or its first line
 // is not the header. `folder` is where "Bitmap=" names are found.
 bool ReadSkinFile(const std::string& path, const std::string& folder, SkinRecord& skin);
+// The same for the file's text in memory.
+bool ReadSkinText(const char* text, size_t bytes, const std::string& folder, SkinRecord& skin);
+// The most of a skin file that is read.
+constexpr size_t SKIN_FILE_LIMIT_BYTES = 1u << 20;
 // The built-in skins, then the "*.txt" skin files of `folder` (created when missing) in name order;
 // an empty folder name gives the built-in skins only.
 void LoadSkinListFrom(const std::string& folder);

@@ -5,19 +5,18 @@
 #include "core/coproc/sdd1.h"
 #include "core/emulation.h"
 #include "core/persist/cheats.h"
-#include "core/persist/side_files.h"
 #include "core/platform.h"
 #include "core/settings.h"
 
 ImageOrderRetryRecord ImageOrderRetry;
 
-int KorLoadCartridge(const char* fileName)
+int KorLoadCartridgeFromBytes(const CartridgeFiles& files)
 {
     int extendedHiRomInterleaved = 0;
-    if (!KorPrepareCartridgeImage(MemoryMap, fileName, &extendedHiRomInterleaved)) return 0;
+    if (!KorPrepareCartridgeImage(MemoryMap, files, &extendedHiRomInterleaved)) return 0;
     KorSdd1ClearPointers();
     if (!KorSetupCartridge(MemoryMap, extendedHiRomInterleaved)) return 0;
-    ReadCheatFile(BuildSiblingPath(".cht").c_str());
+    ReadCheatBytes(files.Cheats.data(), files.Cheats.size());
     KorReset();
     // After the reset: it refills work RAM and clears the registers, which would undo every cheat
     // that is not on ROM.
@@ -45,7 +44,9 @@ void KorRetryGd24Order()
         while (blocks > 0 && blocks >= units)
             blocks /= 2;
     }
-    ApplyUnitOrder(memory.RomImage, Gd24Order(2 * blocks));
+    const UnitOrder order = Gd24Order(2 * blocks);
+    KorNoteRomImageWritten(static_cast<uint32_t>(order.size()) * IMAGE_UNIT_BYTES);
+    ApplyUnitOrder(memory.RomImage, order);
     KorSetupCartridge(memory, 0);
     KorReset();
 }

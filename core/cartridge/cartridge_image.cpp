@@ -2,6 +2,7 @@
 // archive), remove copier headers, patch, decide between LoROM and HiROM, undo interleaved dumps.
 #include "core/cartridge/cartridge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -21,32 +22,44 @@ constexpr int32_t MB = 0x100000;
 constexpr int32_t IMAGE_LIMIT_BYTES = 6 * MB;
 constexpr int32_t COPIER_HEADER_BYTES = 512;
 
+// RomImage is zero from here on (the whole buffer is unknown until the first load clears it).
+uint32_t RomImageDirtyBytes = ROM_IMAGE_BYTES;
+
+// Zeros RomImage from `from` to its end.
+void ClearRomImageFrom(MemoryMapRecord& memory, uint32_t from)
+{
+    if (from < RomImageDirtyBytes) std::memset(memory.RomImage + from, 0, RomImageDirtyBytes - from);
+    RomImageDirtyBytes = std::min(RomImageDirtyBytes, from);
+}
+
 bool StartsWith(const uint8_t* bytes, const char* text)
 {
     return std::memcmp(bytes, text, std::strlen(text)) == 0;
 }
 
-bool IsZipName(const char* fileName)
+bool IsZipName(const std::string& fileName)
 {
-    const size_t length = std::strlen(fileName);
-    return length >= 4 && strcasecmp(fileName + length - 4, ".zip") == 0;
+    return fileName.size() >= 4 && strcasecmp(fileName.c_str() + fileName.size() - 4, ".zip") == 0;
 }
 
 // One pass of reading: the image bytes in RomImage, the total size and the headers removed.
-bool ReadImage(const char* fileName, MemoryMapRecord& memory, int32_t* totalBytes)
+bool ReadImage(const CartridgeFiles& files, MemoryMapRecord& memory, int32_t* totalBytes)
 {
     int32_t headers = 0;
-    if (IsZipName(fileName)) {
+    if (IsZipName(files.Name) && !files.Parts.empty()) {
         const CopierHeaderChoice choice{EmuSettings.AssumeHeader != 0, EmuSettings.AssumeNoHeader != 0};
-        *totalBytes = LoadZipImage(fileName, memory.RomImage, IMAGE_READ_LIMIT_BYTES, &headers, choice);
+        const FileBytes archive = files.Parts.front();
+        *totalBytes = LoadZipImageFromMemory(archive.data(), archive.size(), memory.RomImage,
+                                             IMAGE_READ_LIMIT_BYTES, &headers, choice);
         if (*totalBytes <= 0 || *totalBytes > IMAGE_READ_LIMIT_BYTES) return false;
-    } else if (!ReadImageFiles(fileName, memory.RomImage, totalBytes, &headers)) {
+    } else if (!ReadImageParts(files.Parts, memory.RomImage, totalBytes, &headers)) {
         return false;
     }
     memory.CopierHeaderCount = headers;
-    memory.RomFileName = fileName;
+    memory.RomFileName = files.Name;
     // Nothing of the previous cartridge shows through gaps that a patch leaves.
-    std::memset(memory.RomImage + *totalBytes, 0, ROM_IMAGE_BYTES - *totalBytes);
+    KorNoteRomImageWritten(static_cast<uint32_t>(*totalBytes));
+    ClearRomImageFrom(memory, static_cast<uint32_t>(*totalBytes));
     return true;
 }
 
@@ -76,7 +89,7 @@ void DropUnnoticedHeader(MemoryMapRecord& memory, int32_t* totalBytes, int hiSco
 
 void ZeroBeyondImage(MemoryMapRecord& memory)
 {
-    std::memset(memory.RomImage + memory.RomSize, 0, IMAGE_LIMIT_BYTES - memory.RomSize);
+    ClearRomImageFrom(memory, static_cast<uint32_t>(memory.RomSize));
 }
 
 // A 5 MB dump of one game stored with its last megabyte at the end, and a second copy of the
@@ -134,6 +147,7 @@ void ApplyKnownTitles(MemoryMapRecord& memory, TypeChoice& choice)
         choice.Suspect = false;
     } else if (memory.RomSize == MB && StartsWith(rom + 0xFFC0, "WWF SUPER WRESTLEMANIA")) {
         ReorderHiRomDumpAsLoRom(rom);
+        KorNoteRomImageWritten(IMAGE_LIMIT_BYTES);
         memory.IsLoRom = 1;
         memory.IsHiRom = 0;
         ZeroBeyondImage(memory);
@@ -156,6 +170,7 @@ void Deinterleave(MemoryMapRecord& memory, bool extendedInterleave)
         std::swap(memory.IsLoRom, memory.IsHiRom);
         order = InterleavedOrder(bankCount);
     }
+    KorNoteRomImageWritten(static_cast<uint32_t>(order.size()) * IMAGE_UNIT_BYTES);
     ApplyUnitOrder(memory.RomImage, std::move(order));
 }
 
@@ -169,9 +184,15 @@ bool TypeLied(const MemoryMapRecord& memory)
 
 } // namespace
 
-int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int* extendedHiRomInterleaved)
+void KorNoteRomImageWritten(uint32_t endBytes)
 {
-    if (!fileName || !*fileName || !memory.RomImage) return 0;
+    RomImageDirtyBytes = std::max(RomImageDirtyBytes, std::min(endBytes, ROM_IMAGE_BYTES));
+}
+
+int KorPrepareCartridgeImage(MemoryMapRecord& memory, const CartridgeFiles& files,
+                             int* extendedHiRomInterleaved)
+{
+    if (files.Name.empty() || !memory.RomImage) return 0;
     KorClearGameFixes();
     std::memset(memory.SpareArea, 0, SPARE_AREA_BYTES);
     ImageOrderRetry.Done = 0;
@@ -181,9 +202,10 @@ int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int*
     for (bool retried = false;;) {
         extendedInterleave = false;
         int32_t totalBytes = 0;
-        if (!ReadImage(fileName, memory, &totalBytes)) return 0;
+        if (!ReadImage(files, memory, &totalBytes)) return 0;
         ReportHeaderCount(memory.CopierHeaderCount);
-        ApplyIpsPatch(memory, fileName, memory.CopierHeaderCount != 0, &totalBytes);
+        ApplyIpsPatch(memory, files.Patch.data(), files.Patch.size(), memory.CopierHeaderCount != 0,
+                      &totalBytes);
 
         const int hiScore = ScoreHeader(memory.RomImage, memory.RomSize, true, false);
         const int loScore = ScoreHeader(memory.RomImage, memory.RomSize, false, false);
@@ -193,7 +215,10 @@ int KorPrepareCartridgeImage(MemoryMapRecord& memory, const char* fileName, int*
         // Less than 8 KB holds no cartridge: nothing of it would be used.
         if (memory.RomSize == 0) return 0;
 
-        if (IsRotatedFiveMegabyteImage(memory)) RotateFiveMegabyteImage(memory.RomImage);
+        if (IsRotatedFiveMegabyteImage(memory)) {
+            KorNoteRomImageWritten(IMAGE_LIMIT_BYTES);
+            RotateFiveMegabyteImage(memory.RomImage);
+        }
         TypeChoice choice = ChooseType(memory, hiScore, loScore);
         if (!AnyFormatSwitchOn()) ApplyKnownTitles(memory, choice);
         if (EmuSettings.AssumeNotInterleaved || !choice.Suspect) break;

@@ -23,6 +23,29 @@ bool SumsRemainderOnce(const MemoryMapRecord& memory)
            std::memcmp(rom + 0xFFD5, headerTail, sizeof headerTail) == 0;
 }
 
+// The sum of `count` bytes, eight at a time: each 64-bit word adds its bytes into four 16-bit lanes,
+// which are folded out before they could overflow (64 words add at most 64 x 510 to a lane).
+uint32_t SumBytes(const uint8_t* bytes, uint32_t count)
+{
+    constexpr uint64_t LOW_BYTES = 0x00FF00FF00FF00FFull;
+    constexpr uint32_t WORDS_PER_FOLD = 64;
+    uint32_t sum = 0;
+    uint32_t at = 0;
+    while (count - at >= 8 * WORDS_PER_FOLD) {
+        uint64_t lanes = 0;
+        for (uint32_t word = 0; word < WORDS_PER_FOLD; word++, at += 8) {
+            uint64_t value;
+            std::memcpy(&value, bytes + at, 8);
+            lanes += (value & LOW_BYTES) + ((value >> 8) & LOW_BYTES);
+        }
+        sum += static_cast<uint32_t>((lanes & 0xFFFF) + (lanes >> 16 & 0xFFFF) + (lanes >> 32 & 0xFFFF) +
+                                     (lanes >> 48));
+    }
+    for (; at < count; at++)
+        sum += bytes[at];
+    return sum;
+}
+
 } // namespace
 
 uint32_t CartridgeImageSum(const uint8_t* romImage, int32_t romSize, bool addRemainderOnce)
@@ -32,13 +55,9 @@ uint32_t CartridgeImageSum(const uint8_t* romImage, int32_t romSize, bool addRem
     while (powerBytes * 2 <= static_cast<uint32_t>(romSize))
         powerBytes *= 2;
     const uint32_t remainderBytes = static_cast<uint32_t>(romSize) - powerBytes;
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < powerBytes; i++)
-        sum += romImage[i];
+    uint32_t sum = SumBytes(romImage, powerBytes);
     if (remainderBytes > 0) {
-        uint32_t remainderSum = 0;
-        for (uint32_t i = 0; i < remainderBytes; i++)
-            remainderSum += romImage[powerBytes + i];
+        const uint32_t remainderSum = SumBytes(romImage + powerBytes, remainderBytes);
         sum += addRemainderOnce ? remainderSum : remainderSum * (powerBytes / remainderBytes);
     }
     return sum;
@@ -46,17 +65,16 @@ uint32_t CartridgeImageSum(const uint8_t* romImage, int32_t romSize, bool addRem
 
 bool CartridgeChecksumIsGood(const MemoryMapRecord& memory)
 {
+    // A header whose checksum and complement disagree needs no sum.
+    if (memory.HeaderChecksum + memory.HeaderComplement != 0xFFFF) return false;
     uint32_t sum = CartridgeImageSum(memory.RomImage, memory.RomSize, SumsRemainderOnce(memory));
     // SPC7110 images are summed as they are, a 3 MB one twice over (as if 6 MB).
     const bool spc7110 = memory.IsHiRom && (memory.ChipTypeByte == 0xF5 || memory.ChipTypeByte == 0xF9);
     if (spc7110 && memory.RomSize > 0) {
-        sum = 0;
-        for (int32_t i = 0; i < memory.RomSize; i++)
-            sum += memory.RomImage[i];
+        sum = SumBytes(memory.RomImage, static_cast<uint32_t>(memory.RomSize));
         if (memory.RomSize == 3 * 0x100000) sum *= 2;
     }
-    return memory.HeaderChecksum + memory.HeaderComplement == 0xFFFF &&
-           static_cast<int32_t>(sum & 0xFFFF) == memory.HeaderChecksum;
+    return static_cast<int32_t>(sum & 0xFFFF) == memory.HeaderChecksum;
 }
 
 std::string CartridgeSizeText(uint8_t romSizeByte)

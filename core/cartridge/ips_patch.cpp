@@ -4,56 +4,57 @@
 // them stay applied.
 #include "core/cartridge/ips_patch.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "core/persist/file_layer.h"
-#include "core/persist/side_files.h"
+#include "core/cartridge/cartridge.h"
 
 namespace {
 constexpr int32_t PATCH_END_OFFSET = 0x454F46; // "EOF" read as an offset always ends the patch
 constexpr int32_t IMAGE_LIMIT_BYTES = 0x600000;
 
-// Consumes `bytes` bytes of a record that is not applied; false when the file ends first.
-bool SkipBytes(int slot, int32_t bytes)
-{
-    for (int32_t i = 0; i < bytes; i++)
-        if (ppp_fgetc(slot) < 0) return false;
-    return true;
-}
+// The patch's bytes, read front to back.
+struct PatchReader {
+    const uint8_t* Bytes;
+    size_t Size;
+    size_t At = 0;
+
+    // A 2- or 3-byte big-endian number; -1 as soon as a byte is missing (the rest is then taken).
+    int32_t BigEndian(int byteCount)
+    {
+        int32_t value = 0;
+        for (int i = 0; i < byteCount; i++) {
+            if (At >= Size) return -1;
+            value = value << 8 | Bytes[At++];
+        }
+        return value;
+    }
+    // Takes up to `bytes` bytes; returns how many there were.
+    size_t Take(size_t bytes)
+    {
+        const size_t taken = std::min(bytes, Size - At);
+        At += taken;
+        return taken;
+    }
+};
 } // namespace
 
-int32_t ReadBigEndian(int slot, int byteCount)
+void ApplyIpsPatch(MemoryMapRecord& memory, const uint8_t* patch, size_t patchBytes, int headerRemoved,
+                   int32_t* imageSize)
 {
-    int32_t value = 0;
-    for (int i = 0; i < byteCount; i++) {
-        const int byte = ppp_fgetc(slot);
-        if (byte < 0) return -1;
-        value = value << 8 | byte;
-    }
-    return value;
-}
-
-void ApplyIpsPatch(MemoryMapRecord& memory, const char* imageFileName, int headerRemoved, int32_t* imageSize)
-{
-    if (!imageFileName || !imageSize) return;
+    if (!patch || !imageSize || patchBytes < 5 || std::memcmp(patch, "PATCH", 5) != 0) return;
     const int32_t headerBytes = headerRemoved ? 512 : 0;
-    const int slot = ppp_fopen(SiblingPathOf(imageFileName, ".ips").c_str(), "rb");
-    if (!slot) return;
-    char magic[5];
-    if (ppp_fread(magic, 1, 5, slot) != 5 || std::memcmp(magic, "PATCH", 5) != 0) {
-        ppp_fclose(slot);
-        return;
-    }
+    PatchReader in{patch, patchBytes, 5};
     uint8_t* rom = memory.RomImage;
     for (;;) {
-        int32_t offset = ReadBigEndian(slot, 3);
+        int32_t offset = in.BigEndian(3);
         if (offset < 0) break;
         if (offset == PATCH_END_OFFSET) {
-            const int32_t truncated = ReadBigEndian(slot, 3) - headerBytes;
+            const int32_t truncated = in.BigEndian(3) - headerBytes;
             if (truncated >= 0 && truncated < *imageSize) *imageSize = truncated;
             break;
         }
-        const int32_t length = ReadBigEndian(slot, 2);
+        const int32_t length = in.BigEndian(2);
         if (length < 0) break;
         offset -= headerBytes;
         // A record that starts before the image once the header is subtracted (it would patch the
@@ -62,23 +63,27 @@ void ApplyIpsPatch(MemoryMapRecord& memory, const char* imageFileName, int heade
         int32_t end;
         if (length > 0) {
             if (offset + length > IMAGE_LIMIT_BYTES) break;
+            const size_t from = in.At;
+            const size_t got = in.Take(static_cast<size_t>(length));
             if (beforeImage) {
-                if (!SkipBytes(slot, length)) break;
+                if (got != static_cast<size_t>(length)) break;
                 continue;
             }
-            // A file that ends inside the record leaves the bytes read so far applied and ends the
+            // A file that ends inside the record leaves the bytes there are applied and ends the
             // patch without growing the image.
-            if (ppp_fread(rom + offset, 1, length, slot) != length) break;
+            KorNoteRomImageWritten(static_cast<uint32_t>(offset) + static_cast<uint32_t>(got));
+            std::memcpy(rom + offset, patch + from, got);
+            if (got != static_cast<size_t>(length)) break;
             end = offset + length;
         } else {
-            const int32_t run = ReadBigEndian(slot, 2);
-            const int value = ppp_fgetc(slot);
+            const int32_t run = in.BigEndian(2);
+            const int32_t value = in.BigEndian(1);
             if (run < 0 || value < 0 || offset + run > IMAGE_LIMIT_BYTES) break;
             if (beforeImage) continue;
+            KorNoteRomImageWritten(static_cast<uint32_t>(offset + run));
             std::memset(rom + offset, value, static_cast<size_t>(run));
             end = offset + run;
         }
         if (end > *imageSize) *imageSize = end;
     }
-    ppp_fclose(slot);
 }

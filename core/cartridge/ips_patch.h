@@ -1,12 +1,13 @@
-// IPS patches: the cartridge's ".ips" side file, applied to the image at every load.
+// IPS patches: the cartridge's ".ips" side file, applied to the image at every load. The front end
+// reads the file; the patch is applied from its bytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/memory/memory_map.h"
 
-// Patches RomImage from the ".ips" file beside `imageFileName`. `headerRemoved` is 1 when a copier
-// header was removed from the image (the patch's offsets then count it). The patch may grow the
-// image or, through the value after "EOF", truncate it.
-void ApplyIpsPatch(MemoryMapRecord& memory, const char* imageFileName, int headerRemoved, int32_t* imageSize);
-// Reads a 2- or 3-byte big-endian number from a file-layer slot; -1 as soon as a byte is missing.
-int32_t ReadBigEndian(int slot, int byteCount);
+// Patches RomImage from the bytes of an IPS file. `headerRemoved` is 1 when a copier header was
+// removed from the image (the patch's offsets then count it). The patch may grow the image or,
+// through the value after "EOF", truncate it.
+void ApplyIpsPatch(MemoryMapRecord& memory, const uint8_t* patch, size_t patchBytes, int headerRemoved,
+                   int32_t* imageSize);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/coproc/sa1.h"
+#include "core/cartridge/cartridge.h"
 #include "core/memory/memory_map.h"
 
 namespace {
@@ -178,9 +179,14 @@ void BuildLinearBankLoRom()
 void SpreadSuperFxRom()
 {
     uint8_t* rom = MemoryMap.RomImage;
-    for (uint32_t i = 0; i < 64; i++) {
-        std::memmove(rom + 2 * MB + i * 64 * KB, rom + i * 32 * KB, 32 * KB);
-        std::memmove(rom + 2 * MB + i * 64 * KB + 32 * KB, rom + i * 32 * KB, 32 * KB);
+    // Past an image of at most 2 MB everything is zero: units past its end would copy zeros over
+    // zeros.
+    const uint32_t romBytes = static_cast<uint32_t>(std::max(MemoryMap.RomSize, 0));
+    const uint32_t units = romBytes > 2 * MB ? 64 : (romBytes + 32 * KB - 1) / (32 * KB);
+    KorNoteRomImageWritten(2 * MB + units * 64 * KB);
+    for (uint32_t i = 0; i < units; i++) {
+        std::memcpy(rom + 2 * MB + i * 64 * KB, rom + i * 32 * KB, 32 * KB);
+        std::memcpy(rom + 2 * MB + i * 64 * KB + 32 * KB, rom + i * 32 * KB, 32 * KB);
     }
 }
 
@@ -199,6 +205,8 @@ void BuildSuperFx()
 
 void BuildSa1Maps()
 {
+    // The SA-1's character conversion uses the end of the buffer as scratch.
+    KorNoteRomImageWritten(ROM_IMAGE_BYTES);
     std::memcpy(SA1.ReadMap, MemoryMap.ReadMap, sizeof MemoryMap.ReadMap);
     std::memcpy(SA1.WriteMap, MemoryMap.WriteMap, sizeof MemoryMap.WriteMap);
     ForSystemBanks([](int bank, int) {

@@ -40,16 +40,6 @@ uint32_t BatteryRamFileBytes(uint8_t sizeCode)
     return sizeCode >= 7 ? BATTERY_RAM_BYTES : 1024u << sizeCode;
 }
 
-int LoadBatteryRam(MemoryMapRecord& memory, const char* path)
-{
-    const int slot = path ? ppp_fopen(path, "rb") : 0;
-    if (!slot) return LoadBatteryRamFromBytes(memory, nullptr, 0, false);
-    static uint8_t file[BATTERY_RAM_BYTES]; // as much as the RAM holds is read
-    const uint32_t readBytes = static_cast<uint32_t>(ppp_fread(file, 1, BATTERY_RAM_BYTES, slot));
-    ppp_fclose(slot);
-    return LoadBatteryRamFromBytes(memory, file, readBytes, true);
-}
-
 int LoadBatteryRamFromBytes(MemoryMapRecord& memory, const uint8_t* file, size_t fileBytes, bool found)
 {
     const uint32_t ramBytes = BatteryRamFileBytes(memory.BatteryRamSizeCode);

@@ -20,9 +20,8 @@ void KorBatteryRamFrameEnd();
 
 // Bytes of battery RAM the header's size code gives (1 KB << code, 0 for code 0), at most 128 KB.
 uint32_t BatteryRamFileBytes(uint8_t sizeCode);
-// Fills BatteryRam with the fill byte and reads the file over it. 1, or 0 when it cannot be opened.
-int LoadBatteryRam(MemoryMapRecord& memory, const char* path);
-// The same for a file's bytes in memory (`found` false: there is no file).
+// Fills BatteryRam with the fill byte and reads the file's bytes over it (the front end reads the
+// file; `found` false: there is none). 1, or 0 when there is no file for a cartridge that has one.
 int LoadBatteryRamFromBytes(MemoryMapRecord& memory, const uint8_t* file, size_t fileBytes, bool found);
 // Puts the clock (and the S-DD1 log) in place for a save and returns the bytes of BatteryRam that
 // make the file, 0 when there is nothing to save.

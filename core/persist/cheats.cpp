@@ -8,7 +8,6 @@
 
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
-#include "core/persist/file_layer.h"
 #include "core/settings.h"
 
 CheatListRecord CheatList;
@@ -35,19 +34,6 @@ CheatEntry DecodeCheatRecord(const uint8_t (&record)[CHEAT_RECORD_BYTES])
     entry.Saved = (flags & CHEAT_FLAG_SAVED_BYTE_VALID) ? 1 : 0;
     std::memcpy(entry.Name, record + RECORD_NAME, CHEAT_NAME_BYTES);
     return entry;
-}
-
-int ReadCheatFile(const char* path)
-{
-    CheatList.Count = 0;
-    const int slot = ppp_fopen(path, "rb");
-    if (!slot) return 0;
-    // The table is full at CHEAT_CAPACITY: later records of a longer file are not read at all.
-    static uint8_t file[CHEAT_CAPACITY * CHEAT_RECORD_BYTES];
-    const int records = ppp_fread(file, CHEAT_RECORD_BYTES, CHEAT_CAPACITY, slot);
-    ppp_fclose(slot);
-    ReadCheatBytes(file, static_cast<size_t>(records > 0 ? records : 0) * CHEAT_RECORD_BYTES);
-    return 1;
 }
 
 void ReadCheatBytes(const uint8_t* file, size_t bytes)

@@ -32,10 +32,8 @@ extern CheatListRecord CheatList;
 // One ".cht" record as an entry.
 CheatEntry DecodeCheatRecord(const uint8_t (&record)[CHEAT_RECORD_BYTES]);
 
-// Reads the cheat list; 1 when the file was read, 0 when it could not be opened. Records past the
+// Reads the cheat list from a ".cht" file's bytes (the front end reads the file). Records past the
 // table's capacity and a trailing partial record are ignored.
-int ReadCheatFile(const char* path);
-// The same for a file's bytes in memory.
 void ReadCheatBytes(const uint8_t* file, size_t bytes);
 // Writes every enabled cheat into memory, in table order, when cheats are switched on. The writes
 // are part of the load, not of the running machine: the CPU's cycle count is left as it was.

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -279,12 +278,6 @@ int KorReadAndApplyState(FreezeInput& input)
     return 0;
 }
 
-bool IsRegularFile(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 int KorSavePosition(const char* path)
@@ -304,20 +297,26 @@ int KorSavePosition(const char* path)
     return FinishReplacement(fd, temporary, path, ok);
 }
 
-int KorLoadPosition(const char* path)
+int KorLoadPositionFromFileBytes(const uint8_t* file, size_t bytes)
 {
-    if (!path || !IsRegularFile(path) || !MemoryMap.WorkRam) return 0;
+    if ((!file && bytes) || !MemoryMap.WorkRam) return 0;
+    // Freeze files are gzip streams; plain ones are read as they are.
+    std::vector<uint8_t> unpacked;
+    const uint8_t* plain = file;
+    size_t plainBytes = bytes;
+    if (KorUnpackGzip(file, bytes, FREEZE_UNPACKED_LIMIT_BYTES, unpacked)) {
+        plain = unpacked.data();
+        plainBytes = unpacked.size();
+    }
     // The old layout is tried first; a file in another layout fails its header check untouched.
-    if (KorLoadOldPosition(path) == 1) return 1;
-    // Then a ZSNES state; one cut short fails below with the current format's message.
-    if (KorImportZsnesState(path) == 1) return 1;
+    FreezeInput old(plain, plainBytes);
+    if (KorReadOldState(old) == 1) return 1;
+    // Then a ZSNES state (never compressed); one cut short fails below with the current format's
+    // message.
+    if (KorImportZsnesState(file, bytes) == 1) return 1;
 
-    gzFile stream = gzopen(path, "rb");
-    if (!stream) return 0;
-    FreezeInput input(stream);
-    const int result = KorReadAndApplyState(input);
-    gzclose(stream);
-    return result;
+    FreezeInput input(plain, plainBytes);
+    return KorReadAndApplyState(input);
 }
 
 size_t KorSavePositionToMemory(uint8_t* memory, size_t capacity)

@@ -87,3 +87,30 @@ int KorReadFields(FreezeInput& input, const FieldTable& table, std::vector<uint8
 {
     return KorReadBlock(input, table.Tag, table.DeclaredBytes, data);
 }
+
+bool KorUnpackGzip(const uint8_t* file, size_t bytes, size_t limitBytes, std::vector<uint8_t>& unpacked)
+{
+    if (!file || bytes < 2 || file[0] != 0x1F || file[1] != 0x8B) return false;
+    unpacked.clear();
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return true;
+    stream.next_in = const_cast<Bytef*>(file);
+    stream.avail_in = static_cast<uInt>(std::min<size_t>(bytes, UINT32_MAX));
+    uint8_t chunk[65536];
+    while (unpacked.size() < limitBytes) {
+        stream.next_out = chunk;
+        stream.avail_out = static_cast<uInt>(std::min(sizeof chunk, limitBytes - unpacked.size()));
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        unpacked.insert(unpacked.end(), chunk, stream.next_out);
+        if (status == Z_STREAM_END) {
+            // A further member continues the stream; other bytes after a member are ignored.
+            if (stream.avail_in < 2 || stream.next_in[0] != 0x1F || stream.next_in[1] != 0x8B ||
+                inflateReset(&stream) != Z_OK)
+                break;
+            continue;
+        }
+        if (status != Z_OK) break;
+    }
+    inflateEnd(&stream);
+    return true;
+}

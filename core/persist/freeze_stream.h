@@ -33,6 +33,13 @@ bool KorWriteBlock(FreezeOutput& out, const char* tag, const uint8_t* bytes, uin
 // Packs the record into a buffer of the table's declared length (filler zeros) and writes it.
 bool KorWriteFields(FreezeOutput& out, const void* record, const FieldTable& table);
 
+// The most a stored freeze file unpacks to: every block at its longest.
+constexpr size_t FREEZE_UNPACKED_LIMIT_BYTES = 32u << 20;
+// When `file` is a gzip stream: unpacks it into `unpacked` as far as it goes (a damaged or cut
+// stream gives what came before the damage, as zlib's file reader does), at most `limitBytes`, and
+// returns true. False, with `unpacked` untouched, for bytes that are not a gzip stream.
+bool KorUnpackGzip(const uint8_t* file, size_t bytes, size_t limitBytes, std::vector<uint8_t>& unpacked);
+
 // A read stream (gzip stream or memory) that can look at the next block header without taking it.
 class FreezeInput {
   public:

@@ -489,14 +489,3 @@ int KorReadOldState(FreezeInput& input)
     ApplyOldState(staged);
     return 1;
 }
-
-int KorLoadOldPosition(const char* path)
-{
-    if (!path || !MemoryMap.WorkRam) return OLD_STATE_NOT_OLD_FILE;
-    gzFile stream = gzopen(path, "rb");
-    if (!stream) return OLD_STATE_NOT_OLD_FILE;
-    FreezeInput input(stream);
-    const int result = KorReadOldState(input);
-    gzclose(stream);
-    return result;
-}

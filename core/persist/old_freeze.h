@@ -14,6 +14,3 @@ constexpr int OLD_STATE_NEWER_VERSION = -2;
 // for version 5 or later. A failure leaves the machine as it was (the blocks are read and checked
 // before anything changes); the only message is the warning for another cartridge's file.
 int KorReadOldState(FreezeInput& input);
-
-// Opens `path` (gzip or plain), runs KorReadOldState on it and closes it.
-int KorLoadOldPosition(const char* path);

@@ -11,6 +11,7 @@
 #include "core/persist/zsnes_import.h"
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/coproc/sa1.h"
@@ -20,7 +21,6 @@
 #include "core/io/dma.h"
 #include "core/machine.h"
 #include "core/memory/memory_map.h"
-#include "core/persist/file_layer.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/load_sequence.h"
 #include "core/picture/ppu.h"
@@ -44,7 +44,7 @@ constexpr uint32_t SA1_BWRAM_WINDOW_BASE = 0x3FA000;
 
 // The staged file with little-endian reads at file offsets.
 struct StateFile {
-    std::vector<uint8_t> Bytes;
+    std::span<const uint8_t> Bytes; // at least as long as the parts the import uses
 
     uint8_t Byte(uint32_t offset) const { return Bytes[offset]; }
     uint16_t Word(uint32_t offset) const
@@ -277,24 +277,16 @@ void ApplyCoprocessorTails(const StateFile& file, uint32_t tail)
     }
 }
 
-// The whole state: header read first to learn which parts follow, then everything up to the last
-// part used. False when the file cannot be read, is not in this layout or is cut short.
-bool ReadStateFile(const char* path, StateFile& file)
+// The whole state: the header says which parts follow. False when the bytes are not in this
+// layout or cut short before the last part used.
+bool TakeStateBytes(const uint8_t* bytes, size_t size, StateFile& file)
 {
-    const int slot = ppp_fopen(path, "rb");
-    if (!slot) return false;
-    file.Bytes.assign(ZSNES_HEADER_BYTES, 0);
-    bool ok =
-        ppp_fread(file.Bytes.data(), 1, ZSNES_HEADER_BYTES, slot) == static_cast<int>(ZSNES_HEADER_BYTES) &&
-        std::memcmp(file.Bytes.data(), ZSNES_STATE_MAGIC, MAGIC_BYTES) == 0;
-    if (ok) {
-        const uint32_t total = KorZsnesStateBytes(file.Byte(36) != 0, EmuSettings.SuperFx, EmuSettings.Sa1);
-        file.Bytes.resize(total);
-        const int rest = static_cast<int>(total - ZSNES_HEADER_BYTES);
-        ok = ppp_fread(file.Bytes.data() + ZSNES_HEADER_BYTES, 1, rest, slot) == rest;
-    }
-    ppp_fclose(slot);
-    return ok;
+    if (!bytes || size < ZSNES_HEADER_BYTES || std::memcmp(bytes, ZSNES_STATE_MAGIC, MAGIC_BYTES) != 0)
+        return false;
+    const uint32_t total = KorZsnesStateBytes(bytes[36] != 0, EmuSettings.SuperFx, EmuSettings.Sa1);
+    if (size < total) return false;
+    file.Bytes = std::span<const uint8_t>(bytes, total);
+    return true;
 }
 
 } // namespace
@@ -308,11 +300,11 @@ uint32_t KorZsnesStateBytes(bool withSound, bool superFx, bool sa1)
     return bytes;
 }
 
-int KorImportZsnesState(const char* path)
+int KorImportZsnesState(const uint8_t* bytes, size_t size)
 {
-    if (!path || !MemoryMap.WorkRam) return 0;
+    if (!MemoryMap.WorkRam) return 0;
     StateFile file;
-    if (!ReadStateFile(path, file)) return 0;
+    if (!TakeStateBytes(bytes, size, file)) return 0;
 
     const bool withSound = file.Byte(36) != 0;
     KorApplyLoadedParts({

@@ -25,7 +25,6 @@ constexpr uint32_t ZSNES_SA1_BLOCK_BYTES = 2741;
 // byte and on the running cartridge (SuperFX and SA-1 states carry a tail).
 uint32_t KorZsnesStateBytes(bool withSound, bool superFx, bool sa1);
 
-// Imports the state at `path`. Returns 1 when the file is a complete ZSNES v0.6 state and the
-// machine now holds it; 0 (machine untouched) when the file is missing, not in this layout or cut
-// short.
-int KorImportZsnesState(const char* path);
+// Imports a state from the file's bytes. Returns 1 when they are a complete ZSNES v0.6 state and
+// the machine now holds it; 0 (machine untouched) when they are not in this layout or cut short.
+int KorImportZsnesState(const uint8_t* bytes, size_t size);

@@ -9,6 +9,8 @@ void KorRecomputeColour(int index)
 {
     const uint16_t colour = PPU.Cgram[index];
     const int red = colour & 31, green = (colour >> 5) & 31, blue = (colour >> 10) & 31;
+    // Unrolled whole: a load rebuilds all 256 colours, a game writes CGRAM every frame.
+#pragma GCC unroll 16
     for (int level = 0; level < 16; level++) {
         const uint8_t* scale = BrightnessTable.Level[level];
         RenderState::LevelColours& out = Render.ByLevel[level];

@@ -21,6 +21,7 @@
 #include "core/sound/sdsp.h"
 #include "core/sound/smp_bus.h"
 #include "shell/audio_output.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/headless/press_script.h"
 #include "shell/png_writer.h"

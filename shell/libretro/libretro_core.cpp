@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 #include "core/cartridge/cartridge.h"
@@ -101,6 +102,7 @@ void HookPlatform()
 bool LoadCartridgeFrom(const retro_game_info* game)
 {
     if (game->path && *game->path && access(game->path, R_OK) == 0) return LoadSessionCartridge(game->path);
+    // A game given as bytes loads from them, with no file written.
     return LoadSessionCartridge(static_cast<const uint8_t*>(game->data), game->data ? game->size : 0);
 }
 

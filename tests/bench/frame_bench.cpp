@@ -14,6 +14,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/sdsp.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "shell/headless/press_script.h"
 #include "tests/support/test_support.h"

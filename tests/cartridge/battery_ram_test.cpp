@@ -10,6 +10,7 @@
 #include "core/persist/battery_ram.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/cartridge/cartridge_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -9,6 +9,7 @@
 #include "core/cartridge/cartridge_info.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/support/test_support.h"
 
 std::vector<Message> CartridgeTest::Messages;
@@ -97,7 +98,9 @@ std::string CartridgeTest::WriteFile(const std::string& name, const Image& bytes
 bool CartridgeTest::Load(const std::string& path)
 {
     int extendedHiRomInterleaved = 0;
-    if (!KorPrepareCartridgeImage(MemoryMap, path.c_str(), &extendedHiRomInterleaved)) return false;
+    CartridgeFileSet files;
+    if (!ReadCartridgeFiles(path.c_str(), files)) return false;
+    if (!KorPrepareCartridgeImage(MemoryMap, files.Files, &extendedHiRomInterleaved)) return false;
     return KorSetupCartridge(MemoryMap, extendedHiRomInterleaved) == 1;
 }
 

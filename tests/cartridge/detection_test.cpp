@@ -9,6 +9,7 @@
 #include "core/cartridge/image_score.h"
 #include "core/machine.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/cartridge/cartridge_fixture.h"
 
 namespace {

@@ -177,6 +177,36 @@ TEST_F(CartridgeTest, GzipImagesLoadAsThePlainFileDoes)
     EXPECT_FALSE(Load(PathOf("cut.smc.gz")));
 }
 
+// Compresses `bytes` as one gzip member in memory.
+Image GzipMember(const Image& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Image packed(deflateBound(&stream, bytes.size()));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// zlib's file reader, which read images before, takes members one after another and ignores bytes
+// after a member that start no new one; the reader in memory does the same.
+TEST_F(CartridgeTest, GzipMembersFollowOneAnotherAndTrailingBytesAreIgnored)
+{
+    const Image image = MakeImage(512 * KB, false, HeaderFields{.Title = "MEMBERS"});
+    Image packed = GzipMember(Image(image.begin(), image.begin() + 200 * KB));
+    const Image second = GzipMember(Image(image.begin() + 200 * KB, image.end()));
+    packed.insert(packed.end(), second.begin(), second.end());
+    packed.insert(packed.end(), {'j', 'u', 'n', 'k'});
+    ASSERT_TRUE(Load(WriteFile("members.smc.gz", packed)));
+    EXPECT_EQ(MemoryMap.RomSize, static_cast<int32_t>(512 * KB));
+    EXPECT_EQ(Image(MemoryMap.RomImage, MemoryMap.RomImage + 512 * KB), image);
+}
+
 struct PartNameCase {
     const char* Path;
     const char* Next; // nullptr: the name continues no set

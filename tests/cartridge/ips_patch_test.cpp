@@ -64,9 +64,8 @@ TEST_P(IpsTest, Applies)
 {
     const IpsCase& c = GetParam();
     std::memset(MemoryMap.RomImage, FILL, ROM_IMAGE_BYTES);
-    WriteFile("game.ips", c.PatchBytes);
     int32_t size = IMAGE_BYTES;
-    ApplyIpsPatch(MemoryMap, PathOf("game.smc").c_str(), c.HeaderRemoved, &size);
+    ApplyIpsPatch(MemoryMap, c.PatchBytes.data(), c.PatchBytes.size(), c.HeaderRemoved, &size);
     EXPECT_EQ(size, c.ExpectedSize);
     uint32_t changed = 0;
     for (const Expected& e : c.ExpectedBytes) {
@@ -147,11 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
         IpsCase{"Empty", Image{}, 0, IMAGE_BYTES, {}}),
     [](const auto& info) { return info.param.Name; });
 
+// The loader finds the patch beside the image by the image's name and applies it after removing the
+// copier header: the record at file offset $200 + $8000 lands at image offset $8000.
+TEST_F(CartridgeTest, LoaderAppliesThePatchBesideTheImage)
+{
+    Image file(512, 0);
+    const Image image = MakeImage(256 * KB, false);
+    file.insert(file.end(), image.begin(), image.end());
+    WriteFile("patched.ips", Patch().Record(0x8200, {0xAB, 0xCD}).End().Bytes);
+    ASSERT_TRUE(Load(WriteFile("patched.smc", file)));
+    EXPECT_EQ(MemoryMap.RomImage[0x8000], 0xAB);
+    EXPECT_EQ(MemoryMap.RomImage[0x8001], 0xCD);
+    EXPECT_EQ(MemoryMap.RomImage[0x8002], image[0x8002]);
+}
+
 TEST_F(CartridgeTest, NoPatchFileLeavesTheImage)
 {
     std::memset(MemoryMap.RomImage, FILL, 64 * KB);
     int32_t size = 64 * KB;
-    ApplyIpsPatch(MemoryMap, PathOf("nothing.smc").c_str(), 0, &size);
+    ApplyIpsPatch(MemoryMap, nullptr, 0, 0, &size);
     EXPECT_EQ(size, static_cast<int32_t>(64 * KB));
     EXPECT_EQ(MemoryMap.RomImage[0], FILL);
 }

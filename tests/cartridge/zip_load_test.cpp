@@ -5,6 +5,7 @@
 
 #include "core/cartridge/cartridge.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/cartridge/cartridge_fixture.h"
 #include "tests/support/test_support.h"
 

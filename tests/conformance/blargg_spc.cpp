@@ -21,6 +21,7 @@
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
 #include "core/sound/sdsp.h"
+#include "shell/game_files.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 

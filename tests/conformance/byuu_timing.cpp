@@ -16,6 +16,7 @@
 #include "core/picture/ppu_state.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
+#include "shell/game_files.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 

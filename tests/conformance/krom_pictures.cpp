@@ -19,6 +19,7 @@
 #include "core/picture/frame_buffer.h"
 #include "core/picture/render_state.h"
 #include "core/platform.h"
+#include "shell/game_files.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_support.h"
 

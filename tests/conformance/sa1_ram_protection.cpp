@@ -15,6 +15,7 @@
 #include "core/emulation.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "shell/game_files.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 

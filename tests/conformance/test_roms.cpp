@@ -19,6 +19,7 @@
 #include "core/io/controllers.h"
 #include "core/memory/memory_map.h"
 #include "core/picture/render_state.h"
+#include "shell/game_files.h"
 #include "tests/conformance/rom_verdicts.h"
 #include "tests/support/test_support.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/cartridge/cartridge.h"
 #include "core/persist/freeze.h"
+#include "shell/game_files.h"
 #include "tests/coproc/c4_fixture.h"
 #include "tests/persist/freeze_fixture.h"
 

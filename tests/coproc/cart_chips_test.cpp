@@ -20,6 +20,7 @@
 #include "core/cpu/cpu.h"
 #include "core/memory/memory_map.h"
 #include "shell/cart_media_files.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_runner.h"
 #include "tests/support/test_support.h"
 

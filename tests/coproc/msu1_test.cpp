@@ -19,6 +19,7 @@
 #include "core/persist/freeze.h"
 #include "core/sound/mixer.h"
 #include "shell/cart_media_files.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_runner.h"
 #include "tests/support/test_support.h"
 

@@ -9,6 +9,7 @@
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_fields.h"
 #include "core/persist/freeze_sa1.h"
+#include "shell/game_files.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "core/cartridge/cartridge.h"
+#include "shell/game_files.h"
 #include "tests/coproc/sa1_fixture.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "core/picture/render_state.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "core/persist/battery_ram.h"
 #include "core/picture/ppu.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/persist/freeze_fixture.h"
 #include "tests/support/test_support.h"
 

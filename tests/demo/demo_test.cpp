@@ -18,6 +18,7 @@
 #include "core/memory/memory_map.h"
 #include "core/platform.h"
 #include "core/sound/apu.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_runner.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_support.h"

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "core/cartridge/cartridge.h"
@@ -12,7 +11,6 @@
 #include "core/memory/memory_map.h"
 #include "core/persist/battery_ram.h"
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
@@ -20,8 +18,6 @@ bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    const std::string folder = MakeScratchFolder("srm");
-    if (folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     if (!KorStartCore()) return false;
     // A LoROM image with battery RAM, loaded once; each input then sets the size code itself.
@@ -32,8 +28,10 @@ bool StartOnce()
     image[0x7FD7] = 0x08;
     image[0x7FD8] = 0x03;
     image[0x7FFD] = 0x80;
-    const std::string path = folder + "/base.smc";
-    started = WriteFile(path, image.data(), image.size()) && KorLoadCartridge(path.c_str());
+    CartridgeFiles files;
+    files.Name = "base.smc";
+    files.Parts = {image};
+    started = KorLoadCartridgeFromBytes(files);
     return started;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/cartridge/cartridge.h"
@@ -18,7 +17,6 @@
 #include "core/memory/memory_map.h"
 #include "core/persist/cheats.h"
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_files.h"
 
 namespace {
 
@@ -33,11 +31,9 @@ constexpr Layout LAYOUTS[] = {{0x20, 0x02, 3, false}, {0x21, 0x02, 3, true},  {0
                               {0x23, 0x35, 3, false}, {0x20, 0x15, 5, false}, {0x20, 0x03, 0, false}};
 constexpr size_t LAYOUT_COUNT = sizeof LAYOUTS / sizeof LAYOUTS[0];
 
-std::string Folder;
+std::vector<uint8_t> Images[LAYOUT_COUNT];
 
-std::string ImagePath(size_t layout) { return Folder + "/game" + std::to_string(layout) + ".sfc"; }
-
-bool WriteImage(size_t index)
+void MakeImage(size_t index)
 {
     const Layout& layout = LAYOUTS[index];
     std::vector<uint8_t> image(IMAGE_BYTES, 0);
@@ -55,19 +51,17 @@ bool WriteImage(size_t index)
     page[0xDF] = static_cast<uint8_t>(sum >> 8);
     page[0xDC] = static_cast<uint8_t>(~sum);
     page[0xDD] = static_cast<uint8_t>(~sum >> 8);
-    return WriteFile(ImagePath(index), image.data(), image.size());
+    Images[index] = image;
 }
 
 bool StartOnce()
 {
     static bool started = false;
     if (started) return true;
-    Folder = MakeScratchFolder("cheats");
-    if (Folder.empty()) return false;
     KorInitSettings(0, 1, 1);
     if (!KorStartCore()) return false;
     for (size_t i = 0; i < LAYOUT_COUNT; i++)
-        if (!WriteImage(i)) return false;
+        MakeImage(i);
     started = true;
     return started;
 }
@@ -82,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static size_t loadedLayout = LAYOUT_COUNT;
     if (layout != loadedLayout) {
         KorInitSettings(0, 1, 1);
-        if (!KorLoadCartridge(ImagePath(layout).c_str())) __builtin_trap();
+        CartridgeFiles files;
+        files.Name = "game.sfc";
+        files.Parts = {Images[layout]};
+        if (!KorLoadCartridgeFromBytes(files)) __builtin_trap();
         loadedLayout = layout;
     }
     EmuSettings.CheatsEnabled = cheatsEnabled;

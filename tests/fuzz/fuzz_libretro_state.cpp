@@ -5,7 +5,8 @@
 //   bit 0 set:   the rest edits a complete image of the running cartridge: 4-byte records of a
 //                24-bit offset and a value to store there, and bit 1 cuts the image at the offset
 //                of the first record.
-// After a successful read the machine runs a frame and the image is written again.
+// After a successful read the image is written again; with bits 2 and 3 both set the machine first
+// runs a frame (a frame costs several reads, so one run in four has one).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +24,7 @@ std::vector<uint8_t> ValidImage;
 bool StartOnce()
 {
     if (!ValidImage.empty()) return true;
-    if (StartSmallCartridge("libretro-state", 3).empty()) return false;
+    if (!StartSmallCartridge(3)) return false;
     FixStateImageSize();
     std::vector<uint8_t> image(StateImageBytes());
     if (!WriteStateImage(image.data(), image.size())) return false;
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     data++, size--;
 
-    std::vector<uint8_t> image;
+    static std::vector<uint8_t> image;
     if (mode & 1) {
         image = ValidImage;
         ApplyEdits(image, data, size, mode & 2);
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image.assign(data, data + size);
     }
     if (!ReadStateImage(image.data(), image.size())) return 0;
-    KorEmulateFrame();
+    if ((mode & 0xC) == 0xC) KorEmulateFrame();
     static std::vector<uint8_t> again;
     again.resize(StateImageBytes());
     if (!WriteStateImage(again.data(), again.size())) __builtin_trap(); // a loaded state fits its size

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string Folder;
-
 void AddBlock(std::vector<uint8_t>& file, const char* tag, size_t length)
 {
     char header[16];
@@ -57,8 +55,8 @@ std::vector<uint8_t> OldFile(int version, bool sound)
 
 bool StartOnce()
 {
-    if (Folder.empty()) Folder = StartSmallCartridge("old-freeze", 3);
-    return !Folder.empty();
+    static const bool started = StartSmallCartridge(3);
+    return started;
 }
 
 } // namespace
@@ -69,16 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     data++, size--;
 
-    std::vector<uint8_t> file;
+    static std::vector<uint8_t> file;
     if (mode & 1) {
         file = OldFile((mode >> 2) & 7, !(mode & 0x20));
         ApplyEdits(file, data, size, mode & 2);
     } else {
         file.assign(data, data + size);
     }
-    const std::string path = Folder + "/input.000";
-    if (!WriteFile(path, file.data(), file.size())) return 0;
     EmuSettings.SoundEmulation = 1;
-    if (KorLoadPosition(path.c_str())) KorEmulateFrame();
+    if (KorLoadPositionFromFileBytes(file.data(), file.size())) KorEmulateFrame();
     return 0;
 }

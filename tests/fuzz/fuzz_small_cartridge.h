@@ -3,14 +3,13 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/cartridge/cartridge.h"
 #include "core/core.h"
 #include "core/emulation.h"
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_files.h"
+#include "tests/fuzz/fuzz_edits.h"
 
 // A 32 KB LoROM cartridge: switch on the screen, then loop with NMIs enabled.
 inline std::vector<uint8_t> SmallCartridge()
@@ -36,18 +35,22 @@ inline std::vector<uint8_t> SmallCartridge()
     return image;
 }
 
-// Makes the scratch folder `name`, starts the core with sound on, loads the small cartridge from
-// that folder and runs `frames` frames. Returns the folder, "" when a step fails.
-inline std::string StartSmallCartridge(const std::string& name, int frames)
+// Loads `image` from memory as the cartridge "game.smc"; 1 on success.
+inline int LoadImageBytes(const std::vector<uint8_t>& image)
 {
-    const std::string folder = MakeScratchFolder(name);
-    if (folder.empty()) return "";
+    CartridgeFiles files;
+    files.Name = "game.smc";
+    files.Parts.emplace_back(image);
+    return KorLoadCartridgeFromBytes(files);
+}
+
+// Starts the core with sound on, loads the small cartridge and runs `frames` frames; false when a
+// step fails.
+inline bool StartSmallCartridge(int frames)
+{
     KorInitSettings(1, 1, 1);
-    if (!KorStartCore()) return "";
-    const std::vector<uint8_t> image = SmallCartridge();
-    const std::string rom = folder + "/game.smc";
-    if (!WriteFile(rom, image.data(), image.size()) || !KorLoadCartridge(rom.c_str())) return "";
+    if (!KorStartCore() || !LoadImageBytes(SmallCartridge())) return false;
     for (int frame = 0; frame < frames; frame++)
         KorEmulateFrame();
-    return folder;
+    return true;
 }

@@ -5,9 +5,11 @@
 //   bit 0 clear: the rest is 4-byte records of a 24-bit file offset and a value to store there;
 //   bit 1: the file is cut at the offset of the first record (or at the input's length with bit 0);
 //   bit 2: the state holds sound (header byte 36), so its length includes the sound parts;
-//   bits 3 and 4: the import runs as for an SA-1 or a SuperFX cartridge (tails included).
-// After a successful import the machine runs a frame (as the plain cartridge it is), so loaded
-// values that index memory get used.
+//   bits 3 and 4: the import runs as for an SA-1 or a SuperFX cartridge (tails included);
+//   bits 5, 6 and 7 all set: after a successful import the machine runs a frame (as the plain
+//   cartridge it is), so loaded values that index memory get used. A frame of a random state
+//   costs a dozen imports, so one run in eight has one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,12 +26,10 @@
 
 namespace {
 
-std::string Folder;
-
 bool StartOnce()
 {
-    if (Folder.empty()) Folder = StartSmallCartridge("zsnes", 1);
-    return !Folder.empty();
+    static const bool started = StartSmallCartridge(1);
+    return started;
 }
 
 // The template: the CPU in the cartridge's loop ($00:800D, native mode), the screen lit.
@@ -55,24 +55,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data++, size--;
 
     const bool sa1 = mode & 8, superFx = mode & 16;
-    std::vector<uint8_t> file = TemplateState(mode & 4, superFx, sa1);
+    // The eight templates are made once; each run copies one.
+    static std::vector<uint8_t> templates[8];
+    std::vector<uint8_t>& made = templates[mode >> 2 & 7];
+    if (made.empty()) made = TemplateState(mode & 4, superFx, sa1);
+    static std::vector<uint8_t> file;
+    file = made;
     constexpr size_t MAGIC_BYTES = sizeof ZSNES_STATE_MAGIC - 1;
     if (mode & 1) {
-        if (size > 0)
-            for (size_t i = MAGIC_BYTES; i < file.size(); i++)
-                file[i] = data[(i - MAGIC_BYTES) % size];
+        // The input repeated after the magic, in doubling copies (a byte loop would dominate).
+        uint8_t* rest = file.data() + MAGIC_BYTES;
+        const size_t restBytes = file.size() - MAGIC_BYTES;
+        if (size > 0) {
+            size_t filled = std::min(size, restBytes);
+            std::memcpy(rest, data, filled);
+            for (; filled < restBytes; filled *= 2)
+                std::memcpy(rest + filled, rest, std::min(filled, restBytes - filled));
+        }
         if (mode & 2) file.resize(MAGIC_BYTES + size);
     } else {
         ApplyEdits(file, data, size, mode & 2);
     }
-    const std::string path = Folder + "/input.zst";
-    if (!WriteFile(path, file.data(), file.size())) return 0;
-
     EmuSettings.Sa1 = sa1;
     EmuSettings.SuperFx = superFx;
-    const int loaded = KorLoadPosition(path.c_str());
+    const int loaded = KorLoadPositionFromFileBytes(file.data(), file.size());
     EmuSettings.Sa1 = 0;
     EmuSettings.SuperFx = 0;
-    if (loaded) KorEmulateFrame();
+    if (loaded && (mode & 0xE0) == 0xE0) KorEmulateFrame();
     return 0;
 }

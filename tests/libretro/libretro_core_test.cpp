@@ -2,6 +2,9 @@
 // RetroArch drives it. The picture is checked against the headless runner's screenshot, the sound
 // against the console's frame rate, and save states against a second run of the same input.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -345,6 +348,52 @@ TEST_F(LibretroCoreTest, GzipAndZipImagesLoadFromThePathOrTheBytes)
     ASSERT_TRUE(LoadGamePath(zip));
     RunScripted(0, 30);
     EXPECT_EQ(Seen.Picture, fromBytes);
+}
+
+// A game given as bytes loads without a file: with TMPDIR and the working folder an empty read-only
+// folder, plain, gzip and ZIP bytes still load, and nothing is created there (watched with inotify,
+// as the read-only mode does not stop the root user).
+TEST_F(LibretroCoreTest, BytesLoadWithNoWritableFolder)
+{
+    const std::vector<uint8_t> plain = ReadWholeFile(rom_);
+    const std::string gzipped = folder_ + "/demo.sfc.gz";
+    gzFile out = gzopen(gzipped.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, plain.data(), static_cast<unsigned>(plain.size())),
+              static_cast<int>(plain.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    std::vector<std::vector<uint8_t>> games = {plain, ReadWholeFile(gzipped)};
+    const std::string zip = TestDataDir() + "/zips/rom/cputest-shrink.zip";
+    if (FileExists(zip)) games.push_back(ReadWholeFile(zip));
+
+    const std::string empty = folder_ + "/read-only";
+    ASSERT_EQ(mkdir(empty.c_str(), 0555), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, empty.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    const fs::path savedFolder = fs::current_path();
+    setenv("TMPDIR", empty.c_str(), 1);
+    fs::current_path(empty);
+
+    std::vector<bool> loaded;
+    for (const std::vector<uint8_t>& game : games) {
+        loaded.push_back(LoadGameData(game));
+        RunFrame();
+    }
+
+    fs::current_path(savedFolder);
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    char events[4096];
+    const ssize_t eventBytes = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_EQ(loaded, std::vector<bool>(games.size(), true));
+    EXPECT_LE(eventBytes, 0) << "a file was created in the read-only folder";
+    EXPECT_TRUE(fs::is_empty(empty));
 }
 
 // The pad test cartridge paints the backdrop by the buttons the game reads; the backdrop colours

@@ -19,6 +19,7 @@
 #include "core/memory/memory_map.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
+#include "shell/game_files.h"
 #include "tests/memory/memory_sizes.h"
 #include "tests/support/test_support.h"
 

@@ -18,6 +18,7 @@
 #include "core/persist/cheats.h"
 #include "core/picture/ppu_state.h"
 #include "core/settings.h"
+#include "shell/game_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/sound/apu.h"
+#include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "tests/support/gzip_stream.h"
 #include "tests/support/test_support.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/picture/ppu_state.h"
+#include "shell/game_files.h"
 #include "tests/persist/freeze_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/coproc/superfx_state.h"
 #include "core/persist/freeze_superfx.h"
+#include "shell/game_files.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/picture/ppu_state.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "shell/game_files.h"
 #include "tests/persist/freeze_fixture.h"
 
 namespace {

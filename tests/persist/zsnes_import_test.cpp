@@ -14,6 +14,7 @@
 #include "core/picture/render_state.h"
 #include "core/sound/dsp.h"
 #include "core/sound/mixer.h"
+#include "shell/game_files.h"
 #include "tests/persist/freeze_fixture.h"
 
 namespace {
@@ -551,7 +552,7 @@ TEST_P(ZsnesBadFile, FailsAndLeavesTheGameAsItWas)
     const std::string path = PathOf("bad.zst");
     WritePlain(path, bytes);
     const MachineSnapshot before = TakeSnapshot();
-    EXPECT_EQ(KorImportZsnesState(path.c_str()), 0);
+    EXPECT_EQ(KorImportZsnesState(bytes.data(), bytes.size()), 0);
     Messages.clear();
     EXPECT_EQ(KorLoadPosition(path.c_str()), 0);
     ASSERT_EQ(Messages.size(), 1u);

@@ -112,35 +112,15 @@ TEST_F(SessionSoundTest, WholePiecesLeaveTheRestOwed)
 }
 
 // The cartridge a bytes load hands to the loader, read back while it exists.
-std::string BytesLoadPath;
-std::vector<uint8_t> BytesLoadSeen;
-int ReadBackCartridge(const char* path)
-{
-    BytesLoadPath = path;
-    std::ifstream in(path, std::ios::binary);
-    BytesLoadSeen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return 1;
-}
-
-TEST(SessionCartridge, BytesReachTheLoaderWholeAndNoFileStaysBehind)
+TEST(SessionCartridge, BytesWithoutACoreByteLoaderAreRefusedWithoutAFile)
 {
     InstallRecorders();
-    ShellCore.LoadCartridge = ReadBackCartridge;
-    const struct {
-        std::vector<uint8_t> Bytes;
-        const char* Ending; // a ZIP archive is known by its first bytes ("PK", 3, 4)
-    } cases[] = {{{0x78, 0x18, 0xFB, 0x5C, 0x00}, ".sfc"}, {{'P', 'K', 3, 4, 20, 0}, ".zip"}};
-    for (const auto& c : cases) {
-        BytesLoadPath.clear();
-        EXPECT_TRUE(LoadSessionCartridge(c.Bytes.data(), c.Bytes.size()));
-        EXPECT_TRUE(Session.CartridgeLoaded);
-        EXPECT_EQ(BytesLoadSeen, c.Bytes);
-        ASSERT_GE(BytesLoadPath.size(), 4u);
-        EXPECT_EQ(BytesLoadPath.substr(BytesLoadPath.size() - 4), c.Ending);
-        EXPECT_EQ(std::fopen(BytesLoadPath.c_str(), "rb"), nullptr) << "the temporary file is removed";
-    }
-    EXPECT_FALSE(LoadSessionCartridge(nullptr, 0));
+    ShellCore.LoadCartridgeBytes = nullptr;
+    const uint8_t image[3] = {1, 2, 3};
+    EXPECT_FALSE(LoadSessionCartridge(image, sizeof image));
     EXPECT_FALSE(Session.CartridgeLoaded);
+    EXPECT_TRUE(CallsStartingWith("load ").empty()); // no temporary file handed to the file loader
+    EXPECT_FALSE(LoadSessionCartridge(nullptr, 0));
     ResetShellHooks();
 }
 

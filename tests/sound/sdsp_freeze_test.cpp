@@ -6,6 +6,7 @@
 
 #include "core/emulation.h"
 #include "core/cartridge/cartridge.h"
+#include "shell/game_files.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_sdsp.h"
 #include "core/platform.h"
