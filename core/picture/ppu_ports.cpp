@@ -42,20 +42,26 @@ uint8_t ReadMultiplyResult(uint16_t address)
 
 void LatchCounters()
 {
-    // The CPU's read samples the counters REGISTER_SAMPLE_CYCLES into its bus cycle (its clock is
-    // already past the access); a DMA read takes no time of the CPU's.
-    int32_t cycle = CPU.CycleCount;
-    if (!CPU.DmaActive) {
-        KorRunEventsBefore(cycle - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES + 1);
-        cycle = std::max(0, CPU.CycleCount - REGISTER_ACCESS_CYCLES + REGISTER_SAMPLE_CYCLES);
-    }
+    // The read latches REGISTER_SAMPLE_CYCLES into its 6-cycle bus cycle, as its read strobe falls;
+    // the clock already stands at the access's end. Line events due before then run first (a DMA
+    // read takes no time of the CPU's and runs none).
+    constexpr int32_t LATCH_BEFORE_READ_END_CYCLES = REGISTER_ACCESS_CYCLES - REGISTER_SAMPLE_CYCLES;
+    if (!CPU.DmaActive) KorRunEventsBefore(CPU.CycleCount - LATCH_BEFORE_READ_END_CYCLES + 1);
     PPU.CountersLatched = 1;
     Shadow[0x213F] |= 0x40;
-    PPU.VCounterLatch = static_cast<uint16_t>(CPU.ScanLine);
-    // The counter's dot at that time, the position scaled to a full-speed line first.
-    const auto consoleCycle = static_cast<int32_t>(static_cast<int64_t>(cycle) * MASTER_CYCLES_PER_LINE /
-                                                   EmuSettings.CyclesPerLine);
-    PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle));
+    // The counter's dot at that position, the position scaled to a full-speed line first; a read
+    // that still lies past the line end latches in the next line.
+    auto consoleCycle =
+        static_cast<int32_t>(static_cast<int64_t>(CPU.CycleCount - LATCH_BEFORE_READ_END_CYCLES) *
+                             MASTER_CYCLES_PER_LINE / EmuSettings.CyclesPerLine);
+    uint32_t line = CPU.ScanLine;
+    if (consoleCycle >= MASTER_CYCLES_PER_LINE) {
+        consoleCycle -= MASTER_CYCLES_PER_LINE;
+        const uint32_t lastLine = KorLastScanLine() + ((Shadow[0x2133] & 1) && !CPU.OddField ? 1 : 0);
+        line = line + 1 > lastLine ? 0 : line + 1;
+    }
+    PPU.VCounterLatch = static_cast<uint16_t>(line);
+    PPU.HCounterLatch = static_cast<uint16_t>(KorDotAtCycle(consoleCycle < 0 ? 0 : consoleCycle));
     if (GameFixes.LatchResetsVToggle) PPU.VCounterReadHigh = 0;
 }
 

@@ -86,10 +86,6 @@ struct BlarggCase {
 
 // Programs that fail for a reason named and measured; each must fail until that is built, so a fix
 // shows up as a failure here that asks to move the program to the passing list.
-constexpr const char* NO_CHIP_ORDER_DSP =
-    "the echo tests and the envelope tests through 'gain $E0 threshold' pass (envelope rates included); "
-    "'Envelope/hidden env 0 at kon' fails 02: what the hidden envelope holds across a key-on is not the "
-    "chip's yet";
 constexpr const char* MEMORY_ACCESS_TIMES =
     "'CPU Timing/mem access times' fails with code 02, the first opcode of its table (SET1 dp.0): it "
     "finds the cycle of each access by running the instruction on $FD (a read clears the counter) and "
@@ -125,7 +121,7 @@ TEST_P(BlarggSpcTest, ShowsPassed)
 INSTANTIATE_TEST_SUITE_P(Programs, BlarggSpcTest,
                          ::testing::Values(BlarggCase{"blargg-spc/spc_smp.sfc", 60 * 60, MEMORY_ACCESS_TIMES},
                                            BlarggCase{"blargg-spc/spc_timer.sfc", 60 * 60},
-                                           BlarggCase{"blargg-spc/spc_dsp6.sfc", 60 * 90, NO_CHIP_ORDER_DSP},
+                                           BlarggCase{"blargg-spc/spc_dsp6.sfc", 60 * 90},
                                            BlarggCase{"blargg-smp-2010/1-test_exec_from_io.smc", 60 * 30},
                                            BlarggCase{"blargg-smp-2010/2-test_single_instr.smc", 60 * 30},
                                            BlarggCase{"blargg-smp-2010/3-test_write_disable.smc", 60 * 30},

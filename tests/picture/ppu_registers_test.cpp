@@ -97,6 +97,8 @@ TEST_F(PpuTest, CounterLatchAndToggles)
 
     // An instruction that ran past the line end latches in the next line: 1364 + 10 - 4 is dot 1
     // of line $104; past the frame's last line ($105 without interlace) it is line 0.
+    // (No line event is due here, as during a DMA read that runs none.)
+    CPU.NextEventCycle = 1 << 30;
     CPU.ScanLine = 0x103;
     CPU.CycleCount = 1364 + 10;
     Read(0x2137);
