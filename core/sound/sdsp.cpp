@@ -195,13 +195,21 @@ inline void SlotEnvData(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
     v.DataByte1 = RamAt(v.BrrAddress + v.BrrOffset + 1);
-    int32_t sample = 0; // a silent voice's interpolation can be skipped: its output is 0 either way
-    if (v.Envelope)
-        sample = ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1 : Interpolate(v);
-    v.Output = ((sample * v.Envelope) >> 10) & ~1;
-    const int32_t left = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLL])) >> 7;
-    Sdsp.MainSum[0] = Clamp16(Sdsp.MainSum[0] + left);
-    if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[0] = Clamp16(Sdsp.EchoSum[0] + left);
+    if (v.Envelope == 0) {
+        // Silent: the output is 0 whatever the sample, adds nothing to the (clamped) sums, and a
+        // release from 0 stays at 0.
+        v.Output = 0;
+        if (v.EnvMode == SDSP_ENV_RELEASE && v.KeyOnDelay == 0) return;
+    } else {
+        const int32_t sample =
+            ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1 : Interpolate(v);
+        v.Output = ((sample * v.Envelope) >> 10) & ~1;
+        if (v.Output) {
+            const int32_t left = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLL])) >> 7;
+            Sdsp.MainSum[0] = Clamp16(Sdsp.MainSum[0] + left);
+            if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[0] = Clamp16(Sdsp.EchoSum[0] + left);
+        }
+    }
     if (v.KeyOnDelay) {
         if (v.KeyOnDelay == 5) {
             v.BrrAddress = v.DirEntry;
@@ -222,9 +230,11 @@ inline void SlotEnvData(int x)
 inline void SlotRight(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
-    const int32_t right = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLR])) >> 7;
-    Sdsp.MainSum[1] = Clamp16(Sdsp.MainSum[1] + right);
-    if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[1] = Clamp16(Sdsp.EchoSum[1] + right);
+    if (v.Output) { // a silent voice adds nothing to the (clamped) sums
+        const int32_t right = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLR])) >> 7;
+        Sdsp.MainSum[1] = Clamp16(Sdsp.MainSum[1] + right);
+        if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[1] = Clamp16(Sdsp.EchoSum[1] + right);
+    }
 
     if (v.PitchCounter >= 0x4000) {
         DecodeGroup(v);
