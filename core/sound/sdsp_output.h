@@ -61,6 +61,7 @@ template <typename Take> void KorResample(SdspResampler& r, int16_t* out, int fr
         const float* row = r.Rows + r.Phase * N;
         const SdspLanes* window = r.Window + r.WindowAt;
         SdspLanes sum = {0, 0, 0, 0};
+#pragma GCC unroll 32
         for (int j = 0; j < N; j++) {
             const SdspLanes tap = {row[j], row[j], row[j], row[j]};
             sum += tap * window[j];
