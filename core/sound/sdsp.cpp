@@ -411,10 +411,49 @@ inline void PollAndCount()
     }
 }
 
+// A whole sample with no register access inside it: the registers hold still, so the slots only
+// depend on each other through the voices' own order (each channel's sums add voice 0 to 7, pitch
+// modulation reads the voice before), the latches at T28-T31 and the echo writes at T30-T31. Each
+// voice's slots then run together, which lets the compiler keep its fields in registers.
+[[gnu::always_inline]] inline void RunVoice(int x)
+{
+    if (x != 1) SlotSourceNumber(x); // voice 1's is latched at T21, after its directory slot
+    SlotDirectory(x);
+    SlotPitchHigh(x);
+    SlotHeader(x);
+    SlotEnvData(x);
+    SlotLeft(x);
+    SlotRight(x);
+    SlotEnvx(x);
+    SlotOutx(x);
+}
+
 void RunWholeSample()
 {
-#pragma GCC unroll 32
-    for (int t = 0; t < 32; t++)
+    // T0-T3: voice 0's second half (its first half ran in the previous sample).
+    SlotLeft(0);
+    SlotRight(0);
+    SlotEnvx(0);
+    SlotOutx(0);
+    // T1-T24: voices 1 to 7.
+    RunVoice(1);
+    RunVoice(2);
+    RunVoice(3);
+    RunVoice(4);
+    RunVoice(5);
+    RunVoice(6);
+    RunVoice(7);
+    SlotSourceNumber(1);
+    SlotSourceNumber(0);
+    // T22-T31: voice 0's first half, the echo unit and the global latches, in step order.
+    SlotDirectory(0);
+    SlotPitchHigh(0);
+    EchoRead(0);
+    EchoRead(1);
+    SlotHeader(0);
+    EchoFilter();
+#pragma GCC unroll 5
+    for (int t = 27; t < 32; t++)
         Step(t);
 }
 
