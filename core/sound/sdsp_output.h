@@ -15,9 +15,9 @@ typedef float SdspLanes __attribute__((vector_size(16)));
 // A rational-ratio converter: out = in x Up / Down. One table row per output phase.
 struct SdspResampler {
     int32_t InRate = 0, OutRate = 0;
-    int32_t Up = 1, Down = 1; // output phases, input frames per Up output frames
-    int32_t Phase = 0;        // 0 .. Up-1: where the next output frame falls between input frames
-    float* Rows = nullptr;    // Up x SDSP_RESAMPLER_TAPS coefficients
+    int32_t Up = 1, Down = 1;  // output phases, input frames per Up output frames
+    int32_t Phase = 0;         // 0 .. Up-1: where the next output frame falls between input frames
+    SdspLanes* Rows = nullptr; // Up x SDSP_RESAMPLER_TAPS coefficients, each in all four lanes
     // The last SDSP_RESAMPLER_TAPS input frames twice over, so a window is always contiguous; each
     // frame is (left, right, 0, 0) so both channels take one vector multiply-add per tap, every
     // lane adding in the same order as a plain loop (the same rounding).
@@ -58,14 +58,12 @@ template <typename Take> void KorResample(SdspResampler& r, int16_t* out, int fr
 {
     constexpr int N = SDSP_RESAMPLER_TAPS;
     for (int f = 0; f < frames; f++) {
-        const float* row = r.Rows + r.Phase * N;
+        const SdspLanes* row = r.Rows + r.Phase * N;
         const SdspLanes* window = r.Window + r.WindowAt;
         SdspLanes sum = {0, 0, 0, 0};
 #pragma GCC unroll 32
-        for (int j = 0; j < N; j++) {
-            const SdspLanes tap = {row[j], row[j], row[j], row[j]};
-            sum += tap * window[j];
-        }
+        for (int j = 0; j < N; j++)
+            sum += row[j] * window[j];
         const float sumL = sum[0], sumR = sum[1];
         const auto toInt = [](float x) {
             const float rounded = x < 0 ? x - 0.5f : x + 0.5f;
