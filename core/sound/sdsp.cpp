@@ -187,7 +187,7 @@ inline void SlotHeader(int x)
 inline void SlotEnvData(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
-    v.EnvData = Sdsp.Regs[x * 16 + ((v.Adsr1 & 0x80) ? DSP_ADSR2 : DSP_GAIN)];
+    v.EnvData = Sdsp.Regs[x * 16 + DSP_GAIN - (v.Adsr1 >> 7)]; // ADSR2 when ADSR1 bit 7 is set
 }
 
 // Second data byte, the voice's output, its left channel and the envelope.
