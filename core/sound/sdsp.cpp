@@ -187,7 +187,7 @@ inline void SlotHeader(int x)
 inline void SlotEnvData(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
-    v.EnvData = Sdsp.Regs[x * 16 + ((v.Adsr1 & 0x80) ? DSP_ADSR2 : DSP_GAIN)];
+    v.EnvData = Sdsp.Regs[x * 16 + DSP_GAIN - (v.Adsr1 >> 7)]; // ADSR2 when ADSR1 bit 7 is set
 }
 
 // Second data byte, the voice's output, its left channel and the envelope.
@@ -195,13 +195,21 @@ inline void SlotEnvData(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
     v.DataByte1 = RamAt(v.BrrAddress + v.BrrOffset + 1);
-    int32_t sample = 0; // a silent voice's interpolation can be skipped: its output is 0 either way
-    if (v.Envelope)
-        sample = ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1 : Interpolate(v);
-    v.Output = ((sample * v.Envelope) >> 10) & ~1;
-    const int32_t left = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLL])) >> 7;
-    Sdsp.MainSum[0] = Clamp16(Sdsp.MainSum[0] + left);
-    if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[0] = Clamp16(Sdsp.EchoSum[0] + left);
+    if (v.Envelope == 0) {
+        // Silent: the output is 0 whatever the sample, adds nothing to the (clamped) sums, and a
+        // release from 0 stays at 0.
+        v.Output = 0;
+        if (v.EnvMode == SDSP_ENV_RELEASE && v.KeyOnDelay == 0) return;
+    } else {
+        const int32_t sample =
+            ((Sdsp.NoiseVoices >> x) & 1) ? int32_t(int16_t(Sdsp.Noise << 1)) >> 1 : Interpolate(v);
+        v.Output = ((sample * v.Envelope) >> 10) & ~1;
+        if (v.Output) {
+            const int32_t left = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLL])) >> 7;
+            Sdsp.MainSum[0] = Clamp16(Sdsp.MainSum[0] + left);
+            if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[0] = Clamp16(Sdsp.EchoSum[0] + left);
+        }
+    }
     if (v.KeyOnDelay) {
         if (v.KeyOnDelay == 5) {
             v.BrrAddress = v.DirEntry;
@@ -222,9 +230,11 @@ inline void SlotEnvData(int x)
 inline void SlotRight(int x)
 {
     SdspVoice& v = Sdsp.Voices[x];
-    const int32_t right = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLR])) >> 7;
-    Sdsp.MainSum[1] = Clamp16(Sdsp.MainSum[1] + right);
-    if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[1] = Clamp16(Sdsp.EchoSum[1] + right);
+    if (v.Output) { // a silent voice adds nothing to the (clamped) sums
+        const int32_t right = (v.Output * Signed8(Sdsp.Regs[x * 16 + DSP_VOLR])) >> 7;
+        Sdsp.MainSum[1] = Clamp16(Sdsp.MainSum[1] + right);
+        if ((Sdsp.EchoVoices >> x) & 1) Sdsp.EchoSum[1] = Clamp16(Sdsp.EchoSum[1] + right);
+    }
 
     if (v.PitchCounter >= 0x4000) {
         DecodeGroup(v);
@@ -401,10 +411,49 @@ inline void PollAndCount()
     }
 }
 
+// A whole sample with no register access inside it: the registers hold still, so the slots only
+// depend on each other through the voices' own order (each channel's sums add voice 0 to 7, pitch
+// modulation reads the voice before), the latches at T28-T31 and the echo writes at T30-T31. Each
+// voice's slots then run together, which lets the compiler keep its fields in registers.
+[[gnu::always_inline]] inline void RunVoice(int x)
+{
+    if (x != 1) SlotSourceNumber(x); // voice 1's is latched at T21, after its directory slot
+    SlotDirectory(x);
+    SlotPitchHigh(x);
+    SlotHeader(x);
+    SlotEnvData(x);
+    SlotLeft(x);
+    SlotRight(x);
+    SlotEnvx(x);
+    SlotOutx(x);
+}
+
 void RunWholeSample()
 {
-#pragma GCC unroll 32
-    for (int t = 0; t < 32; t++)
+    // T0-T3: voice 0's second half (its first half ran in the previous sample).
+    SlotLeft(0);
+    SlotRight(0);
+    SlotEnvx(0);
+    SlotOutx(0);
+    // T1-T24: voices 1 to 7.
+    RunVoice(1);
+    RunVoice(2);
+    RunVoice(3);
+    RunVoice(4);
+    RunVoice(5);
+    RunVoice(6);
+    RunVoice(7);
+    SlotSourceNumber(1);
+    SlotSourceNumber(0);
+    // T22-T31: voice 0's first half, the echo unit and the global latches, in step order.
+    SlotDirectory(0);
+    SlotPitchHigh(0);
+    EchoRead(0);
+    EchoRead(1);
+    SlotHeader(0);
+    EchoFilter();
+#pragma GCC unroll 5
+    for (int t = 27; t < 32; t++)
         Step(t);
 }
 

@@ -100,7 +100,9 @@ bool KorResamplerSetup(SdspResampler& r, int32_t inRate, int32_t outRate)
     const int32_t up = outRate / common, down = inRate / common;
     if (up > SDSP_RESAMPLER_MAX_PHASES) return false;
     constexpr int N = SDSP_RESAMPLER_TAPS;
-    r.Rows = static_cast<float*>(std::malloc(sizeof(float) * size_t(up) * N));
+    // Aligned for the vector loads (the size is a multiple of the alignment).
+    r.Rows =
+        static_cast<SdspLanes*>(std::aligned_alloc(alignof(SdspLanes), sizeof(SdspLanes) * size_t(up) * N));
     if (!r.Rows) return false;
     r.Up = up;
     r.Down = down;
@@ -119,8 +121,10 @@ bool KorResamplerSetup(SdspResampler& r, int32_t inRate, int32_t outRate)
             row[j] = 2 * cutoff * sinc * window;
             sum += row[j];
         }
-        for (int j = 0; j < N; j++)
-            r.Rows[p * N + j] = float(row[j] / sum);
+        for (int j = 0; j < N; j++) {
+            const float tap = float(row[j] / sum);
+            r.Rows[p * N + j] = SdspLanes{tap, tap, tap, tap};
+        }
     }
     return true;
 }

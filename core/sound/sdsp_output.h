@@ -9,14 +9,19 @@ constexpr int SDSP_RESAMPLER_TAPS = 32;
 // Most phases the converter keeps (44100 Hz needs 441).
 constexpr int SDSP_RESAMPLER_MAX_PHASES = 1024;
 
+// Four floats of which the converter uses two (left, right).
+typedef float SdspLanes __attribute__((vector_size(16)));
+
 // A rational-ratio converter: out = in x Up / Down. One table row per output phase.
 struct SdspResampler {
     int32_t InRate = 0, OutRate = 0;
-    int32_t Up = 1, Down = 1; // output phases, input frames per Up output frames
-    int32_t Phase = 0;        // 0 .. Up-1: where the next output frame falls between input frames
-    float* Rows = nullptr;    // Up x SDSP_RESAMPLER_TAPS coefficients
-    // The last SDSP_RESAMPLER_TAPS input frames twice over, so a window is always contiguous.
-    float Window[2][2 * SDSP_RESAMPLER_TAPS] = {};
+    int32_t Up = 1, Down = 1;  // output phases, input frames per Up output frames
+    int32_t Phase = 0;         // 0 .. Up-1: where the next output frame falls between input frames
+    SdspLanes* Rows = nullptr; // Up x SDSP_RESAMPLER_TAPS coefficients, each in all four lanes
+    // The last SDSP_RESAMPLER_TAPS input frames twice over, so a window is always contiguous; each
+    // frame is (left, right, 0, 0) so both channels take one vector multiply-add per tap, every
+    // lane adding in the same order as a plain loop (the same rounding).
+    SdspLanes Window[2 * SDSP_RESAMPLER_TAPS] = {};
     int32_t WindowAt = 0;
 };
 
@@ -53,14 +58,13 @@ template <typename Take> void KorResample(SdspResampler& r, int16_t* out, int fr
 {
     constexpr int N = SDSP_RESAMPLER_TAPS;
     for (int f = 0; f < frames; f++) {
-        const float* row = r.Rows + r.Phase * N;
-        const float* left = r.Window[0] + r.WindowAt;
-        const float* right = r.Window[1] + r.WindowAt;
-        float sumL = 0, sumR = 0;
-        for (int j = 0; j < N; j++) {
-            sumL += row[j] * left[j];
-            sumR += row[j] * right[j];
-        }
+        const SdspLanes* row = r.Rows + r.Phase * N;
+        const SdspLanes* window = r.Window + r.WindowAt;
+        SdspLanes sum = {0, 0, 0, 0};
+#pragma GCC unroll 32
+        for (int j = 0; j < N; j++)
+            sum += row[j] * window[j];
+        const float sumL = sum[0], sumR = sum[1];
         const auto toInt = [](float x) {
             const float rounded = x < 0 ? x - 0.5f : x + 0.5f;
             return int16_t(rounded < -32768.f ? -32768 : rounded > 32767.f ? 32767 : int32_t(rounded));
@@ -72,8 +76,8 @@ template <typename Take> void KorResample(SdspResampler& r, int16_t* out, int fr
             r.Phase -= r.Up;
             int16_t frame[2];
             take(frame);
-            r.Window[0][r.WindowAt] = r.Window[0][r.WindowAt + N] = frame[0];
-            r.Window[1][r.WindowAt] = r.Window[1][r.WindowAt + N] = frame[1];
+            const SdspLanes value = {float(frame[0]), float(frame[1]), 0, 0};
+            r.Window[r.WindowAt] = r.Window[r.WindowAt + N] = value;
             r.WindowAt = (r.WindowAt + 1) % N;
         }
     }
