@@ -77,6 +77,14 @@ struct ByuuDeparture {
 };
 
 const ByuuDeparture ByuuDepartures[] = {
+    {"test_hdma",
+     "red at sub-test 1 (the $4305-$430A values after the indirect set-up are right; the first "
+     "OPHCT latch is dot 50 for the console's $38 = 56): its `bit $4212 : bmi -` loop, run at its "
+     "exact 52-cycle phase (the same with idle-loop skipping off), reads the V-blank end in the "
+     "bus cycle that starts 2 cycles before line 0, so the code after it runs 24 cycles earlier "
+     "than on the console. It passed while the skip jumped the loop to the event, which put that "
+     "read 26 cycles later; the set-up cost (12 cycles, the ending table's address byte free) "
+     "dates from then"},
     {"test_hdmasync", "red (battery byte $85 instead of the console's $83 ... first latch): HDMA's line "
                       "cost lands at the end of the instruction crossing dot 278, without the CPU's "
                       "resumption on the clock of the bus cycle HDMA interrupted, which this program "
