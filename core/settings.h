@@ -15,8 +15,8 @@ struct EmuSettingsRecord {
     int32_t FrameMicrosPal;
     int32_t FrameMicrosNtsc;
     int32_t FrameMicros;
-    int32_t AssumeLoRom, AssumeHiRom, AssumeHeader, AssumeNoHeader, AssumeInterleaved,
-        AssumeInterleaveGd24, AssumeNotInterleaved;
+    int32_t AssumeLoRom, AssumeHiRom, AssumeHeader, AssumeNoHeader, AssumeInterleaved, AssumeInterleaveGd24,
+        AssumeNotInterleaved;
     int32_t AssumeSuperFx, AssumeNoSuperFx, AssumeDsp1, AssumeNoDsp1, AssumeSa1, AssumeNoSa1, AssumeC4,
         AssumeNoC4, AssumeSdd1, AssumeNoSdd1;
     int32_t MultiTapRequest, MouseRequest, SuperScopeRequest;

@@ -28,7 +28,8 @@ int main(int argc, char** argv)
     fields[0] = fields[1] = 0xFF;
     fields[2] = fields[3] = 0x00;
     unsigned sum = 0;
-    for (unsigned char byte : image) sum += byte;
+    for (unsigned char byte : image)
+        sum += byte;
     const unsigned checksum = sum & 0xFFFF;
     const unsigned complement = checksum ^ 0xFFFF;
     fields[0] = complement & 0xFF;

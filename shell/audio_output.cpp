@@ -93,8 +93,8 @@ void AudioPump()
     while (((out.Written - out.Done) >> out.QueueShift) < AUDIO_QUEUE_BLOCKS) {
         WaveHeader& header = out.Headers[out.Written % AUDIO_BLOCK_COUNT];
         header.Flags.fetch_and(~WAVE_DONE, std::memory_order_relaxed);
-        ShellCore.FillSoundBuffer(header.Data, static_cast<int>(out.QueueShift ? out.BlockBytes / 2 : out.BlockBytes),
-                                  0);
+        ShellCore.FillSoundBuffer(header.Data,
+                                  static_cast<int>(out.QueueShift ? out.BlockBytes / 2 : out.BlockBytes), 0);
         ++out.Written;
         if (WaveDevice.Write(header) != WAVE_OK) {
             AudioClose();

@@ -116,7 +116,8 @@ DisplayDialogModel OpenDisplayDialog()
     model.AutoSkip = ShellSettings.AutoSkip != 0;
     WriteUnsignedEdit(model.FrameSkipText, ShellSettings.FrameSkip);
     model.PixelAspect = ShellSettings.PixelAspect != 0;
-    model.RunAheadFrames = static_cast<int>(std::min<uint32_t>(ShellSettings.RunAheadFrames, RUN_AHEAD_MAX_FRAMES));
+    model.RunAheadFrames =
+        static_cast<int>(std::min<uint32_t>(ShellSettings.RunAheadFrames, RUN_AHEAD_MAX_FRAMES));
     return model;
 }
 
@@ -136,8 +137,8 @@ void ApplyDisplayDialog(const DisplayDialogModel& model)
     ShellSettings.AutoSkip = model.AutoSkip ? 1 : 0;
     ShellSettings.FrameSkip = ReadUnsignedEdit(model.FrameSkipText);
     ShellSettings.PixelAspect = model.PixelAspect ? 1 : 0;
-    ShellSettings.RunAheadFrames =
-        static_cast<uint32_t>(std::clamp<int>(model.RunAheadFrames, 0, static_cast<int>(RUN_AHEAD_MAX_FRAMES)));
+    ShellSettings.RunAheadFrames = static_cast<uint32_t>(
+        std::clamp<int>(model.RunAheadFrames, 0, static_cast<int>(RUN_AHEAD_MAX_FRAMES)));
 }
 
 SoundDialogModel OpenSoundDialog()
@@ -241,7 +242,8 @@ void LabelAll(ButtonsDialogModel& model)
     for (int i = 0; i < FUNCTION_COUNT; ++i) {
         // A keyboard key first; a function bound only to a controller code shows that code.
         const int keyboard = KeyboardKeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit);
-        FormatKeyLabel(model.Labels[i], keyboard ? keyboard : KeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit));
+        FormatKeyLabel(model.Labels[i],
+                       keyboard ? keyboard : KeyBoundTo(ActiveKeyMap, FunctionButtons[i].Bit));
         const int pad = CustomPadButtonOf(FunctionButtons[i].Bit);
         std::snprintf(model.PadLabels[i], PAD_LABEL_BYTES, "%s", pad >= 0 ? ControllerButtonName(pad) : "");
     }
@@ -278,7 +280,8 @@ bool CaptureKey(ButtonsDialogModel& model, int keyCode)
     const bool controller = keyCode >= CONTROLLER_KEY_FIRST && keyCode <= CONTROLLER_KEY_LAST;
     if (model.WaitingFunction >= FUNCTION_COUNT) {
         if (controller) return true; // the player's keys are keyboard keys
-        uint32_t& key = model.WaitingFunction == FUNCTION_REWIND ? ShellSettings.RewindKey : ShellSettings.FrameAdvanceKey;
+        uint32_t& key = model.WaitingFunction == FUNCTION_REWIND ? ShellSettings.RewindKey
+                                                                 : ShellSettings.FrameAdvanceKey;
         key = static_cast<uint32_t>(keyCode);
         LabelAll(model);
         model.Waiting = false;

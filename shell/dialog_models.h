@@ -46,7 +46,7 @@ struct DisplayDialogModel {
     bool Transparency;
     bool AutoSkip;
     char FrameSkipText[NUMBER_EDIT_BYTES];
-    bool PixelAspect; // "Pixel aspect 8:7": this platform's own addition, changeable at any time
+    bool PixelAspect;   // "Pixel aspect 8:7": this platform's own addition, changeable at any time
     int RunAheadFrames; // 0-3
 };
 

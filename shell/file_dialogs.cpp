@@ -45,7 +45,8 @@ bool MatchesOnePattern(const std::string& name, const std::string& pattern)
 {
     if (pattern == "*.*" || pattern == "*") return true;
     const std::string suffix = Lower(pattern[0] == '*' ? pattern.substr(1) : pattern);
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 } // namespace
 

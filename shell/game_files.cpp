@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/persist/battery_ram.h"
 #include "core/cartridge/cartridge.h"
+#include "core/persist/battery_ram.h"
 #include "core/persist/cheats.h"
 #include "core/persist/freeze.h"
 #include "core/persist/side_files.h"

@@ -33,8 +33,8 @@ std::string FileNamePart(const std::string& name)
 {
     std::string part;
     for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
         part += plain ? c : '_';
     }
     return part.empty() ? "wrenplayer" : part;
@@ -107,7 +107,8 @@ bool OnHotkey(int keyCode, bool control)
         Note("Slot " + SlotNumber(CurrentSlot));
         return true;
     case KEY_F8:
-        if (RunState != STATE_IDLE) Note(WriteScreenshot().empty() ? "Screenshot failed" : "Screenshot saved");
+        if (RunState != STATE_IDLE)
+            Note(WriteScreenshot().empty() ? "Screenshot failed" : "Screenshot saved");
         return true;
     case KEY_F9:
         SetPlayerMuted(!PlayerMuted);

@@ -11,7 +11,8 @@ double ShownWidth(int pictureWidth, bool pixelAspect)
 }
 } // namespace
 
-PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight, bool pixelAspect)
+PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
+                       bool pixelAspect)
 {
     if (windowWidth <= 0 || windowHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {0, 0, 0, 0};
     const double wide = ShownWidth(pictureWidth, pixelAspect);

@@ -14,7 +14,8 @@ constexpr int PIXEL_ASPECT_HIGH = 7;
 constexpr int OPENING_SCALE = 3;
 
 // The picture of `pictureWidth` x `pictureHeight` pixels placed in the window.
-PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight, bool pixelAspect);
+PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
+                       bool pixelAspect);
 
 struct WindowSize {
     int Width, Height;

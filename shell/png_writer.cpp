@@ -30,7 +30,8 @@ std::vector<uint8_t> EncodePng565(const uint16_t* pixels, int width, int height,
     if (width <= 0 || height <= 0) return file;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) ExpandPixel565(pixels[y * pitchPixels + x], &rgb[(static_cast<size_t>(y) * width + x) * 3]);
+        for (int x = 0; x < width; x++)
+            ExpandPixel565(pixels[y * pitchPixels + x], &rgb[(static_cast<size_t>(y) * width + x) * 3]);
     }
     if (!stbi_write_png_to_func(AppendBytes, &file, width, height, 3, rgb.data(), width * 3)) file.clear();
     return file;

@@ -245,7 +245,8 @@ SettingsFile StoredSettings(const SettingsFile& old)
             }
             for (int i = 0; i < BUTTON_COUNT; ++i) {
                 if (PadBindings[i] >= 0 || old.Find(PadSettingName(i)))
-                    file.Set(PadSettingName(i), PadBindings[i] >= 0 ? std::to_string(PadBindings[i]) : "none");
+                    file.Set(PadSettingName(i),
+                             PadBindings[i] >= 0 ? std::to_string(PadBindings[i]) : "none");
             }
             continue;
         }

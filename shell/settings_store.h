@@ -15,8 +15,8 @@ struct ShellSettingsRecord {
     int32_t Cycles;        // CPU speed in percent
     uint8_t ResumeAfterLoadState;
     uint8_t ResumeAfterSaveState;
-    uint8_t Fullscreen;  // the window covers the screen
-    uint8_t PixelAspect; // the picture keeps the console's 8:7 pixel shape
+    uint8_t Fullscreen;       // the window covers the screen
+    uint8_t PixelAspect;      // the picture keeps the console's 8:7 pixel shape
     uint8_t Rewind;           // the states of past frames are kept, so the rewind key can go back
     uint32_t RewindKey;       // held: the game runs backwards
     uint32_t FrameAdvanceKey; // while paused: one frame runs

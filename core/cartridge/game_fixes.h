@@ -5,14 +5,14 @@
 
 // Cleared by every cartridge load, read where each adjustment takes effect.
 struct GameFixesRecord {
-    uint8_t LatchResetsVToggle; // latching the counters also resets the vertical read toggle
-    uint8_t IgnoreLateVIrq;     // $4200 leaves the V-timer off when IrqLine > 208
-    uint8_t ApuPortFix;         // alternative APU port read values
-    uint8_t Read4200AsStatus;   // reading $4200 returns the $4212 status
-    uint8_t Ppu213EValue;       // value read from $213E
-    uint8_t PadHighBits;        // non-zero pad words get bits 16-31 set
-    uint8_t EnvelopeReadFix;    // envelope read-back as with SoundEnvelopeHeightReading
-    uint8_t SramFillValue;      // battery RAM fill byte before a battery RAM file is loaded
+    uint8_t LatchResetsVToggle;   // latching the counters also resets the vertical read toggle
+    uint8_t IgnoreLateVIrq;       // $4200 leaves the V-timer off when IrqLine > 208
+    uint8_t ApuPortFix;           // alternative APU port read values
+    uint8_t Read4200AsStatus;     // reading $4200 returns the $4212 status
+    uint8_t Ppu213EValue;         // value read from $213E
+    uint8_t PadHighBits;          // non-zero pad words get bits 16-31 set
+    uint8_t EnvelopeReadFix;      // envelope read-back as with SoundEnvelopeHeightReading
+    uint8_t SramFillValue;        // battery RAM fill byte before a battery RAM file is loaded
     uint8_t BlackUnderMainScreen; // with colour-window spans, black instead of the sub screen beneath
 };
 

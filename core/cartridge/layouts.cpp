@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/coproc/sa1.h"
 #include "core/cartridge/cartridge.h"
+#include "core/coproc/sa1.h"
 #include "core/memory/memory_map.h"
 
 namespace {
@@ -31,7 +31,8 @@ void SetBlock(int block, BlockEntry entry, int cost, bool ram = false, bool rom 
 
 void SetBlocks(int bank, int firstBlock, int lastBlock, BlockEntry entry, int cost, bool ram, bool rom)
 {
-    for (int b = firstBlock; b <= lastBlock; b++) SetBlock(bank * 16 + b, entry, cost, ram, rom);
+    for (int b = firstBlock; b <= lastBlock; b++)
+        SetBlock(bank * 16 + b, entry, cost, ram, rom);
 }
 
 uint32_t ModSize(uint32_t offset)
@@ -86,7 +87,8 @@ template <typename BankBuilder> void ForUpperBanks(BankBuilder build)
 void HiRomSramBlocks()
 {
     for (int b = 0x30; b < 0x40; b++)
-        for (int bank : {b, b + 0x80}) SetBlocks(bank, 6, 7, MAP_HIROM_SRAM, 8, true, false);
+        for (int bank : {b, b + 0x80})
+            SetBlocks(bank, 6, 7, MAP_HIROM_SRAM, 8, true, false);
 }
 
 // Banks $40-$7F and $C0-$FF showing the 32 KB at 2 MB + n x 32 KB in both halves.
@@ -101,8 +103,10 @@ void UpperBanksSecondImageHalf()
 void Dsp1Extras()
 {
     for (int b = 0x30; b < 0x40; b++)
-        for (int bank : {b, b + 0x80}) SetBlocks(bank, 8, 15, MAP_DSP, 8, false, false);
-    for (int bank = 0xE0; bank < 0xF0; bank++) SetBlocks(bank, 0, 15, MAP_DSP, 8, false, false);
+        for (int bank : {b, b + 0x80})
+            SetBlocks(bank, 8, 15, MAP_DSP, 8, false, false);
+    for (int bank = 0xE0; bank < 0xF0; bank++)
+        SetBlocks(bank, 0, 15, MAP_DSP, 8, false, false);
 }
 
 void PlaceWorkRamBanks()
@@ -266,7 +270,8 @@ void BuildSufamiBase(const LayoutOptions& options)
     UpperBanksSecondImageHalf();
     if (options.Dsp1) Dsp1Extras();
     PlaceWorkRamBanks();
-    for (int bank = 0x60; bank < 0x68; bank++) SetBlocks(bank, 0, 15, MAP_LOROM_SRAM, 8, true, false);
+    for (int bank = 0x60; bank < 0x68; bank++)
+        SetBlocks(bank, 0, 15, MAP_LOROM_SRAM, 8, true, false);
 }
 
 void BuildLoRomLinearSram()
@@ -312,7 +317,8 @@ void BuildSpc7110()
 void KorPlaceWorkRam()
 {
     PlaceWorkRamBanks();
-    for (int bank = 0x70; bank < 0x78; bank++) SetBlocks(bank, 0, 15, MAP_LOROM_SRAM, 8, true, false);
+    for (int bank = 0x70; bank < 0x78; bank++)
+        SetBlocks(bank, 0, 15, MAP_LOROM_SRAM, 8, true, false);
 }
 
 void KorPlaceWorkRamLinearSram()
@@ -333,7 +339,8 @@ void KorLockRomBlocks()
 
 void KorBuildLayout(MemoryLayout layout, const LayoutOptions& options)
 {
-    for (int block = 0; block < BLOCK_COUNT; block++) SetBlock(block, MAP_UNMAPPED, 8);
+    for (int block = 0; block < BLOCK_COUNT; block++)
+        SetBlock(block, MAP_UNMAPPED, 8);
     std::memset(MemoryMap.SpareArea, 0, SPARE_AREA_BYTES);
     switch (layout) {
     case MemoryLayout::LoRom: BuildLoRom(options); break;

@@ -183,7 +183,8 @@ int KorReadState(FreezeInput& in, StagedState& staged)
         }
         if (!staged.HasSpc7110 && in.NextTagIs("S71")) {
             staged.HasSpc7110 = more = true;
-            if (KorReadFields(in, Spc7110FieldTable(), staged.Spc7110Block) != 1) return STATE_NOT_FREEZE_FILE;
+            if (KorReadFields(in, Spc7110FieldTable(), staged.Spc7110Block) != 1)
+                return STATE_NOT_FREEZE_FILE;
         }
     }
     return 1;

@@ -96,7 +96,10 @@ struct MapRow {
 
 struct DepthPair {
     uint8_t Low, High;
-    void Select(uint32_t tile) const { DrawContext.DepthTest = DrawContext.DepthStore = (tile & 0x2000) ? High : Low; }
+    void Select(uint32_t tile) const
+    {
+        DrawContext.DepthTest = DrawContext.DepthStore = (tile & 0x2000) ? High : Low;
+    }
 };
 
 inline bool SameScroll(const LayerScroll& a, const LayerScroll& b)
@@ -104,10 +107,7 @@ inline bool SameScroll(const LayerScroll& a, const LayerScroll& b)
     return a.ScrollYPlusOne == b.ScrollYPlusOne && a.ScrollX == b.ScrollX;
 }
 
-MapGeometry LayerGeometry(int layer)
-{
-    return GeometryOf(PPU.Layers[layer], PPU.Layers[layer].BigTiles);
-}
+MapGeometry LayerGeometry(int layer) { return GeometryOf(PPU.Layers[layer], PPU.Layers[layer].BigTiles); }
 } // namespace
 
 void KorDrawLayer(int mode, int layer, uint8_t depthLow, uint8_t depthHigh)
@@ -149,7 +149,8 @@ void KorDrawLayerPlain(int layer, uint8_t depthLow, uint8_t depthHigh)
         const uint32_t firstRow = layerY & 7;
         // Lines sharing a tile row and the same scroll are drawn together.
         uint32_t lines = 1;
-        while (lines < 8 - firstRow && y + lines <= last && SameScroll(LineState[y + lines].Layer[layer], scroll)) {
+        while (lines < 8 - firstRow && y + lines <= last &&
+               SameScroll(LineState[y + lines].Layer[layer], scroll)) {
             lines++;
         }
         const MapRow row(geometry, layerY);
@@ -162,7 +163,8 @@ void KorDrawLayerPlain(int layer, uint8_t depthLow, uint8_t depthHigh)
                 const uint32_t width = right - x < 8 - column ? right - x : 8 - column;
                 const uint32_t tile = row.TileAt(layerX);
                 depth.Select(tile);
-                plot.PlotTileClipped(tile, offset - static_cast<int32_t>(column), column, width, firstRow, lines);
+                plot.PlotTileClipped(tile, offset - static_cast<int32_t>(column), column, width, firstRow,
+                                     lines);
                 x += width;
                 offset += width;
                 layerX = (layerX + width) & geometry.Mask;
@@ -233,7 +235,8 @@ void KorDrawLayerOffset(int mode, int layer, uint8_t depthLow, uint8_t depthHigh
                     const uint32_t width = pieceEnd - x < 8 - column ? pieceEnd - x : 8 - column;
                     const uint32_t tile = row.TileAt(layerX);
                     depth.Select(tile);
-                    plot.PlotTileClipped(tile, offset - static_cast<int32_t>(column), column, width, layerY & 7, 1);
+                    plot.PlotTileClipped(tile, offset - static_cast<int32_t>(column), column, width,
+                                         layerY & 7, 1);
                     x += width;
                     offset += width;
                 }

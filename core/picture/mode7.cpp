@@ -25,7 +25,10 @@ constexpr int32_t PLANE_MASK = 1023;
 constexpr int32_t FLIPPED_LINE_BASE = 261;
 
 // Scroll and centre registers are 13-bit signed numbers.
-inline int32_t Signed13(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) << 19) >> 19; }
+inline int32_t Signed13(int32_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) << 19) >> 19;
+}
 
 // A matrix entry times a whole-pixel distance, low 6 bits cleared (floor to a multiple of 64).
 inline int32_t TruncatedProduct(int32_t entry, int32_t distance) { return (entry * distance) & ~63; }
@@ -97,7 +100,8 @@ template <Mode7Op Op, OutsideKind Outside> void DrawPlane(uint16_t* target, int 
         const int32_t cx = Signed13(m.X), cy = Signed13(m.Y);
 
         // The chip counts visible lines from 1.
-        const int32_t screenY = (flipY ? FLIPPED_LINE_BASE - static_cast<int32_t>(line) : static_cast<int32_t>(line)) + 1;
+        const int32_t screenY =
+            (flipY ? FLIPPED_LINE_BASE - static_cast<int32_t>(line) : static_cast<int32_t>(line)) + 1;
         const int32_t scrollY = repeat ? (v - cy) % PLANE_MASK : v - cy;
         const int32_t scrollX = repeat ? (h - cx) % PLANE_MASK : h - cx;
         const int32_t bb = TruncatedProduct(m.B, screenY) + TruncatedProduct(m.B, scrollY) + (cx << 8);

@@ -65,7 +65,8 @@ template <PlotterKind K> inline uint16_t Blend(const PassValues& pass, uint16_t 
 
 // Draws the lanes of one row (lane j at pixel index i + j) selected by laneMask (0x80 per lane).
 template <PlotterKind K>
-inline void PlotRow(const PassValues& pass, const uint16_t* palette, uint64_t row, int32_t i, uint64_t laneMask)
+inline void PlotRow(const PassValues& pass, const uint16_t* palette, uint64_t row, int32_t i,
+                    uint64_t laneMask)
 {
     const uint64_t nonZero = (((row & ~HIGH_BITS) + ~HIGH_BITS) | row) & HIGH_BITS;
     uint64_t depths;
@@ -122,8 +123,8 @@ template <PlotterKind K> void PlotTile(uint32_t tile, int32_t offset, uint32_t f
 }
 
 template <PlotterKind K>
-void PlotTileClipped(uint32_t tile, int32_t offset, uint32_t firstColumn, uint32_t columnCount, uint32_t firstRow,
-                     uint32_t rowCount)
+void PlotTileClipped(uint32_t tile, int32_t offset, uint32_t firstColumn, uint32_t columnCount,
+                     uint32_t firstRow, uint32_t rowCount)
 {
     if (firstColumn >= 8 || columnCount == 0) return;
     const uint8_t* pixels = KorCachedTile(tile);

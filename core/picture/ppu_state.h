@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct LayerRegs {
-    uint16_t MapAddr;  // tile-map base, VRAM word address
+    uint16_t MapAddr; // tile-map base, VRAM word address
     uint16_t ScrollY;
     uint16_t ScrollX;
     uint8_t BigTiles;  // 0 = 8x8, 1 = 16x16 tiles

@@ -137,7 +137,9 @@ void DrawMainAlone()
     dc.TargetDepth = dc.MainDepth;
     const uint8_t mainLayers = ShadowByte(0x212C), subLayers = ShadowByte(0x212D);
     const bool subWanted = dc.MathSelect & 0x3F;
-    auto shown = [&](int bit) { return ((mainLayers >> bit) & 1) || (subWanted && ((subLayers >> bit) & 1)); };
+    auto shown = [&](int bit) {
+        return ((mainLayers >> bit) & 1) || (subWanted && ((subLayers >> bit) & 1));
+    };
     auto useSpansOf = [&](int bit) { dc.ActiveSpans = &Render.Spans[((mainLayers >> bit) & 1) ? 0 : 1]; };
 
     if (shown(4)) {
@@ -298,7 +300,9 @@ void DrawWithMath(uint32_t first, uint32_t last)
         for (uint32_t line = first; line <= last; line++) {
             ForEachSpan(Render.Spans[1], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
                 std::memset(DepthLine(dc.SubDepth, line) + left, DEPTH_FIXED_COLOUR, right - left);
-                if (mainSpans) std::fill(PixelLine(dc.SubPixels, line) + left, PixelLine(dc.SubPixels, line) + right, fixed);
+                if (mainSpans)
+                    std::fill(PixelLine(dc.SubPixels, line) + left, PixelLine(dc.SubPixels, line) + right,
+                              fixed);
             });
         }
     } else {
@@ -332,7 +336,8 @@ void DrawWithoutMath(uint32_t first, uint32_t last)
         FillPixels(dc.MainPixels, first, last, 0);
         for (uint32_t line = first; line <= last; line++) {
             ForEachSpan(Render.Spans[0], AREA_COLOUR, [&](uint32_t left, uint32_t right) {
-                std::fill(PixelLine(dc.MainPixels, line) + left, PixelLine(dc.MainPixels, line) + right, backdrop);
+                std::fill(PixelLine(dc.MainPixels, line) + left, PixelLine(dc.MainPixels, line) + right,
+                          backdrop);
             });
         }
     } else {
@@ -420,7 +425,8 @@ void KorFlushScanlines()
     dc.MainLayers = ShadowByte(0x212C);
     dc.SubLayers = ShadowByte(0x212D);
     dc.MathControl = ShadowByte(0x2130);
-    dc.PseudoHires = (ShadowByte(0x2133) & 0x08) && ((dc.MainLayers ^ dc.SubLayers) & 0x0F) && !(dc.MathSelect & 0x3F);
+    dc.PseudoHires =
+        (ShadowByte(0x2133) & 0x08) && ((dc.MainLayers ^ dc.SubLayers) & 0x0F) && !(dc.MathSelect & 0x3F);
 
     if (Render.SpriteListDirty) KorBuildSpriteList();
     if (PPU.WindowsDirty) {

@@ -64,7 +64,8 @@ constexpr uint32_t FIELD_GUARD_BITS = 0x10820;
 // Per-field sum, saturated.
 inline uint16_t ColourAdd(uint32_t a, uint32_t b)
 {
-    const uint32_t half = ((a & FIELD_HIGH_BITS) >> 1) + ((b & FIELD_HIGH_BITS) >> 1) + (a & b & FIELD_LOW_BITS);
+    const uint32_t half =
+        ((a & FIELD_HIGH_BITS) >> 1) + ((b & FIELD_HIGH_BITS) >> 1) + (a & b & FIELD_LOW_BITS);
     return static_cast<uint16_t>(DrawContext.AddTable[half] | ((a ^ b) & FIELD_LOW_BITS));
 }
 // Per-field average.

@@ -13,7 +13,10 @@ struct Fields {
     explicit Fields(uint32_t i) : Red(i >> 11), Green((i >> 5) & 63), Blue(i & 31) {}
 };
 
-uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue) { return static_cast<uint16_t>(red << 11 | green << 5 | blue); }
+uint16_t Pack(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(red << 11 | green << 5 | blue);
+}
 
 // Doubled and saturated: the sum of two halved fields back at full scale.
 uint16_t AddEntry(uint32_t i)

@@ -111,7 +111,8 @@ void KorDrawSprites(int onMain, uint8_t depthBase)
     if (ListStart != (PPU.SpriteStart & 0x7F) || ListLines != PPU.VisibleLines) KorBuildSpriteList();
     SetSpriteLayerContext();
     dc.DepthTest = static_cast<uint8_t>(depthBase + SPRITE_TEST_DEPTH);
-    const int32_t firstLine = static_cast<int32_t>(dc.FirstLine), lastLine = static_cast<int32_t>(dc.LastLine);
+    const int32_t firstLine = static_cast<int32_t>(dc.FirstLine),
+                  lastLine = static_cast<int32_t>(dc.LastLine);
     const int32_t linePixels = static_cast<int32_t>(dc.LinePixels);
     const ClipSpans& spans = *dc.ActiveSpans;
 
@@ -129,7 +130,8 @@ void KorDrawSprites(int onMain, uint8_t depthBase)
         if (top + size <= firstLine || top > lastLine) continue;
 
         if (choosePerSprite) {
-            Plotters = (dc.PseudoHires || sprite.Palette >= FIRST_MATH_PALETTE) ? mathPlotters : plainPlotters;
+            Plotters =
+                (dc.PseudoHires || sprite.Palette >= FIRST_MATH_PALETTE) ? mathPlotters : plainPlotters;
         }
         const int32_t tilesAcross = size >> 3;
         uint32_t base = (sprite.Tile & 0x1FF) | static_cast<uint32_t>(sprite.Palette & 7) << 10;

@@ -88,7 +88,8 @@ SpanList Complement(const SpanList& list)
         return gaps;
     }
     if (sorted.Left[0] > 0) gaps.Add(0, sorted.Left[0]);
-    for (int i = 0; i + 1 < sorted.Count; i++) gaps.Add(sorted.Right[i], sorted.Left[i + 1]);
+    for (int i = 0; i + 1 < sorted.Count; i++)
+        gaps.Add(sorted.Right[i], sorted.Left[i + 1]);
     if (sorted.Right[sorted.Count - 1] <= LINE_END - 1) gaps.Add(sorted.Right[sorted.Count - 1], LINE_END);
     if (gaps.Count == 0) gaps.Add(1, 0);
     return gaps;
@@ -113,7 +114,8 @@ SpanList Intersect(const SpanList& a, const SpanList& b)
 SpanList Unite(const SpanList& a, const SpanList& b)
 {
     SpanList all = a;
-    for (int i = 0; i < b.Count; i++) all.Add(b.Left[i], b.Right[i]);
+    for (int i = 0; i < b.Count; i++)
+        all.Add(b.Left[i], b.Right[i]);
     const SpanList sorted = SortedNonEmpty(all);
     SpanList merged;
     for (int i = 0; i < sorted.Count; i++) {
@@ -200,10 +202,12 @@ void ComputeScreen(int screen)
     const uint8_t windowsOn = shadow[screen == 0 ? 0x212E : 0x212F];
     const int colourCode = screen == 0 ? (shadow[0x2130] >> 6) & 3 : (shadow[0x2130] >> 4) & 3;
 
-    for (int area = 0; area < AREA_COUNT; area++) spans.SpanCount[area] = 0;
+    for (int area = 0; area < AREA_COUNT; area++)
+        spans.SpanCount[area] = 0;
     if (colourCode == 3) {
         // The colour window shuts this screen everywhere.
-        for (int area = 0; area < AREA_COUNT; area++) Store(spans, area, Invisible());
+        for (int area = 0; area < AREA_COUNT; area++)
+            Store(spans, area, Invisible());
         if (screen == 1) return;
     } else if (colourCode != 0) {
         Store(spans, AREA_COLOUR, AreaWindows(AREA_COLOUR, colourCode == 1));

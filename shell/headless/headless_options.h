@@ -4,16 +4,16 @@
 #include <string>
 
 struct HeadlessOptions {
-    int32_t Frames = 600;       // frames to run
-    bool FramesGiven = false;   // --frames appeared
-    bool Sound = true;          // emulate sound ("Sound Emulation" on) with the window's sound settings
-    bool SoundGiven = false;    // --sound appeared
-    bool NoSound = false;       // --no-sound: the sound unit stays off (the SPC700 does not run)
-    int Echo = -1;              // --echo 1, --no-echo 0, else the settings' default
+    int32_t Frames = 600;          // frames to run
+    bool FramesGiven = false;      // --frames appeared
+    bool Sound = true;             // emulate sound ("Sound Emulation" on) with the window's sound settings
+    bool SoundGiven = false;       // --sound appeared
+    bool NoSound = false;          // --no-sound: the sound unit stays off (the SPC700 does not run)
+    int Echo = -1;                 // --echo 1, --no-echo 0, else the settings' default
     bool HandheldDefaults = false; // the handheld's sound settings instead of this platform's
-    std::string WavPath;        // mixed sound as a WAV file (implies Sound)
-    std::string ScreenshotPath; // last drawn frame as a PNG
-    std::string PressScript;    // controller 1 script: FRAME[-FRAME]:BUTTON[+BUTTON],...
+    std::string WavPath;           // mixed sound as a WAV file (implies Sound)
+    std::string ScreenshotPath;    // last drawn frame as a PNG
+    std::string PressScript;       // controller 1 script: FRAME[-FRAME]:BUTTON[+BUTTON],...
     std::string DumpVramPath, DumpWramPath, DumpSramPath;
     std::string LoadStatePath, SaveStatePath;
     bool Info = false;    // print the cartridge info line

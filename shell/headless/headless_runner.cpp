@@ -44,7 +44,7 @@ void PrintNotice(int, int, const char* text)
 // Starts the core unless it is up already (a test running several times in one process), and
 // stops only what it started.
 class CoreStartup {
-public:
+  public:
     explicit CoreStartup(int soundEmulation)
     {
         KorInitSettings(soundEmulation, 1, 1);
@@ -58,13 +58,13 @@ public:
     }
     bool Ready;
 
-private:
+  private:
     bool Owned;
 };
 
 // Keeps the platform hooks, the shell's core binding and the session as they were before the run.
 class HookScope {
-public:
+  public:
     HookScope() : Saved(Platform), SavedCore(ShellCore), SavedSession(Session) {}
     ~HookScope()
     {
@@ -73,7 +73,7 @@ public:
         Session = SavedSession;
     }
 
-private:
+  private:
     CoreHooks Saved;
     ShellCoreCalls SavedCore;
     SessionRecord SavedSession;
@@ -83,7 +83,10 @@ private:
 PressScript Presses;
 int32_t FrameRunning;
 
-uint32_t ScriptPad(int pad) { return pad == 0 ? PAD_CONNECTED | PressScriptButtons(Presses, FrameRunning) : 0; }
+uint32_t ScriptPad(int pad)
+{
+    return pad == 0 ? PAD_CONNECTED | PressScriptButtons(Presses, FrameRunning) : 0;
+}
 
 // The raw memory dumps after the last frame; false (with a message) when one cannot be written.
 bool WriteDumps(const HeadlessOptions& options, FILE* err)
@@ -122,7 +125,8 @@ bool WriteScreenshot(const HeadlessOptions& options, FILE* err)
 {
     if (options.ScreenshotPath.empty()) return true;
     if (LastFrame.empty()) KeepFrame(); // no frame was drawn: whatever the buffer holds
-    if (WritePng565(options.ScreenshotPath.c_str(), LastFrame.data(), FRAME_WIDTH, LastFrameLines, FRAME_WIDTH)) {
+    if (WritePng565(options.ScreenshotPath.c_str(), LastFrame.data(), FRAME_WIDTH, LastFrameLines,
+                    FRAME_WIDTH)) {
         return true;
     }
     std::fprintf(err, "wrenplayer: %s\n", WriteFailureText(options.ScreenshotPath, errno).c_str());

@@ -189,7 +189,8 @@ int DrawButtons()
         if (i % 2) ImGui::SameLine(160);
         const bool waiting = model.Waiting && model.WaitingFunction == i;
         if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const char* text = i < FUNCTION_COUNT ? FunctionButtons[i].Text : HotkeyFunctionTexts[i - FUNCTION_COUNT];
+        const char* text =
+            i < FUNCTION_COUNT ? FunctionButtons[i].Text : HotkeyFunctionTexts[i - FUNCTION_COUNT];
         if (ImGui::Button(text, ImVec2(64, 0))) PressFunctionButton(model, i);
         if (waiting) ImGui::PopStyleColor();
         ImGui::SameLine();

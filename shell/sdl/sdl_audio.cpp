@@ -43,12 +43,14 @@ void Callback(void*, Uint8* stream, int length)
         const uint32_t queued = QueuedBytes();
         QueuedSum.fetch_add(queued, std::memory_order_relaxed);
         QueuedCount.fetch_add(1, std::memory_order_relaxed);
-        if (queued > QueuedMost.load(std::memory_order_relaxed)) QueuedMost.store(queued, std::memory_order_relaxed);
+        if (queued > QueuedMost.load(std::memory_order_relaxed))
+            QueuedMost.store(queued, std::memory_order_relaxed);
     }
     while (length > 0) {
         if (Played == Submitted.load(std::memory_order_acquire)) {
             std::memset(stream, SilenceByte, static_cast<size_t>(length)); // starved: silence
-            if (!Starved && !Quiet.load(std::memory_order_relaxed)) Underruns.fetch_add(1, std::memory_order_relaxed);
+            if (!Starved && !Quiet.load(std::memory_order_relaxed))
+                Underruns.fetch_add(1, std::memory_order_relaxed);
             Starved = true;
             return;
         }
@@ -149,7 +151,8 @@ void PrintSdlAudioReport(FILE* out)
 {
     const double perMilli = BytesPerSecond / 1000.0;
     const uint64_t count = QueuedCount.load();
-    std::fprintf(out, "audio: %u underruns; queued ahead %.1f ms on average, %.1f ms at most\n", Underruns.load(),
+    std::fprintf(out, "audio: %u underruns; queued ahead %.1f ms on average, %.1f ms at most\n",
+                 Underruns.load(),
                  count && perMilli > 0 ? QueuedSum.load() / static_cast<double>(count) / perMilli : 0.0,
                  perMilli > 0 ? QueuedMost.load() / perMilli : 0.0);
 }

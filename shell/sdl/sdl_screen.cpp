@@ -118,9 +118,10 @@ void AddNote()
     const ImVec2 extent = font->CalcTextSizeA(font->FontSize, 1e9f, 0, NoteText.c_str());
     const float pad = font->FontSize / 2;
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    list->AddRectFilled(ImVec2(pad, pad), ImVec2(3 * pad + extent.x, 3 * pad + extent.y), IM_COL32(0, 0, 0, 170),
-                        pad / 2);
-    list->AddText(font, font->FontSize, ImVec2(2 * pad, 2 * pad), IM_COL32(255, 255, 255, 255), NoteText.c_str());
+    list->AddRectFilled(ImVec2(pad, pad), ImVec2(3 * pad + extent.x, 3 * pad + extent.y),
+                        IM_COL32(0, 0, 0, 170), pad / 2);
+    list->AddText(font, font->FontSize, ImVec2(2 * pad, 2 * pad), IM_COL32(255, 255, 255, 255),
+                  NoteText.c_str());
 }
 
 void DrawCanvasWhite()

@@ -224,8 +224,9 @@ std::string FileStamp(const std::string& path)
 const SlotShown& ShownSlot(int slot)
 {
     SlotShown& shown = SlotsShown[slot];
-    const std::string stamp = GameName().empty() ? "" :
-        FileStamp(BuildSiblingPath(SlotSuffix(slot).c_str())) + "|" + FileStamp(SlotPicturePath(slot));
+    const std::string stamp = GameName().empty() ? ""
+                                                 : FileStamp(BuildSiblingPath(SlotSuffix(slot).c_str())) +
+                                                       "|" + FileStamp(SlotPicturePath(slot));
     if (stamp == shown.Stamp) return shown;
     shown.Stamp = stamp;
     shown.Preview = stamp.empty() ? SlotPreview{} : ReadSlotPreview(slot);
@@ -255,13 +256,15 @@ void DrawSlotEntry(const MenuItem& entry, int slot)
     const std::string label = std::string(entry.Text) + "  " +
                               (shown.Preview.Saved ? shown.Preview.SavedAt : std::string("(empty)"));
     ImGui::PushID(entry.CommandId);
-    if (ImGui::MenuItem(label.c_str(), nullptr, false, entry.Enabled)) PendingCommands.push_back(entry.CommandId);
+    if (ImGui::MenuItem(label.c_str(), nullptr, false, entry.Enabled))
+        PendingCommands.push_back(entry.CommandId);
     ImGui::PopID();
     if (ImGui::IsItemHovered() && shown.Preview.Saved) {
         ImGui::BeginTooltip();
         if (shown.Texture) {
-            ImGui::Image(reinterpret_cast<ImTextureID>(shown.Texture),
-                         ImVec2(static_cast<float>(shown.Preview.Width), static_cast<float>(shown.Preview.Height)));
+            ImGui::Image(
+                reinterpret_cast<ImTextureID>(shown.Texture),
+                ImVec2(static_cast<float>(shown.Preview.Width), static_cast<float>(shown.Preview.Height)));
         } else {
             ImGui::TextUnformatted("(no picture)");
         }
@@ -376,7 +379,8 @@ void DrawUi()
 
 bool ImGuiHasTheMouse()
 {
-    return DialogIsOpen() || (RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen()));
+    return DialogIsOpen() ||
+           (RunState != STATE_RUNNING && (ImGui::GetIO().WantCaptureMouse || FileBrowserOpen()));
 }
 bool ImGuiHasTheKeyboard()
 {
@@ -545,8 +549,8 @@ void HandlePendingEvents(bool mayWait)
     if (pass.empty() && mayWait) {
         const uint64_t start = SDL_GetPerformanceCounter();
         const Uint64 wake = MillisUntilWake();
-        const bool taken = wake ? SDL_WaitEventTimeout(&event, static_cast<int>(wake) + 1) != 0
-                                : SDL_WaitEvent(&event) != 0;
+        const bool taken =
+            wake ? SDL_WaitEventTimeout(&event, static_cast<int>(wake) + 1) != 0 : SDL_WaitEvent(&event) != 0;
         FrameTiming.WaitedCounts += SDL_GetPerformanceCounter() - start;
         if (taken) pass.push_back(event);
         if (wake) RedrawPasses = std::max(RedrawPasses, 1); // the note may just have gone
@@ -623,8 +627,8 @@ bool ShowsWindows()
 bool CreateWindow()
 {
     const WindowSize size = OpeningSize();
-    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width, size.Height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
+                              size.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!Window) return false;
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);

@@ -47,11 +47,16 @@ struct PictureTest {
 
 const PictureTest PICTURE_TESTS[] = {
     {"hello/HelloWorld.sfc", "hello/HelloWorld.png"},
-    {"ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.sfc", "ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.png"},
-    {"ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.sfc", "ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.png"},
-    {"ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.sfc", "ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.png"},
-    {"ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.sfc", "ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.png"},
-    {"ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.sfc", "ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.png"},
+    {"ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.sfc",
+     "ppu/8x8BG1Map2BPP32x328PAL/8x8BG1Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.sfc",
+     "ppu/8x8BG2Map2BPP32x328PAL/8x8BG2Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.sfc",
+     "ppu/8x8BG3Map2BPP32x328PAL/8x8BG3Map2BPP32x328PAL.png"},
+    {"ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.sfc",
+     "ppu/8x8BG4Map2BPP32x328PAL/8x8BG4Map2BPP32x328PAL.png"},
+    {"ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.sfc",
+     "ppu/8x8BGMap4BPP32x328PAL/8x8BGMap4BPP32x328PAL.png"},
     // The reference shows the largest mosaic (16): R raises the size once per 8 frames, so
     // holding it for 120 frames takes it from 1 to 16.
     {"ppu/MosaicMode3/MosaicMode3.sfc", "ppu/MosaicMode3/MosaicMode3.png", {{60, 180, PAD_R}}, 0, 240},

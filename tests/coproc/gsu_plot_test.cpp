@@ -7,7 +7,6 @@
 
 namespace {
 
-
 struct PlotCase {
     const char* Name;
     uint8_t ScreenMode; // SCMR colour mode and height bits

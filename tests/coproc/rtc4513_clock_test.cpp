@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/cartridge/layouts.h"
 #include "core/coproc/rtc4513.h"
 #include "core/io/cpu_registers.h"
 #include "core/machine.h"
-#include "core/persist/battery_ram.h"
-#include "core/cartridge/layouts.h"
 #include "core/memory/memory_map.h"
+#include "core/persist/battery_ram.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "tests/support/test_support.h"

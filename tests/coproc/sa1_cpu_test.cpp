@@ -4,7 +4,6 @@
 #include "core/cartridge/cartridge.h"
 #include "core/coproc/sa1_cpu.h"
 #include "core/memory/bus_watch.h"
-#include "core/cartridge/cartridge.h"
 #include "shell/game_files.h"
 #include "tests/coproc/sa1_fixture.h"
 

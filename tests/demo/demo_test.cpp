@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* DEMO_PATH = "60:start,100-220:right,130:a,160:b,240:select,290-380:up,300-340:right,"
                                   "350:l,420:select,470-560:left,540:x,585:b";
 
-#define REQUIRE_DEMO()                                                                                      \
-    do {                                                                                                    \
-        if (!FileExists(WRENPLAYER_DEMO_ROM)) GTEST_SKIP() << "the demo cartridge is not built";            \
+#define REQUIRE_DEMO()                                                                                       \
+    do {                                                                                                     \
+        if (!FileExists(WRENPLAYER_DEMO_ROM)) GTEST_SKIP() << "the demo cartridge is not built";             \
     } while (0)
 
 class DemoTest : public ::testing::Test {
@@ -45,7 +45,8 @@ class DemoTest : public ::testing::Test {
         folder = fs::temp_directory_path() / ("wrenplayer_demo_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         rom = (folder / "demo.sfc").string();
-        if (FileExists(WRENPLAYER_DEMO_ROM)) fs::copy_file(WRENPLAYER_DEMO_ROM, rom, fs::copy_options::overwrite_existing);
+        if (FileExists(WRENPLAYER_DEMO_ROM))
+            fs::copy_file(WRENPLAYER_DEMO_ROM, rom, fs::copy_options::overwrite_existing);
     }
     void TearDown() override
     {
@@ -58,7 +59,8 @@ class DemoTest : public ::testing::Test {
     {
         arguments.push_back(rom);
         std::vector<const char*> argv;
-        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        for (const std::string& a : arguments)
+            argv.push_back(a.c_str());
         return HeadlessMain(static_cast<int>(argv.size()), argv.data(), stdout, stderr);
     }
 
@@ -72,7 +74,8 @@ TEST_F(DemoTest, HeaderNamesTheCartridgeAndItsChecksumHolds)
     const std::vector<uint8_t> image = ReadWholeFile(rom);
     ASSERT_EQ(image.size(), 128u * 1024);
     unsigned sum = 0;
-    for (uint8_t byte : image) sum += byte;
+    for (uint8_t byte : image)
+        sum += byte;
     const unsigned checksum = image[0x7FDE] | image[0x7FDF] << 8;
     const unsigned complement = image[0x7FDC] | image[0x7FDD] << 8;
     EXPECT_EQ(sum & 0xFFFF, checksum);
@@ -128,7 +131,8 @@ TEST_F(DemoTest, BatteryRamCountsPlays)
         std::copy(c.Mark, c.Mark + 4, MemoryMap.BatteryRam);
         MemoryMap.BatteryRam[4] = c.Stored & 0xFF;
         MemoryMap.BatteryRam[5] = c.Stored >> 8;
-        for (int frame = 0; frame < 10; frame++) KorEmulateFrame();
+        for (int frame = 0; frame < 10; frame++)
+            KorEmulateFrame();
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(MemoryMap.BatteryRam), 4), "WREN") << c.Mark;
         EXPECT_EQ(MemoryMap.BatteryRam[4] | MemoryMap.BatteryRam[5] << 8, c.Expected) << c.Mark << c.Stored;
     }
@@ -148,7 +152,8 @@ TEST_P(DemoGoldenTest, ScreenshotMatchesTheGoldenPicture)
     REQUIRE_DEMO();
     const GoldenCase& c = GetParam();
     const std::string shot = (folder / "shot.png").string();
-    ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--no-sound", "--press", DEMO_PATH, "--screenshot", shot}),
+    ASSERT_EQ(RunHeadless({"--frames", std::to_string(c.Frames), "--no-sound", "--press", DEMO_PATH,
+                           "--screenshot", shot}),
               HEADLESS_DONE);
     const std::string golden = SourceDir() + "/tests/golden/" + c.Golden;
     const RgbImage expected = LoadPng(golden);
@@ -161,18 +166,20 @@ TEST_P(DemoGoldenTest, ScreenshotMatchesTheGoldenPicture)
     for (size_t i = 0; i < expected.Rgb.size(); i += 3) {
         if (!std::equal(&expected.Rgb[i], &expected.Rgb[i] + 3, &actual.Rgb[i]) && differing++ < 5) {
             const int pixel = static_cast<int>(i / 3);
-            ADD_FAILURE() << c.Golden << " differs at (" << pixel % expected.Width << ", " << pixel / expected.Width << ")";
+            ADD_FAILURE() << c.Golden << " differs at (" << pixel % expected.Width << ", "
+                          << pixel / expected.Width << ")";
         }
     }
     EXPECT_EQ(differing, 0) << c.Golden;
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, DemoGoldenTest,
-                         ::testing::Values(GoldenCase{"demo_walk.png", 230}, GoldenCase{"demo_flight.png", 400},
-                                           GoldenCase{"demo_frame600.png", 600}),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                             return std::string(info.param.Golden).substr(5, std::string(info.param.Golden).size() - 9);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Path, DemoGoldenTest,
+    ::testing::Values(GoldenCase{"demo_walk.png", 230}, GoldenCase{"demo_flight.png", 400},
+                      GoldenCase{"demo_frame600.png", 600}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) {
+        return std::string(info.param.Golden).substr(5, std::string(info.param.Golden).size() - 9);
+    });
 
 } // namespace
 

@@ -13,8 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,7 +233,8 @@ class WindowTest : public ::testing::Test {
         std::remove(path.c_str());
         // Without a window id import waits for a click; a capture that hangs must not stall the run.
         if (window_.empty()) return {};
-        if (std::system(("timeout 10 import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null").c_str()) != 0)
+        if (std::system(("timeout 10 import -window " + window_ + " -depth 8 rgb:" + path + " 2>/dev/null")
+                            .c_str()) != 0)
             return {};
         return ReadWholeFile(path);
     }
@@ -346,7 +347,9 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     // Waiting rather than one look: a screenshot taken mid-redraw (slow under the sanitizer) or a
     // failed capture must not decide.
     EXPECT_TRUE(PixelBecomes(5, 5, IsDarkGrey)) << "no menu bar while running";
-    for (const auto& [x, y] : {std::pair{0, 0}, {WindowWidth - 1, 0}, {0, WindowHeight - 1},
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {WindowWidth - 1, 0},
+                               {0, WindowHeight - 1},
                                {WindowWidth - 1, WindowHeight - 1}}) {
         EXPECT_TRUE(PixelBecomes(x, y, IsDarkGrey)) << "the picture reaches the corner " << x << "," << y;
     }
@@ -367,7 +370,8 @@ TEST_F(WindowTest, PlaysPausesSavesAndQuits)
     EXPECT_TRUE(PixelBecomes(5, 5, IsMenuBar));
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<uint8_t> shot = Screenshot();
-        for (int x = CanvasX + 250; x < CanvasX + 390 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+        for (int x = CanvasX + 250; x < CanvasX + 390 && shot.size() == WindowWidth * WindowHeight * 3u;
+             ++x) {
             for (int y = CanvasY + 230; y < CanvasY + 250; ++y) {
                 const size_t at = (static_cast<size_t>(y) * WindowWidth + x) * 3;
                 if (IsRed({shot[at], shot[at + 1], shot[at + 2]})) return true;
@@ -552,7 +556,8 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
     // The version line in blue below the middle of the canvas.
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<uint8_t> shot = Screenshot();
-        for (int x = CanvasX + 200; x < CanvasX + 440 && shot.size() == WindowWidth * WindowHeight * 3u; ++x) {
+        for (int x = CanvasX + 200; x < CanvasX + 440 && shot.size() == WindowWidth * WindowHeight * 3u;
+             ++x) {
             const size_t at = (static_cast<size_t>(CanvasY + 248) * WindowWidth + x) * 3;
             if (shot[at] < 60 && shot[at + 1] < 60 && shot[at + 2] > 200) return true;
         }
@@ -568,7 +573,10 @@ TEST_F(WindowTest, StartsOnTheStartScreenAndQuitsFromIt)
 } // namespace
 
 namespace {
-bool IsNotBlackOrWhite(Rgb p) { return p.R >= 0 && p.R + p.G + p.B > 30 && !(p.R > 240 && p.G > 240 && p.B > 240); }
+bool IsNotBlackOrWhite(Rgb p)
+{
+    return p.R >= 0 && p.R + p.G + p.B > 30 && !(p.R > 240 && p.G > 240 && p.B > 240);
+}
 
 // Any sample of 16-bit audio that is not silence.
 bool HasSound(const std::vector<uint8_t>& raw)
@@ -600,7 +608,9 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     const auto size = WindowSize();
     EXPECT_EQ(size.first, WindowWidth);
     EXPECT_EQ(size.second, WindowHeight);
-    for (const auto& [x, y] : {std::pair{2, 2}, {WindowWidth - 3, 2}, {2, WindowHeight - 3},
+    for (const auto& [x, y] : {std::pair{2, 2},
+                               {WindowWidth - 3, 2},
+                               {2, WindowHeight - 3},
                                {WindowWidth - 3, WindowHeight - 3}}) {
         EXPECT_TRUE(PixelBecomes(x, y, IsNotBlackOrWhite)) << x << "," << y;
     }
@@ -608,8 +618,10 @@ TEST_F(WindowTest, FirstRunPlaysTheDemoWithSoundFillingTheWindow)
     // F11: the window takes the screen's size, the picture stays within one scale step of its height;
     // F11 again: back to the window.
     Shell("xdotool key F11");
-    EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::pair{ScreenWidth, ScreenHeight}; }))
-        << WindowSize().first << "x" << WindowSize().second;
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowSize() == std::pair{ScreenWidth, ScreenHeight};
+    })) << WindowSize().first
+        << "x" << WindowSize().second;
     Shell("xdotool key F11");
     EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::pair{WindowWidth, WindowHeight}; }));
 

@@ -82,8 +82,9 @@ bool DropFileOnWindow(const std::string& window, int screenX, int screenY, const
                 x.NextEvent(display, &event);
                 if (event.type == SelectionRequest) {
                     const XSelectionRequestEvent& request = event.xselectionrequest;
-                    x.ChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
-                                     reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
+                    x.ChangeProperty(display, request.requestor, request.property, request.target, 8,
+                                     PropModeReplace, reinterpret_cast<const unsigned char*>(uri.data()),
+                                     static_cast<int>(uri.size()));
                     XEvent reply{};
                     reply.xselection.type = SelectionNotify;
                     reply.xselection.requestor = request.requestor;

@@ -24,20 +24,23 @@ Bytes Mutate(const Bytes& seed, std::mt19937& random)
         switch (random() % 4) {
         case 0: // flip bytes
             if (!input.empty())
-                for (int i = 0; i < 4; i++) input[random() % input.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+                for (int i = 0; i < 4; i++)
+                    input[random() % input.size()] ^= static_cast<uint8_t>(1 + random() % 255);
             break;
         case 1: // cut short
             if (!input.empty()) input.resize(random() % input.size());
             break;
         case 2: // random tail
-            for (int i = static_cast<int>(random() % 64); i > 0; i--) input.push_back(static_cast<uint8_t>(random()));
+            for (int i = static_cast<int>(random() % 64); i > 0; i--)
+                input.push_back(static_cast<uint8_t>(random()));
             break;
         default: // copy a run over another place
             if (input.size() > 16) {
                 const size_t length = 1 + random() % 16;
                 const size_t from = random() % (input.size() - length);
                 const size_t to = random() % (input.size() - length);
-                for (size_t i = 0; i < length; i++) input[to + i] = input[from + i];
+                for (size_t i = 0; i < length; i++)
+                    input[to + i] = input[from + i];
             }
             break;
         }
@@ -61,7 +64,8 @@ int main(int argc, char** argv)
     }
     for (size_t size : {0, 1, 16, 512, 4096}) {
         Bytes blob(size);
-        for (uint8_t& b : blob) b = static_cast<uint8_t>(random());
+        for (uint8_t& b : blob)
+            b = static_cast<uint8_t>(random());
         seeds.push_back(blob);
     }
 

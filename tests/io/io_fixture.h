@@ -35,7 +35,8 @@ class IoTest : public ::testing::Test {
     static uint8_t Shadow(uint16_t address) { return MemoryMap.RegisterShadow[address]; }
 
     // Programs DMA channel `channel` for an A-to-B transfer.
-    static void ProgramDma(int channel, uint8_t control, uint8_t bAddress, uint32_t source, uint16_t byteCount)
+    static void ProgramDma(int channel, uint8_t control, uint8_t bAddress, uint32_t source,
+                           uint16_t byteCount)
     {
         const uint16_t base = static_cast<uint16_t>(0x4300 + 16 * channel);
         Write(base + 0, control);

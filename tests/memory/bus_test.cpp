@@ -12,13 +12,14 @@
 namespace {
 
 class BusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartCoreForTest();
         std::memset(&CPU, 0, sizeof CPU);
         MemoryMap.RomSize = 0x100000;
-        for (int i = 0; i < MemoryMap.RomSize; i++) MemoryMap.RomImage[i] = static_cast<uint8_t>(i * 7 + (i >> 15));
+        for (int i = 0; i < MemoryMap.RomSize; i++)
+            MemoryMap.RomImage[i] = static_cast<uint8_t>(i * 7 + (i >> 15));
         std::memset(MemoryMap.BatteryRam, 0, BATTERY_RAM_BYTES);
         MemoryMap.BatteryRamMask = 0x1FFF;
     }
@@ -68,7 +69,9 @@ TEST_F(BusTest, HiRomBatteryRamOffsets)
         uint32_t offset;
     };
     const Case cases[] = {
-        {0x306000, 0x0000}, {0x316000, 0x2000}, {0x3F7FFF, 0x1FFFF & 0xFFFF}, // $3F:7FFF is $1FFFF, masked {0xB06001, 0x0001}, {0xB17FFE, 0x3FFE},
+        {0x306000, 0x0000},
+        {0x316000, 0x2000},
+        {0x3F7FFF, 0x1FFFF & 0xFFFF}, // $3F:7FFF is $1FFFF, masked {0xB06001, 0x0001}, {0xB17FFE, 0x3FFE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
@@ -112,9 +115,15 @@ TEST_F(BusTest, RomWritesAreDroppedAtEightCycles)
         MemoryLayout layout;
         uint32_t address;
     } cases[] = {
-        {MemoryLayout::LoRom, 0x008000}, {MemoryLayout::LoRom, 0xC01234}, {MemoryLayout::HiRom, 0xC00000},
-        {MemoryLayout::HiRom, 0x00FFF0}, {MemoryLayout::ExtendedHiRom, 0x408000}, {MemoryLayout::SuperFx, 0x008000},
-        {MemoryLayout::Sa1, 0xC00000},   {MemoryLayout::LoRom24Mbit, 0x808000},   {MemoryLayout::LoRomFourMirrors, 0x408000},
+        {MemoryLayout::LoRom, 0x008000},
+        {MemoryLayout::LoRom, 0xC01234},
+        {MemoryLayout::HiRom, 0xC00000},
+        {MemoryLayout::HiRom, 0x00FFF0},
+        {MemoryLayout::ExtendedHiRom, 0x408000},
+        {MemoryLayout::SuperFx, 0x008000},
+        {MemoryLayout::Sa1, 0xC00000},
+        {MemoryLayout::LoRom24Mbit, 0x808000},
+        {MemoryLayout::LoRomFourMirrors, 0x408000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.layout) << " " << std::hex << c.address);
@@ -145,7 +154,8 @@ TEST_F(BusTest, AccessCosts)
         uint32_t address;
         int byteCycles;
     } cases[] = {
-        {0x000000, 8}, {0x7E0000, 8}, {0x004200, 6}, {0x008000, 8}, {0x808000, 8}, {0x700000, 8}, {0x006000, 8},
+        {0x000000, 8}, {0x7E0000, 8}, {0x004200, 6}, {0x008000, 8},
+        {0x808000, 8}, {0x700000, 8}, {0x006000, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);

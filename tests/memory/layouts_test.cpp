@@ -15,7 +15,7 @@ namespace {
 
 // Every 32 KB unit of the test image starts with a marker naming its offset.
 class LayoutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartCoreForTest();
@@ -27,7 +27,8 @@ protected:
     {
         MemoryMap.RomSize = static_cast<int32_t>(size);
         std::memset(MemoryMap.RomImage, 0, 6 * MB);
-        for (uint32_t unit = 0; unit < size; unit += 0x1000) Mark(unit);
+        for (uint32_t unit = 0; unit < size; unit += 0x1000)
+            Mark(unit);
     }
 
     static void Mark(uint32_t offset)
@@ -56,8 +57,16 @@ TEST_F(LayoutTest, LoRomBanksAndMirrors)
     Image(4 * MB);
     KorBuildLayout(MemoryLayout::LoRom, {});
     ExpectShows({
-        {0x008000, 0}, {0x808000, 0}, {0x018000, 0x8000}, {0x3F8000, 0x3F * 0x8000}, {0xBF9000, 0x3F * 0x8000 + 0x1000},
-        {0x400000, 0}, {0x408000, 2 * MB}, {0x410000, 0x8000}, {0xC00000, 0}, {0xC18000, 2 * MB + 0x8000},
+        {0x008000, 0},
+        {0x808000, 0},
+        {0x018000, 0x8000},
+        {0x3F8000, 0x3F * 0x8000},
+        {0xBF9000, 0x3F * 0x8000 + 0x1000},
+        {0x400000, 0},
+        {0x408000, 2 * MB},
+        {0x410000, 0x8000},
+        {0xC00000, 0},
+        {0xC18000, 2 * MB + 0x8000},
     });
 }
 
@@ -65,7 +74,8 @@ TEST_F(LayoutTest, LoRomOddSizeWrapsModuloTheImage)
 {
     Image(1536 * KB); // 1.5 MB
     KorBuildLayout(MemoryLayout::LoRom, {});
-    ExpectShows({{0x308000, 0}, {0x318000, 0x8000}, {0x2F8000, 47 * 0x8000}, {0x408000, (2 * MB) % (1536 * KB)}});
+    ExpectShows(
+        {{0x308000, 0}, {0x318000, 0x8000}, {0x2F8000, 47 * 0x8000}, {0x408000, (2 * MB) % (1536 * KB)}});
 }
 
 TEST_F(LayoutTest, HiRomBanks)
@@ -73,8 +83,13 @@ TEST_F(LayoutTest, HiRomBanks)
     Image(4 * MB);
     KorBuildLayout(MemoryLayout::HiRom, {});
     ExpectShows({
-        {0xC00000, 0}, {0x400000, 0}, {0x008000, 0x8000}, {0x808000, 0x8000}, {0x018000, 0x18000},
-        {0xFF0000, 0x3F0000}, {0x7D0000, 0x3D0000},
+        {0xC00000, 0},
+        {0x400000, 0},
+        {0x008000, 0x8000},
+        {0x808000, 0x8000},
+        {0x018000, 0x18000},
+        {0xFF0000, 0x3F0000},
+        {0x7D0000, 0x3D0000},
     });
     EXPECT_EQ(KorReadByte(0x006123, CPU), 0x61); // no DSP-1: open bus below $8000
 }
@@ -83,7 +98,8 @@ TEST_F(LayoutTest, ExtendedHiRomOffsets)
 {
     Image(6 * MB);
     KorBuildLayout(MemoryLayout::ExtendedHiRom, {});
-    ExpectShows({{0xC00000, 0}, {0x400000, 4 * MB}, {0x008000, 4 * MB + 0x8000}, {0x808000, 4 * MB + 0x8000}});
+    ExpectShows(
+        {{0xC00000, 0}, {0x400000, 4 * MB}, {0x008000, 4 * MB + 0x8000}, {0x808000, 4 * MB + 0x8000}});
     LayoutOptions deinterleaved;
     deinterleaved.Deinterleaved = true;
     KorBuildLayout(MemoryLayout::ExtendedHiRom, deinterleaved);
@@ -95,8 +111,13 @@ TEST_F(LayoutTest, TwentyFourMbitLoRom)
     Image(3 * MB);
     KorBuildLayout(MemoryLayout::LoRom24Mbit, {});
     ExpectShows({
-        {0x008000, 0}, {0xA08000, 0x20 * 0x8000}, {0x808000, 2 * MB}, {0x9F8000, 2 * MB + 0x1F * 0x8000},
-        {0x400000, 2 * MB}, {0x408000, 2 * MB}, {0xC10000, 2 * MB + 0x8000},
+        {0x008000, 0},
+        {0xA08000, 0x20 * 0x8000},
+        {0x808000, 2 * MB},
+        {0x9F8000, 2 * MB + 0x1F * 0x8000},
+        {0x400000, 2 * MB},
+        {0x408000, 2 * MB},
+        {0xC10000, 2 * MB + 0x8000},
     });
 }
 
@@ -131,9 +152,10 @@ TEST_F(LayoutTest, SuperFxRomCopyAndRam)
     KorBuildLayout(MemoryLayout::SuperFx, {});
     // Each 32 KB unit of the first 2 MB appears twice in the 64 KB-per-bank copy at 2 MB.
     for (uint32_t i : {0u, 1u, 31u}) {
-        EXPECT_EQ(0, std::memcmp(MemoryMap.RomImage + 2 * MB + i * 64 * KB, MemoryMap.RomImage + i * 32 * KB, 32 * KB));
-        EXPECT_EQ(0, std::memcmp(MemoryMap.RomImage + 2 * MB + i * 64 * KB + 32 * KB, MemoryMap.RomImage + i * 32 * KB,
+        EXPECT_EQ(0, std::memcmp(MemoryMap.RomImage + 2 * MB + i * 64 * KB, MemoryMap.RomImage + i * 32 * KB,
                                  32 * KB));
+        EXPECT_EQ(0, std::memcmp(MemoryMap.RomImage + 2 * MB + i * 64 * KB + 32 * KB,
+                                 MemoryMap.RomImage + i * 32 * KB, 32 * KB));
     }
     KorWriteByte(0x12, 0x006000, CPU);
     EXPECT_EQ(MemoryMap.BatteryRam[0], 0x12);

@@ -7,7 +7,7 @@ constexpr uint32_t MAP = 0x0000;   // BG1 map (up to four screens, 8 KB)
 constexpr uint32_t CHARS = 0x8000; // BG1 tile data
 
 class LayerMapsTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -15,7 +15,8 @@ protected:
         MainScreen(0x01);
         Layer(0, MAP, CHARS);
         Scroll(0, 0, 0xFFFF); // layer line = screen line
-        for (int i = 1; i < 16; i++) SetColour(i, Bgr15(i, 31 - i, i & 7));
+        for (int i = 1; i < 16; i++)
+            SetColour(i, Bgr15(i, 31 - i, i & 7));
         SetColour(0, Bgr15(0, 0, 31));
     }
     // Colour index i of palette 0 as drawn.
@@ -36,17 +37,17 @@ TEST_F(LayerMapsTest, MapShapesChooseTheScreens)
         uint16_t scrollX, scrollY; // layer (X, Y) at the top-left pixel: (scrollX, scrollY + 1)
         int slot;
     } cases[] = {
-        {0, 0, 0xFFFF, 0}, {0, 256, 0xFFFF, 0}, {0, 0, 255, 0},   {0, 256, 255, 0},
-        {1, 0, 0xFFFF, 0}, {1, 256, 0xFFFF, 1}, {1, 0, 255, 0},   {1, 256, 255, 1},
-        {2, 0, 0xFFFF, 0}, {2, 256, 0xFFFF, 0}, {2, 0, 255, 1},   {2, 256, 255, 1},
-        {3, 0, 0xFFFF, 0}, {3, 256, 0xFFFF, 1}, {3, 0, 255, 2},   {3, 256, 255, 3},
-        {3, 512, 511, 0}, // the 512-pixel space wraps
+        {0, 0, 0xFFFF, 0},   {0, 256, 0xFFFF, 0}, {0, 0, 255, 0},    {0, 256, 255, 0},    {1, 0, 0xFFFF, 0},
+        {1, 256, 0xFFFF, 1}, {1, 0, 255, 0},      {1, 256, 255, 1},  {2, 0, 0xFFFF, 0},   {2, 256, 0xFFFF, 0},
+        {2, 0, 255, 1},      {2, 256, 255, 1},    {3, 0, 0xFFFF, 0}, {3, 256, 0xFFFF, 1}, {3, 0, 255, 2},
+        {3, 256, 255, 3},    {3, 512, 511, 0}, // the 512-pixel space wraps
     };
     for (const Case& c : cases) {
         PPU.Layers[0].MapShape = static_cast<uint16_t>(c.shape);
         Scroll(0, c.scrollX, c.scrollY);
         DrawFrame();
-        EXPECT_EQ(Pixel(0, 0), ColourOf(c.slot + 1)) << "shape " << c.shape << " at " << c.scrollX << "," << c.scrollY;
+        EXPECT_EQ(Pixel(0, 0), ColourOf(c.slot + 1))
+            << "shape " << c.shape << " at " << c.scrollX << "," << c.scrollY;
     }
 }
 
@@ -74,7 +75,8 @@ TEST_F(LayerMapsTest, HorizontalScrollStartsInsideTheFirstTile)
 {
     uint8_t ramp[8][8];
     for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 8; x++) ramp[y][x] = static_cast<uint8_t>(x + 1);
+        for (int x = 0; x < 8; x++)
+            ramp[y][x] = static_cast<uint8_t>(x + 1);
     }
     PutTile(4, CHARS + 32, ramp);
     Solid(2, 9);
@@ -82,7 +84,8 @@ TEST_F(LayerMapsTest, HorizontalScrollStartsInsideTheFirstTile)
     PutMapEntry(MAP, 0, 0, 1);
     Scroll(0, 3, 0xFFFF);
     DrawFrame();
-    for (int x = 0; x < 5; x++) EXPECT_EQ(Pixel(x, 0), ColourOf(x + 4)) << x;
+    for (int x = 0; x < 5; x++)
+        EXPECT_EQ(Pixel(x, 0), ColourOf(x + 4)) << x;
     EXPECT_EQ(Pixel(5, 0), ColourOf(9));
     // The right edge ends in a 3-pixel piece of the tile at layer column 32 (= column 0).
     EXPECT_EQ(Pixel(253, 0), ColourOf(1));
@@ -92,7 +95,8 @@ TEST_F(LayerMapsTest, HorizontalScrollStartsInsideTheFirstTile)
 TEST_F(LayerMapsTest, VerticalScrollIsOneLineAheadOfTheRegister)
 {
     uint8_t rows[8][8];
-    for (int y = 0; y < 8; y++) std::memset(rows[y], y + 1, 8);
+    for (int y = 0; y < 8; y++)
+        std::memset(rows[y], y + 1, 8);
     PutTile(4, CHARS + 32, rows);
     FillScreen(MAP, 1);
     Scroll(0, 0, 0); // the first picture line shows layer line 1
@@ -115,7 +119,8 @@ TEST_F(LayerMapsTest, FlipsMoveTheMarkedPixel)
         for (int y = 0; y < 8; y++) {
             for (int x = 0; x < 8; x++) {
                 const bool marked = x == c.x && y == c.y;
-                EXPECT_EQ(Pixel(x + 16, y + 8), ColourOf(marked ? 5 : 1)) << "flips " << c.flips << " at " << x << "," << y;
+                EXPECT_EQ(Pixel(x + 16, y + 8), ColourOf(marked ? 5 : 1))
+                    << "flips " << c.flips << " at " << x << "," << y;
             }
         }
     }
@@ -191,7 +196,8 @@ TEST_F(LayerMapsTest, ScrollIsTakenPerCapturedLine)
     Solid(1, 1);
     Solid(2, 2);
     for (int row = 0; row < 32; row++) {
-        for (int column = 0; column < 32; column++) PutMapEntry(MAP, column, row, static_cast<uint16_t>(1 + (column & 1)));
+        for (int column = 0; column < 32; column++)
+            PutMapEntry(MAP, column, row, static_cast<uint16_t>(1 + (column & 1)));
     }
     BeginFrame(100);
     Scroll(0, 8, 0xFFFF); // scroll registers do not flush

@@ -11,14 +11,16 @@ uint32_t MapOf(int layer) { return 0x800u * layer; }
 uint32_t CharsOf(int layer) { return 0x8000u + 0x2000u * layer; }
 
 // Bits per pixel of each layer by mode.
-constexpr int BITS[7][4] = {{2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0}, {8, 2, 0, 0}, {4, 2, 0, 0}, {4, 0, 0, 0}};
+constexpr int BITS[7][4] = {{2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0},
+                            {8, 2, 0, 0}, {4, 2, 0, 0}, {4, 0, 0, 0}};
 
 class LayerModesTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        for (int layer = 0; layer < 4; layer++) Layer(layer, MapOf(layer), CharsOf(layer));
+        for (int layer = 0; layer < 4; layer++)
+            Layer(layer, MapOf(layer), CharsOf(layer));
         Scroll(0, 0, 0xFFFF);
         SetColour(0, Bgr15(1, 2, 3));
     }
@@ -149,7 +151,8 @@ TEST_F(LayerModesTest, ModeSixTilesAreFourBitsPerPixel)
     PPU.VramRemapCount = 0;
     KorWritePpu(0x18, 0x2116); // word 0x4018: planes 2-3 of the tile at byte 0x8020
     KorWritePpu(0x40, 0x2117);
-    for (int row = 0; row < 8; row++) KorWritePpu(0xFF, 0x2119);
+    for (int row = 0; row < 8; row++)
+        KorWritePpu(0xFF, 0x2119);
     SetColour(2 * 16 + 15, Bgr15(20, 20, 20));
     DrawFrame();
     EXPECT_EQ(Pixel(100, 100), Out565(20, 20, 20));
@@ -158,7 +161,7 @@ TEST_F(LayerModesTest, ModeSixTilesAreFourBitsPerPixel)
 // Offset-per-tile: BG1's map has tile (column, row) coloured by where it is, so a pixel tells which
 // layer tile it came from.
 class OffsetPerTileTest : public LayerModesTest {
-protected:
+  protected:
     static constexpr uint32_t OFFSETS = 0x3000; // BG3's map: the offset table
 
     void SetUp() override
@@ -176,7 +179,9 @@ protected:
         for (int row = 0; row < 8; row++) {
             for (int column = 0; column < 8; column++) {
                 SetColour(1 + column + 16 * row, Bgr15(column, row, 0));
-                if (bits == 8) PutSolidTile(8, CharsOf(layer) + 64 * (1 + column + 8 * row), static_cast<uint8_t>(1 + column + 16 * row));
+                if (bits == 8)
+                    PutSolidTile(8, CharsOf(layer) + 64 * (1 + column + 8 * row),
+                                 static_cast<uint8_t>(1 + column + 16 * row));
             }
         }
         for (int column = 0; column < 8 && bits == 4; column++) {
@@ -260,11 +265,13 @@ TEST_F(LayerModesTest, MosaicRepeatsTheTopLeftPixelOfEachBlock)
     MainScreen(0x01);
     uint8_t pixels[8][8];
     for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 8; x++) pixels[y][x] = static_cast<uint8_t>(1 + (x + y) % 15);
+        for (int x = 0; x < 8; x++)
+            pixels[y][x] = static_cast<uint8_t>(1 + (x + y) % 15);
     }
     PutTile(4, CharsOf(0) + 32, pixels);
     FillScreen(MapOf(0), 1);
-    for (int i = 1; i < 16; i++) SetColour(i, Bgr15(i, 0, 0));
+    for (int i = 1; i < 16; i++)
+        SetColour(i, Bgr15(i, 0, 0));
     PPU.MosaicSize = 4;
     PPU.MosaicOn[0] = 1;
     DrawFrame();

@@ -13,13 +13,14 @@
 namespace {
 
 class Mode7Test : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
         Mode(7);
         MainScreen(0x01);
-        for (int i = 0; i < 256; i++) SetColour(i, static_cast<uint16_t>((i & 31) | (i >> 5) << 5));
+        for (int i = 0; i < 256; i++)
+            SetColour(i, static_cast<uint16_t>((i & 31) | (i >> 5) << 5));
         Plane();
         Matrix(0x100, 0, 0, 0x100, 0, 0);
         Scroll(0, 0, 0);
@@ -35,12 +36,14 @@ protected:
     {
         uint8_t* vram = MemoryMap.VideoRam;
         for (int ty = 0; ty < 128; ty++) {
-            for (int tx = 0; tx < 128; tx++) vram[2 * (ty * 128 + tx)] = static_cast<uint8_t>(1 + ((tx + 3 * ty) & 3));
+            for (int tx = 0; tx < 128; tx++)
+                vram[2 * (ty * 128 + tx)] = static_cast<uint8_t>(1 + ((tx + 3 * ty) & 3));
         }
         for (int tile = 1; tile <= 4; tile++) {
             for (int py = 0; py < 8; py++) {
                 for (int px = 0; px < 8; px++) {
-                    vram[tile * 128 + py * 16 + px * 2 + 1] = static_cast<uint8_t>(((tile - 1) << 6) | (py << 3) | px);
+                    vram[tile * 128 + py * 16 + px * 2 + 1] =
+                        static_cast<uint8_t>(((tile - 1) << 6) | (py << 3) | px);
                 }
             }
         }
@@ -87,7 +90,9 @@ TEST_F(Mode7Test, TheMatrixScrollCentreAndFlipsPlaceThePlane)
         {"zoom out 2x", 0x200, 0, 0, 0x200, 0, 0, 0, 0, false, false,
          [](int x, int L, int& px, int& py) { px = 2 * x, py = 2 * (L + 1); }},
         {"zoom in 2x about the centre", 0x80, 0, 0, 0x80, 128, 112, 0, 0, false, false,
-         [](int x, int L, int& px, int& py) { px = 128 + ((x - 128) >> 1), py = 112 + ((L + 1 - 112) >> 1); }},
+         [](int x, int L, int& px, int& py) {
+             px = 128 + ((x - 128) >> 1), py = 112 + ((L + 1 - 112) >> 1);
+         }},
         {"quarter turn", 0, 0x100, -0x100, 0, 0, 0, 0, 0, false, false,
          [](int x, int L, int& px, int& py) { px = L + 1, py = -x; }},
         {"negative centre and scroll", 0x100, 0, 0, 0x100, -40 & 0x1FFF, 0, -8 & 0x1FFF, 0, false, false,
@@ -110,7 +115,8 @@ TEST_F(Mode7Test, TheMatrixScrollCentreAndFlipsPlaceThePlane)
                 int px = 0, py = 0;
                 c.Expected(x, L, px, py);
                 if (Pixel(x, L) != IndexOut(ExpectedIndex(px, py)) && mismatches++ < 3) {
-                    ADD_FAILURE() << "at (" << x << ", " << L << ") expected plane (" << px << ", " << py << ")";
+                    ADD_FAILURE() << "at (" << x << ", " << L << ") expected plane (" << px << ", " << py
+                                  << ")";
                 }
             }
         }
@@ -124,7 +130,8 @@ TEST_F(Mode7Test, OutsideThePlaneRepeatsStaysClearOrShowsTileZero)
     Scroll(0, 1000, 0);
     // Tile 0: pixel (px, py) = 0x80 + 8 py + px.
     for (int py = 0; py < 8; py++) {
-        for (int px = 0; px < 8; px++) MemoryMap.VideoRam[py * 16 + px * 2 + 1] = static_cast<uint8_t>(0x80 + 8 * py + px);
+        for (int px = 0; px < 8; px++)
+            MemoryMap.VideoRam[py * 16 + px * 2 + 1] = static_cast<uint8_t>(0x80 + 8 * py + px);
     }
     for (int outside = 0; outside < 4; outside++) {
         SCOPED_TRACE(testing::Message() << "outside mode " << outside);
@@ -188,7 +195,8 @@ TEST_F(Mode7Test, ThePriorityBitModeSplitsColourAndDepth)
     PutSolidTile(4, 0x8000, 1);
     SetColour(129, Bgr15(31, 31, 31));
     PPU.Sprites[0] = SpriteEntry{0, 0, 0, 0, 0, 1, 0, 0};
-    for (int s = 1; s < 128; s++) PPU.Sprites[s] = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
+    for (int s = 1; s < 128; s++)
+        PPU.Sprites[s] = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
     Render.SpriteListDirty = 1;
     DrawFrame();
     EXPECT_EQ(Pixel(0, 0), IndexOut(5));
@@ -219,10 +227,10 @@ TEST_F(Mode7Test, TheFourColourMathMembersCombineWithTheFixedColour)
     };
     // Index 0x2A at (2, 5) of tile 1: colour (10, 1). Green in the output counts double.
     const MathCase cases[] = {
-        {0x01, 14, 3},       // add
-        {0x41, 14, 3},       // add-half: the fixed colour is added in full
-        {0x81, 6, -1},       // subtract
-        {0xC1, 6, -1},       // subtract-half: in full against the fixed colour
+        {0x01, 14, 3}, // add
+        {0x41, 14, 3}, // add-half: the fixed colour is added in full
+        {0x81, 6, -1}, // subtract
+        {0xC1, 6, -1}, // subtract-half: in full against the fixed colour
     };
     for (const MathCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "select " << std::hex << int(c.Select));
@@ -245,7 +253,8 @@ TEST_F(Mode7Test, TheColourMathMembersCombineWithTheSubScreen)
     PutSolidTile(4, 0x8000, 1);
     SetColour(129, Bgr15(4, 6, 0));
     PPU.Sprites[0] = SpriteEntry{0, 0, 0, 0, 0, 0, 0, 0};
-    for (int s = 1; s < 128; s++) PPU.Sprites[s] = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
+    for (int s = 1; s < 128; s++)
+        PPU.Sprites[s] = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
     Render.SpriteListDirty = 1;
     SubScreen(0x10);
     Shadow(0x2130, 0x02);

@@ -22,11 +22,17 @@
 
 // A 5-bit-per-component colour as the palette stores it, and as the picture shows it at full
 // brightness.
-inline uint16_t Bgr15(uint32_t red, uint32_t green, uint32_t blue) { return static_cast<uint16_t>(red | green << 5 | blue << 10); }
-inline uint16_t Out565(uint32_t red, uint32_t green, uint32_t blue) { return static_cast<uint16_t>(red << 11 | green << 6 | blue); }
+inline uint16_t Bgr15(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(red | green << 5 | blue << 10);
+}
+inline uint16_t Out565(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(red << 11 | green << 6 | blue);
+}
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartCoreForTest();
@@ -37,8 +43,10 @@ protected:
         EmuSettings.Transparency = 1;
         PPU.ForceBlank = 0;
         PPU.MasterLevel = 15;
-        for (auto& colour : PPU.Cgram) colour = 0;
-        for (auto& shadow : {0x2105, 0x212C, 0x212D, 0x212E, 0x212F, 0x2130, 0x2131, 0x2133}) Shadow(shadow, 0);
+        for (auto& colour : PPU.Cgram)
+            colour = 0;
+        for (auto& shadow : {0x2105, 0x212C, 0x212D, 0x212E, 0x212F, 0x2130, 0x2131, 0x2133})
+            Shadow(shadow, 0);
         Render.DrawThisFrame = 1;
         Render.LinesDone = Render.LineReached = 0;
         std::memset(FrameBuffer, 0xAA, sizeof FrameBuffer);
@@ -69,8 +77,8 @@ protected:
         ForgetTiles();
     }
     // A tile of one colour index, optionally with another at one pixel.
-    static void PutSolidTile(int bitsPerPixel, uint32_t byteAddress, uint8_t index, int markX = -1, int markY = -1,
-                             uint8_t markIndex = 0)
+    static void PutSolidTile(int bitsPerPixel, uint32_t byteAddress, uint8_t index, int markX = -1,
+                             int markY = -1, uint8_t markIndex = 0)
     {
         uint8_t pixels[8][8];
         std::memset(pixels, index, sizeof pixels);
@@ -88,7 +96,8 @@ protected:
     static void FillScreen(uint32_t screenByteAddress, uint16_t word)
     {
         for (int row = 0; row < 32; row++) {
-            for (int column = 0; column < 32; column++) PutMapEntry(screenByteAddress, column, row, word);
+            for (int column = 0; column < 32; column++)
+                PutMapEntry(screenByteAddress, column, row, word);
         }
     }
     static void ForgetTiles()
@@ -97,7 +106,8 @@ protected:
             std::memset(TileCaches.Valid[depth], 0, TILE_FLAG_BYTES[depth]);
     }
     // Layer registers: map and tile data at VRAM byte addresses.
-    static void Layer(int layer, uint32_t mapByteAddress, uint32_t charByteAddress, int mapShape = 0, bool bigTiles = false)
+    static void Layer(int layer, uint32_t mapByteAddress, uint32_t charByteAddress, int mapShape = 0,
+                      bool bigTiles = false)
     {
         PPU.Layers[layer].MapAddr = static_cast<uint16_t>(mapByteAddress / 2);
         PPU.Layers[layer].CharAddr = static_cast<uint16_t>(charByteAddress / 2);
@@ -110,8 +120,14 @@ protected:
         PPU.Layers[layer].ScrollY = y;
     }
     // One window: edges and which areas use it; `inverted` per area is the register's invert bit.
-    static void Window1(int left, int right) { PPU.Win1Left = static_cast<uint8_t>(left), PPU.Win1Right = static_cast<uint8_t>(right); }
-    static void Window2(int left, int right) { PPU.Win2Left = static_cast<uint8_t>(left), PPU.Win2Right = static_cast<uint8_t>(right); }
+    static void Window1(int left, int right)
+    {
+        PPU.Win1Left = static_cast<uint8_t>(left), PPU.Win1Right = static_cast<uint8_t>(right);
+    }
+    static void Window2(int left, int right)
+    {
+        PPU.Win2Left = static_cast<uint8_t>(left), PPU.Win2Right = static_cast<uint8_t>(right);
+    }
     static void UseWindow1(int area, bool inverted = false)
     {
         PPU.Win1Enable[area] = 1;
@@ -129,7 +145,8 @@ protected:
         PPU.VisibleLines = static_cast<uint16_t>(lines);
         KorRebuildColours();
         KorStartFrame();
-        for (int line = 0; line < lines; line++) KorCaptureLine(line);
+        for (int line = 0; line < lines; line++)
+            KorCaptureLine(line);
         KorEndFrame();
     }
     // Starts a frame and captures lines [0, upTo) without ending it.
@@ -142,7 +159,8 @@ protected:
     }
     static void CaptureLines(int from, int to)
     {
-        for (int line = from; line < to; line++) KorCaptureLine(line);
+        for (int line = from; line < to; line++)
+            KorCaptureLine(line);
     }
     // What a register write that the renderer reads does first.
     static void FlushAsRegistersDo()

@@ -15,7 +15,7 @@ bool CountPresent()
 }
 
 class RenderFrameTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -28,7 +28,8 @@ protected:
         PutSolidTile(4, CHARS1 + 32, 1);
         PutSolidTile(4, CHARS2 + 32, 2);
         for (int column = 0; column < 16; column++) {
-            for (int row = 0; row < 32; row++) PutMapEntry(MAP1, column, row, 1);
+            for (int row = 0; row < 32; row++)
+                PutMapEntry(MAP1, column, row, 1);
         }
         FillScreen(MAP2, 1);
         SetColour(0, Bgr15(0, 0, 8));
@@ -41,7 +42,10 @@ protected:
     static uint16_t Bg1() { return Out565(20, 10, 4); }
     static uint16_t Bg2() { return Out565(6, 12, 24); }
     // Output pixels as colour math sees them (6-bit green).
-    static uint16_t Raw(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>(r << 11 | g << 5 | b); }
+    static uint16_t Raw(uint32_t r, uint32_t g, uint32_t b)
+    {
+        return static_cast<uint16_t>(r << 11 | g << 5 | b);
+    }
 };
 
 TEST_F(RenderFrameTest, FrameWithoutWritesIsDrawnInOneBandAtTheEnd)
@@ -124,9 +128,9 @@ TEST_F(RenderFrameTest, ColourMathOperatorsAgainstSubScreenAndFixedColour)
         {"subtract sub", 0xA1, 0x02, Raw(14, 1, 1), Raw(1, 1, 1)},
         {"subtract half sub", 0xE1, 0x02, Raw(7, 0, 0), Raw(0, 0, 0)},
         {"add fixed", 0x21, 0x00, Raw(22, 24, 6), Raw(2, 4, 10)},
-        {"add half fixed", 0x61, 0x00, Raw(11, 12, 3), Raw(2, 4, 10)},      // backdrop: full add
+        {"add half fixed", 0x61, 0x00, Raw(11, 12, 3), Raw(2, 4, 10)}, // backdrop: full add
         {"subtract fixed", 0xA1, 0x00, Raw(18, 16, 2), Raw(1, 1, 6)},
-        {"subtract half fixed", 0xE1, 0x00, Raw(9, 8, 1), Raw(1, 1, 6)},     // backdrop: full subtract
+        {"subtract half fixed", 0xE1, 0x00, Raw(9, 8, 1), Raw(1, 1, 6)}, // backdrop: full subtract
         {"BG1 only", 0x01, 0x02, Raw(26, 44, 28), Raw(0, 0, 8)},
         {"backdrop only", 0x20, 0x02, Raw(20, 20, 4), Raw(6, 24, 31)},
     };
@@ -147,7 +151,8 @@ TEST_F(RenderFrameTest, SubScreenBackdropMeansTheFixedColour)
     // BG2 on the sub screen only on the right half: elsewhere the sub screen is its backdrop, which
     // colour math reads as the fixed colour.
     for (int row = 0; row < 32; row++) {
-        for (int column = 0; column < 16; column++) PutMapEntry(MAP2, column, row, 0);
+        for (int column = 0; column < 16; column++)
+            PutMapEntry(MAP2, column, row, 0);
     }
     MainScreen(0x01);
     SubScreen(0x02);
@@ -204,7 +209,8 @@ TEST_F(RenderFrameTest, ColourWindowForcesTheMainScreenBlack)
         for (int transparency : {1, 0}) {
             EmuSettings.Transparency = transparency;
             DrawFrame();
-            const auto what = ::testing::Message() << "$2130 " << int(c.control) << " transparency " << transparency;
+            const auto what = ::testing::Message()
+                              << "$2130 " << int(c.control) << " transparency " << transparency;
             if (transparency == 0) {
                 // Without colour math the black is not drawn, but layers still keep out of it.
                 EXPECT_EQ(Pixel(99, 5), c.blackOutside ? Backdrop() : Bg1()) << what;

@@ -1,6 +1,6 @@
 // Our scene cartridges (tests/roms/scene_*.s, sprites_*.s, mode7_*.s) through the whole machine:
-// each sets up one picture with the CPU, DMA and HDMA as a game does; after 10 frames the frame buffer must equal the golden
-// picture in tests/golden exactly (both expanded from 5 to 8 bits per channel the same way).
+// each sets up one picture with the CPU, DMA and HDMA as a game does; after 10 frames the frame buffer must
+// equal the golden picture in tests/golden exactly (both expanded from 5 to 8 bits per channel the same way).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,8 +50,8 @@ TEST_P(SceneTest, MatchesTheGoldenPicture)
             if (ours[0] != theirs[0] || ours[1] != theirs[1] || ours[2] != theirs[2]) {
                 if (differing++ < 5) {
                     ADD_FAILURE() << name << " differs at (" << x << ", " << y << "): " << int(ours[0]) << ","
-                                  << int(ours[1]) << "," << int(ours[2]) << " instead of " << int(theirs[0]) << ","
-                                  << int(theirs[1]) << "," << int(theirs[2]);
+                                  << int(ours[1]) << "," << int(ours[2]) << " instead of " << int(theirs[0])
+                                  << "," << int(theirs[1]) << "," << int(theirs[2]);
                 }
             }
         }
@@ -59,13 +59,13 @@ TEST_P(SceneTest, MatchesTheGoldenPicture)
     EXPECT_EQ(differing, 0) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneTest,
-                         ::testing::Values("scene_mode0", "scene_mode1", "scene_mode2", "scene_mode3", "scene_mode4",
-                                           "scene_mode5_6", "scene_maps", "scene_flips", "scene_mosaic",
-                                           "scene_windows", "scene_colour_window", "scene_math", "scene_math_fixed",
-                                           "scene_brightness", "scene_pseudo_hires", "scene_heavy",
-                                           "sprites_sizes", "sprites_priority", "sprites_rotation",
-                                           "sprites_subscreen", "sprites_many", "mode7_rotate", "mode7_hdma"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneTest,
+    ::testing::Values("scene_mode0", "scene_mode1", "scene_mode2", "scene_mode3", "scene_mode4",
+                      "scene_mode5_6", "scene_maps", "scene_flips", "scene_mosaic", "scene_windows",
+                      "scene_colour_window", "scene_math", "scene_math_fixed", "scene_brightness",
+                      "scene_pseudo_hires", "scene_heavy", "sprites_sizes", "sprites_priority",
+                      "sprites_rotation", "sprites_subscreen", "sprites_many", "mode7_rotate", "mode7_hdma"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

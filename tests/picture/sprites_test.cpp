@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t SPRITE_TILES = 0x4000; // VRAM byte address of sprite tile 0 in these tests
 
 class SpriteTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -18,18 +18,24 @@ protected:
         PPU.ObjCharGap = 0;
         PPU.ObjSizeSel = 0;
         // Every sprite starts hidden below the picture (Y 224 with a 224-line picture wraps to -32).
-        for (auto& sprite : PPU.Sprites) sprite = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
+        for (auto& sprite : PPU.Sprites)
+            sprite = SpriteEntry{0, 224, 0, 0, 0, 0, 0, 0};
         Render.SpriteListDirty = 1;
         SetColour(0, BACKDROP);
         MainScreen(0x10);
     }
 
-    static void Sprite(int index, int x, int y, int tile, int palette = 0, int priority = 0, bool large = false,
-                       bool flipH = false, bool flipV = false)
+    static void Sprite(int index, int x, int y, int tile, int palette = 0, int priority = 0,
+                       bool large = false, bool flipH = false, bool flipV = false)
     {
-        PPU.Sprites[index] = SpriteEntry{static_cast<int16_t>(x), static_cast<uint16_t>(y & 0xFF),
-                                         static_cast<uint16_t>(tile), flipV, flipH, static_cast<uint8_t>(priority),
-                                         static_cast<uint8_t>(palette), large};
+        PPU.Sprites[index] = SpriteEntry{static_cast<int16_t>(x),
+                                         static_cast<uint16_t>(y & 0xFF),
+                                         static_cast<uint16_t>(tile),
+                                         flipV,
+                                         flipH,
+                                         static_cast<uint8_t>(priority),
+                                         static_cast<uint8_t>(palette),
+                                         large};
         Render.SpriteListDirty = 1;
     }
     // Sprite tile n (4 bits per pixel) in the first table.
@@ -38,7 +44,10 @@ protected:
         PutSolidTile(4, SPRITE_TILES + tile * 32, index, markX, markY, markIndex);
     }
     // Sprite colour `index` of `palette` (palette entries 128-255).
-    static void SpriteColour(int palette, int index, uint16_t bgr15) { SetColour(128 + palette * 16 + index, bgr15); }
+    static void SpriteColour(int palette, int index, uint16_t bgr15)
+    {
+        SetColour(128 + palette * 16 + index, bgr15);
+    }
     static uint16_t SpriteOut(int palette, int index)
     {
         const uint16_t c = PPU.Cgram[128 + palette * 16 + index];
@@ -56,13 +65,15 @@ struct SizeCase {
 
 TEST_F(SpriteTest, EachSizeSelectionGivesItsSmallAndLargeSquares)
 {
-    const SizeCase cases[] = {{0, 8, 16}, {1, 8, 32}, {2, 8, 64}, {3, 16, 32},
+    const SizeCase cases[] = {{0, 8, 16},  {1, 8, 32},  {2, 8, 64},  {3, 16, 32},
                               {4, 16, 64}, {5, 32, 64}, {6, 32, 64}, {7, 32, 64}};
-    for (int tile = 0; tile < 256; tile++) SpriteTile(tile, 1);
+    for (int tile = 0; tile < 256; tile++)
+        SpriteTile(tile, 1);
     SpriteColour(0, 1, Bgr15(31, 0, 0));
     for (const SizeCase& c : cases) {
         for (bool large : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "size selection " << int(c.SizeSel) << (large ? " large" : " small"));
+            SCOPED_TRACE(testing::Message()
+                         << "size selection " << int(c.SizeSel) << (large ? " large" : " small"));
             PPU.ObjSizeSel = c.SizeSel;
             Sprite(0, 100, 50, 0, 0, 0, large);
             DrawFrame();
@@ -170,7 +181,8 @@ TEST_F(SpriteTest, SpritePrioritiesFallBetweenTheBackgroundPriorities)
         {0, true, false},  {1, true, false},  {2, true, false}, {3, true, true},
     };
     for (const PriorityCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "sprite priority " << c.SpritePriority << " tile high " << c.TileHigh);
+        SCOPED_TRACE(testing::Message()
+                     << "sprite priority " << c.SpritePriority << " tile high " << c.TileHigh);
         FillScreen(0x0000, static_cast<uint16_t>(1 | (c.TileHigh ? 0x2000 : 0)));
         ForgetTiles();
         Sprite(0, 64, 64, 1, 0, c.SpritePriority);
@@ -188,7 +200,8 @@ struct EdgeCase {
 
 TEST_F(SpriteTest, SpritesPastThePictureEdgesAreCutOrWrapped)
 {
-    for (int tile = 0; tile < 0x40; tile++) SpriteTile(tile, 1);
+    for (int tile = 0; tile < 0x40; tile++)
+        SpriteTile(tile, 1);
     SpriteColour(0, 1, Bgr15(31, 0, 0));
     const EdgeCase cases[] = {
         // Y 250 with 224 lines: top -6, the last 10 lines at the top of the picture.
@@ -208,7 +221,8 @@ TEST_F(SpriteTest, SpritesPastThePictureEdgesAreCutOrWrapped)
         {255, 30, 224, false, 255, 31, true},
     };
     for (const EdgeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "X " << c.X << " Y " << c.Y << " probe " << c.ProbeX << "," << c.ProbeY);
+        SCOPED_TRACE(testing::Message()
+                     << "X " << c.X << " Y " << c.Y << " probe " << c.ProbeX << "," << c.ProbeY);
         Sprite(7, c.X, c.Y, 0, 0, 0, c.Large);
         DrawFrame(c.Lines);
         EXPECT_EQ(Pixel(c.ProbeX, c.ProbeY), c.Drawn ? SpriteOut(0, 1) : BackdropOut());
@@ -224,7 +238,8 @@ TEST_F(SpriteTest, AllOneHundredAndTwentyEightSpritesOnOneLineAreDrawn)
         }
     }
     // Sprite s at 254 - 2s: its first two columns are covered by no earlier sprite.
-    for (int s = 0; s < 128; s++) Sprite(s, 254 - 2 * s, 100, s & 7, (s >> 3) & 7);
+    for (int s = 0; s < 128; s++)
+        Sprite(s, 254 - 2 * s, 100, s & 7, (s >> 3) & 7);
     DrawFrame();
     for (int s = 0; s < 128; s++) {
         const uint16_t expected = SpriteOut((s >> 3) & 7, (s & 7) + 1);
@@ -237,10 +252,12 @@ TEST_F(SpriteTest, AllOneHundredAndTwentyEightSpritesOnOneLineAreDrawn)
 TEST_F(SpriteTest, OnlyPalettesFourToSevenTakePartInColourMath)
 {
     SpriteTile(1, 1);
-    for (int palette = 0; palette < 8; palette++) SpriteColour(palette, 1, Bgr15(10, 0, 0));
+    for (int palette = 0; palette < 8; palette++)
+        SpriteColour(palette, 1, Bgr15(10, 0, 0));
     PPU.FixedRed = 5;
     Shadow(0x2131, 0x10); // add, on sprites
-    for (int palette = 0; palette < 8; palette++) Sprite(palette, 16 * palette, 40, 1, palette);
+    for (int palette = 0; palette < 8; palette++)
+        Sprite(palette, 16 * palette, 40, 1, palette);
     DrawFrame();
     for (int palette = 0; palette < 8; palette++) {
         EXPECT_EQ(Pixel(16 * palette + 2, 42), Out565(palette >= 4 ? 15 : 10, 0, 0)) << "palette " << palette;

@@ -6,7 +6,7 @@
 namespace {
 
 class TilesTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -43,7 +43,8 @@ TEST_F(TilesTest, TwoBitRowTakesPlaneZeroAsLowBit)
     const auto pixels = Unpack(2, 0x100);
     EXPECT_EQ(pixels[0], 1);
     EXPECT_EQ(pixels[7], 2);
-    for (int x = 1; x < 7; x++) EXPECT_EQ(pixels[x], 0) << x;
+    for (int x = 1; x < 7; x++)
+        EXPECT_EQ(pixels[x], 0) << x;
     EXPECT_EQ(last, TILE_CONVERTED);
 }
 
@@ -56,7 +57,8 @@ TEST_F(TilesTest, EachPlaneLandsOnItsBit)
         const auto pixels = Unpack(8, 0);
         EXPECT_EQ(pixels[3 * 8 + 2], 1 << plane) << "plane " << plane;
         int others = 0;
-        for (int i = 0; i < 64; i++) others += pixels[i] != 0;
+        for (int i = 0; i < 64; i++)
+            others += pixels[i] != 0;
         EXPECT_EQ(others, 1) << "plane " << plane;
     }
     // A 4-bit tile ignores the bytes of planes 4-7.
@@ -121,10 +123,12 @@ TEST_F(TilesTest, ClippedPlotWritesOnlyItsColumns)
     LayerContext.TileFlags = TileCaches.Valid[TILES_4BPP];
     uint8_t pixels[8][8];
     for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 8; x++) pixels[y][x] = static_cast<uint8_t>(x);
+        for (int x = 0; x < 8; x++)
+            pixels[y][x] = static_cast<uint8_t>(x);
     }
     PutTile(4, 0x20, pixels);
-    for (int i = 0; i < 16; i++) Render.Colour16[i] = static_cast<uint16_t>(0x100 + i);
+    for (int i = 0; i < 16; i++)
+        Render.Colour16[i] = static_cast<uint16_t>(0x100 + i);
     Plotters = PlotterSets[PLOT_PLAIN];
     for (const ClipCase& c : cases) {
         std::memset(FrameBuffer, 0, 64);
@@ -134,7 +138,8 @@ TEST_F(TilesTest, ClippedPlotWritesOnlyItsColumns)
         for (int x = 0; x < 24; x++) {
             if (FrameBuffer[x]) written.push_back(x - 8);
         }
-        EXPECT_EQ(written, c.written) << "first " << c.firstColumn << " count " << c.columnCount << " flips " << c.flips;
+        EXPECT_EQ(written, c.written)
+            << "first " << c.firstColumn << " count " << c.columnCount << " flips " << c.flips;
         for (int x : written) {
             const int source = (c.flips & 0x4000) ? 7 - x : x;
             EXPECT_EQ(FrameBuffer[8 + x], 0x100 + source);
@@ -147,7 +152,8 @@ TEST_F(TilesTest, DepthTestKeepsHigherPixels)
 {
     PutSolidTile(2, 0x10, 1);
     Render.Colour16[1] = 0x1111;
-    for (int x = 0; x < 8; x++) MainDepthBuffer[x] = static_cast<uint8_t>(x + 7); // 7..14
+    for (int x = 0; x < 8; x++)
+        MainDepthBuffer[x] = static_cast<uint8_t>(x + 7); // 7..14
     Plotters = PlotterSets[PLOT_PLAIN];
     Plotters.PlotTile(1, 0, 0, 1);
     for (int x = 0; x < 8; x++) {
@@ -160,9 +166,11 @@ TEST_F(TilesTest, DepthTestKeepsHigherPixels)
 TEST_F(TilesTest, VerticalFlipAndRowWindowing)
 {
     uint8_t pixels[8][8] = {};
-    for (int y = 0; y < 8; y++) pixels[y][0] = static_cast<uint8_t>(y % 3 + 1);
+    for (int y = 0; y < 8; y++)
+        pixels[y][0] = static_cast<uint8_t>(y % 3 + 1);
     PutTile(2, 0x10, pixels);
-    for (int i = 0; i < 4; i++) Render.Colour16[i] = static_cast<uint16_t>(i);
+    for (int i = 0; i < 4; i++)
+        Render.Colour16[i] = static_cast<uint16_t>(i);
     Plotters = PlotterSets[PLOT_PLAIN];
     // Rows 2-4 of the flipped tile are source rows 5, 4, 3.
     Plotters.PlotTile(1 | 0x8000, 0, 2, 3);
@@ -177,7 +185,7 @@ TEST_F(TilesTest, HalfAgainstFixedOnlyHalvesTilesButNotMosaicBlocks)
     PutSolidTile(2, 0x10, 1);
     Render.Colour16[1] = Out565(20, 20, 20);
     DrawContext.FixedPixel = Out565(10, 10, 10);
-    DrawContext.MathSelect = 0x41; // add, half
+    DrawContext.MathSelect = 0x41;  // add, half
     DrawContext.MathControl = 0x00; // against the fixed colour only
     std::memset(SubDepthBuffer, DEPTH_FIXED_COLOUR, 16);
     KorSelectPlotters(0);
@@ -234,7 +242,8 @@ TEST_F(TilesTest, ColourOperatorsOnOutputPixels)
     EXPECT_EQ(ColourSub(Out565(31, 31, 31), Out565(1, 2, 3)), Out565(30, 29, 28));
     EXPECT_EQ(ColourAdd(Out565(31, 1, 16), Out565(31, 2, 16)), Out565(31, 3, 31));
     EXPECT_EQ(ColourAdd(0x0020, 0x0020), 0x0040); // the extra green bit carries into green
-    EXPECT_EQ(ColourHalfAdd(Out565(31, 0, 2), Out565(1, 31, 4)), Out565(16, 15, 3) | 0x20); // 62 / 2 = 31 in the 6-bit green
+    EXPECT_EQ(ColourHalfAdd(Out565(31, 0, 2), Out565(1, 31, 4)),
+              Out565(16, 15, 3) | 0x20); // 62 / 2 = 31 in the 6-bit green
     EXPECT_EQ(ColourHalfSub(Out565(31, 20, 2), Out565(1, 30, 4)), Out565(15, 0, 0));
     EXPECT_EQ(ColourHalfSub(Out565(9, 9, 9), Out565(9, 9, 9)), 0);
 }

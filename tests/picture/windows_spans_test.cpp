@@ -17,7 +17,8 @@ std::bitset<256> Visible(int screen, int area)
     std::bitset<256> visible;
     if (spans.SpanCount[area] == 0) return visible.set();
     for (uint32_t i = 0; i < spans.SpanCount[area]; i++) {
-        for (uint32_t x = spans.SpanLeft[i][area]; x < spans.SpanRight[i][area] && x < 256; x++) visible.set(x);
+        for (uint32_t x = spans.SpanLeft[i][area]; x < spans.SpanRight[i][area] && x < 256; x++)
+            visible.set(x);
     }
     return visible;
 }
@@ -26,7 +27,8 @@ std::bitset<256> Of(const Ranges& ranges)
 {
     std::bitset<256> visible;
     for (auto [left, right] : ranges) {
-        for (int x = left; x < right; x++) visible.set(static_cast<size_t>(x));
+        for (int x = left; x < right; x++)
+            visible.set(static_cast<size_t>(x));
     }
     return visible;
 }
@@ -40,7 +42,8 @@ std::string Describe(const std::bitset<256>& visible)
             continue;
         }
         int end = x;
-        while (end < 256 && visible[end]) end++;
+        while (end < 256 && visible[end])
+            end++;
         text += '[';
         text += std::to_string(x);
         text += ',';
@@ -52,7 +55,7 @@ std::string Describe(const std::bitset<256>& visible)
 }
 
 class WindowsTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -80,10 +83,10 @@ TEST_F(WindowsTest, OneWindowOnALayer)
         bool inverted;
         Ranges visible;
     } cases[] = {
-        {0, 255, false, {}},                     // covers the whole line
-        {10, 5, false, {{0, 256}}},              // empty window hides nothing
-        {10, 5, true, {}},                       // inverted empty window hides everything
-        {40, 60, false, {{0, 40}, {61, 256}}},   // edges are inclusive
+        {0, 255, false, {}},                   // covers the whole line
+        {10, 5, false, {{0, 256}}},            // empty window hides nothing
+        {10, 5, true, {}},                     // inverted empty window hides everything
+        {40, 60, false, {{0, 40}, {61, 256}}}, // edges are inclusive
         {40, 60, true, {{40, 61}}},
         {0, 100, false, {{101, 256}}},
         {100, 255, false, {{0, 100}}},
@@ -194,7 +197,8 @@ TEST_F(WindowsTest, ColourWindowNeverShutsEveryAreaOfItsScreen)
     }
     Shadow(0x2130, 0x30);
     KorComputeSpans();
-    for (int area = 0; area < AREA_COUNT; area++) ExpectVisible(1, area, {}, "sub area " + std::to_string(area));
+    for (int area = 0; area < AREA_COUNT; area++)
+        ExpectVisible(1, area, {}, "sub area " + std::to_string(area));
 }
 
 TEST_F(WindowsTest, LayersAreCutToTheColourWindow)

@@ -82,9 +82,10 @@ TEST_F(DesktopPlayTest, SettingDefaultFollowsTheChosenTable)
         uint32_t Desktop, Handheld;
     };
     const Case cases[] = {
-        {"SoundEmulation", 1, 0}, {"SixteenBitSound", 1, 0}, {"SoundQuality", 7, 1}, {"Stereo", 1, 0},
-        {"DisableSoundEcho", 0, 1}, {"InterpolatedSound", 1, 0}, {"FixFrequency", 1, 0}, {"FrameSkip", 0, 5},
-        {"AutoSkip", 1, 1}, {"Cycles", 100, 100}, {"Transparency", 1, 1}, {"NoSuchValue", 0, 0},
+        {"SoundEmulation", 1, 0}, {"SixteenBitSound", 1, 0},  {"SoundQuality", 7, 1},
+        {"Stereo", 1, 0},         {"DisableSoundEcho", 0, 1}, {"InterpolatedSound", 1, 0},
+        {"FixFrequency", 1, 0},   {"FrameSkip", 0, 5},        {"AutoSkip", 1, 1},
+        {"Cycles", 100, 100},     {"Transparency", 1, 1},     {"NoSuchValue", 0, 0},
     };
     for (const Case& c : cases) {
         Session.Defaults = DefaultTable::Desktop;
@@ -102,8 +103,8 @@ TEST(PictureFit, LargestWholeFactorCentredElseShrunkInShape)
         PictureRect Expected;
     };
     const Case cases[] = {
-        {768, 672, 256, 224, false, {0, 0, 768, 672}},     // the opening size: exactly 3x
-        {800, 600, 256, 224, false, {144, 76, 512, 448}},  // 2x fits, 3x does not (height)
+        {768, 672, 256, 224, false, {0, 0, 768, 672}},       // the opening size: exactly 3x
+        {800, 600, 256, 224, false, {144, 76, 512, 448}},    // 2x fits, 3x does not (height)
         {1920, 1080, 256, 224, false, {448, 92, 1024, 896}}, // 4x: held by the height (1080 / 224 = 4.8)
         {1920, 1080, 256, 239, false, {448, 62, 1024, 956}}, // the overscan picture
         {1920, 1080, 512, 448, false, {448, 92, 1024, 896}}, // the 2x surface: 2x of it, the same size
@@ -112,7 +113,8 @@ TEST(PictureFit, LargestWholeFactorCentredElseShrunkInShape)
         {0, 480, 256, 224, false, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const PictureRect r = FitPicture(c.WindowWidth, c.WindowHeight, c.PictureWidth, c.PictureHeight, c.Aspect);
+        const PictureRect r =
+            FitPicture(c.WindowWidth, c.WindowHeight, c.PictureWidth, c.PictureHeight, c.Aspect);
         EXPECT_EQ(r.X, c.Expected.X) << c.WindowWidth << "x" << c.WindowHeight;
         EXPECT_EQ(r.Y, c.Expected.Y) << c.WindowWidth << "x" << c.WindowHeight;
         EXPECT_EQ(r.Width, c.Expected.Width) << c.WindowWidth << "x" << c.WindowHeight;
@@ -157,9 +159,10 @@ TEST_F(DesktopPlayTest, SlotKeysSaveAndLoadTheCurrentSlotWithANote)
     EXPECT_TRUE(OnHotkey(KEY_F1 + 1, false)); // F2
     EXPECT_TRUE(OnHotkey(KEY_F1 + 5, false)); // F6
     EXPECT_TRUE(OnHotkey(KEY_F1 + 3, false)); // F4
-    EXPECT_EQ(Calls, (std::vector<std::string>{"note Slot 2", "note Slot 3", "save position /games/Game One.002",
-                                               "note Saved position 3", "note Slot 2",
-                                               "load position /games/Game One.001", "note Loaded position 2"}));
+    EXPECT_EQ(Calls,
+              (std::vector<std::string>{"note Slot 2", "note Slot 3", "save position /games/Game One.002",
+                                        "note Saved position 3", "note Slot 2",
+                                        "load position /games/Game One.001", "note Loaded position 2"}));
     EXPECT_EQ(RunState, STATE_RUNNING) << "the keys do not pause";
     Answers.LoadPosition = 0;
     Calls.clear();
@@ -231,8 +234,9 @@ TEST_F(DesktopPlayTest, ScreenshotGoesToThePicturesFolderAsAPng)
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     // Width and height in the header: the native picture, 256 x 224.
     const auto big = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
-                                     static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+        return static_cast<uint32_t>(
+            static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+            static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
     };
     EXPECT_EQ(big(16), 256u);
     EXPECT_EQ(big(20), 224u);

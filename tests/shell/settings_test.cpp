@@ -75,7 +75,7 @@ const char* const ExpectedDefaultFile = "Transparency=1\n"
                                         "Fullscreen=0\n"
                                         "PixelAspect=0\n"
                                         "Rewind=1\n"
-                                        "RewindKey=82\n"       // R
+                                        "RewindKey=82\n"        // R
                                         "FrameAdvanceKey=220\n" // backslash
                                         "RunAheadFrames=0\n";
 

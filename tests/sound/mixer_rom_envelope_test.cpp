@@ -24,10 +24,7 @@ constexpr double DRIVER_WAIT_TOLERANCE_MS = (DRIVER_SLACK_MS + TIMER_TICK_MS) / 
 
 // What the mixer makes of the square's 14336 at envelope height `env` with voice and master
 // volume 127: the voice level is 127 x env / 128, then both volumes scale by /128.
-int SquareHeard(int env)
-{
-    return 14336 * (127 * env / 128) / 128 * 127 / 128;
-}
+int SquareHeard(int env) { return 14336 * (127 * env / 128) / 128 * 127 / 128; }
 
 // Height of the sound at each frame. At pitch $1000 (above the output rate, so never
 // interpolated) every output frame of the square is at full swing: its magnitude is the height.
@@ -65,10 +62,7 @@ int RepeatLag(const std::vector<int>& frames, int from, int maxLag)
     return 0;
 }
 
-double Ms(int frames)
-{
-    return frames / FRAMES_PER_MS;
-}
+double Ms(int frames) { return frames / FRAMES_PER_MS; }
 
 TEST_F(MixerRom, AdsrNoteFollowsItsRatesAndReleasesAfterKeyOff)
 {
@@ -161,7 +155,8 @@ TEST_F(MixerRom, GainRampsFollowTheirRates)
             {"linear increase", Ms(top - start), 64.0 * 62 / 64, 1.0},
             {"linear increase halfway (height 64)", Ms(FirstAtLeast(height, start, SquareHeard(64)) - start),
              64.0 * 31 / 64, 1.0},
-            {"switch to decrease after key-on", Ms(fallFrom - start), DriverWaitMs(150.0), DRIVER_WAIT_TOLERANCE_MS},
+            {"switch to decrease after key-on", Ms(fallFrom - start), DriverWaitMs(150.0),
+             DRIVER_WAIT_TOLERANCE_MS},
             {"linear decrease", Ms(end - fallFrom), 80.0 * 62 / 64, 1.0},
             {"exponential decrease to half height", Ms(halved - expFrom), 145.0 * 176 / 619, 1.0},
             {"switch to exponential after key-on", Ms(expFrom - second), DriverWaitMs(50.0),
@@ -251,8 +246,10 @@ TEST_F(MixerRom, PitchModulationScalesTheNextVoicesPitch)
         const double hz = Frequency(frames, from, to);
         const double expected = modulatedHz(seg.modulator);
         EXPECT_NEAR(hz, expected, expected * 0.01) << "block " << seg.block;
-        if (seg.modulator > 0) EXPECT_GT(hz, unmodulatedHz * 1.15) << "block " << seg.block;
-        else EXPECT_LT(hz, unmodulatedHz * 0.85) << "block " << seg.block;
+        if (seg.modulator > 0)
+            EXPECT_GT(hz, unmodulatedHz * 1.15) << "block " << seg.block;
+        else
+            EXPECT_LT(hz, unmodulatedHz * 0.85) << "block " << seg.block;
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include "core/cartridge/cartridge.h"
 #include "core/emulation.h"
-#include "core/cartridge/cartridge.h"
 #include "shell/game_files.h"
 #include "shell/headless/headless_audio.h"
 #include "tests/sound/dsp_fixture.h"

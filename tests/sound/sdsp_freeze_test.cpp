@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "core/emulation.h"
 #include "core/cartridge/cartridge.h"
-#include "shell/game_files.h"
+#include "core/emulation.h"
 #include "core/persist/freeze.h"
 #include "core/persist/freeze_sdsp.h"
 #include "core/platform.h"
+#include "shell/game_files.h"
 #include "tests/sound/sdsp_fixture.h"
 
 namespace {

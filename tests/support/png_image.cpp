@@ -34,7 +34,8 @@ void FramePixelRgb(int x, int y, uint8_t rgb[3])
 {
     const uint16_t pixel = FrameBuffer[y * FRAME_WIDTH + x];
     const int components[3] = {pixel >> 11, ((pixel >> 5) & 63) >> 1, pixel & 31};
-    for (int c = 0; c < 3; c++) rgb[c] = static_cast<uint8_t>(components[c] << 3 | components[c] >> 2);
+    for (int c = 0; c < 3; c++)
+        rgb[c] = static_cast<uint8_t>(components[c] << 3 | components[c] >> 2);
 }
 
 int PixelsWithin(const RgbImage& reference, int tolerance)
@@ -46,7 +47,8 @@ int PixelsWithin(const RgbImage& reference, int tolerance)
             FramePixelRgb(x, y, ours);
             const uint8_t* theirs = reference.At(x, y);
             bool match = true;
-            for (int c = 0; c < 3; c++) match = match && std::abs(ours[c] - theirs[c]) <= tolerance;
+            for (int c = 0; c < 3; c++)
+                match = match && std::abs(ours[c] - theirs[c]) <= tolerance;
             matching += match;
         }
     }

@@ -16,7 +16,10 @@ std::string TestDataDir()
     return FileExists(dir + "/README.md") ? dir : std::string();
 }
 
-std::string TestRomPath(const std::string& name) { return std::string(WRENPLAYER_ROM_DIR) + "/" + name + ".sfc"; }
+std::string TestRomPath(const std::string& name)
+{
+    return std::string(WRENPLAYER_ROM_DIR) + "/" + name + ".sfc";
+}
 
 std::string SourceDir() { return WRENPLAYER_SOURCE_DIR; }
 

@@ -17,7 +17,7 @@ bool FileExists(const std::string& path);
 void StartCoreForTest(int soundEmulation = 0);
 
 // Skips the current test (with a message) when the outside test material is missing.
-#define REQUIRE_TESTDATA()                                                                          \
-    do {                                                                                           \
-        if (TestDataDir().empty()) GTEST_SKIP() << "outside test material not found";              \
+#define REQUIRE_TESTDATA()                                                                                   \
+    do {                                                                                                     \
+        if (TestDataDir().empty()) GTEST_SKIP() << "outside test material not found";                        \
     } while (0)
