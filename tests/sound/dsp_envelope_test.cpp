@@ -65,8 +65,12 @@ TEST_F(DspEnvelope, AttackTakesTheTimeOfItsTable)
         EXPECT_EQ(V(0).Stage, STAGE_SUSTAIN);
         EXPECT_EQ(V(0).Env, 127);
         EXPECT_EQ(V(0).EnvFine, 0x7F000000);
-        // 63 of the 64 steps of a full movement, at 32 samples per ms.
-        const double expectedTicks = AttackTimeMs[attack] * 32.0 * 63 / 64;
+        // The chip: attack N steps +32 at rate 2N + 1, so 0 reaches $7E0 in 63 steps, one every
+        // period of that rate (samples between steps, from the rate table: rate 1 = 2048, 3 = 1280,
+        // 5 = 768, 7 = 512, ... 29 = 3).
+        static constexpr int PERIOD_OF_ODD_RATE[15] = {2048, 1280, 768, 512, 320, 192, 128, 80,
+                                                       48,   32,   20,  12,  8,   5,   3};
+        const double expectedTicks = 63.0 * PERIOD_OF_ODD_RATE[attack];
         EXPECT_NEAR(ticks, expectedTicks, expectedTicks * 0.04 + 2) << "attack " << attack;
     }
 }
