@@ -11,26 +11,13 @@
 #include "core/cartridge/cartridge.h"
 #include "core/persist/battery_ram.h"
 #include "core/persist/cheats.h"
+#include "core/persist/file_layer.h"
 #include "core/persist/freeze.h"
 #include "core/persist/side_files.h"
 
 namespace {
 
 constexpr size_t COPIER_HEADER_BYTES = 512;
-
-// Opens without blocking (a FIFO would wait for a writer) and keeps only regular files; -1 else.
-int OpenRegularFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 // Appends up to `limitBytes` more of the file; false on a read failure.
 bool AppendFrom(int fd, size_t limitBytes, std::vector<uint8_t>& bytes)
@@ -62,7 +49,7 @@ bool IsZipName(const std::string& name)
 bool ReadImagePart(const std::string& path, bool archive, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    const int fd = OpenRegularFile(path);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     bool ok = AppendFrom(fd, IMAGE_READ_LIMIT_BYTES, bytes);
     const bool compressed = archive || (bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B);
@@ -77,7 +64,7 @@ bool ReadImagePart(const std::string& path, bool archive, std::vector<uint8_t>& 
 bool ReadFileBytes(const std::string& path, size_t limitBytes, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    const int fd = OpenRegularFile(path);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     const bool ok = AppendFrom(fd, limitBytes, bytes);
     close(fd);

@@ -23,20 +23,6 @@ FileSlot* SlotInUse(int slot)
     return &Slots[slot];
 }
 
-// Opens without blocking (a FIFO would otherwise wait for a writer) and keeps only regular files.
-int OpenRegularFile(const char* path, int flags)
-{
-    const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 // Transfers all `bytes` unless the file ends or the platform fails; -1 on failure.
 template <typename Transfer> long long TransferAll(Transfer transfer, size_t bytes)
 {
@@ -61,6 +47,19 @@ bool ItemBytes(int size, int count, size_t* bytes)
 }
 
 } // namespace
+
+int OpenRegularFile(const char* path, int flags)
+{
+    const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 int ppp_fopen(const char* path, const char* mode)
 {

@@ -19,6 +19,9 @@ struct FileSlot {
 // an existing file, "a" write at the end (created when missing); a "b" is ignored. Only regular
 // files are opened. Returns the slot, or 0 on failure (also when all 15 slots are in use).
 int ppp_fopen(const char* path, const char* mode);
+// open(2) without blocking (a FIFO would otherwise wait for a writer), keeping only regular files:
+// the descriptor, or -1.
+int OpenRegularFile(const char* path, int flags);
 int ppp_fclose(int slot);
 // Reads size x count bytes; returns the whole items read.
 int ppp_fread(void* buffer, int size, int count, int slot);
