@@ -52,12 +52,7 @@ void WriteIo(uint32_t address, uint8_t value)
 {
     SlowClock(1 + (IsIoOrRom(address) ? SmpBus.IoWaits : SmpBus.RamWaits));
     SmpSideEffects++;
-    if (address - SPC_IO_FIRST < 0x10)
-        WriteIo(address, value);
-    else if (address >= SPC_BOOT_ROM_FIRST || SmpBus.RamWritesOff)
-        KorSmpWriteRam(address, value);
-    else
-        SpcRam[address] = value;
+    StoreByte(address, value);
     if (SmpTrace) SmpTrace(address, value, 'w');
 }
 

@@ -51,17 +51,23 @@ inline uint8_t Read(uint32_t address)
     return SpcRam[address];
 }
 
-inline void Write(uint32_t address, uint8_t value)
+// Where a written byte goes: the I/O page, RAM through its write rules, or plain RAM.
+inline void StoreByte(uint32_t address, uint8_t value)
 {
-    if (SmpSlowCycles) return SlowWrite(address, value);
-    PendingClocks++;
-    SmpSideEffects++;
     if (address - SPC_IO_FIRST < 0x10)
         WriteIo(address, value);
     else if (address >= SPC_BOOT_ROM_FIRST || SmpBus.RamWritesOff)
         KorSmpWriteRam(address, value);
     else
         SpcRam[address] = value;
+}
+
+inline void Write(uint32_t address, uint8_t value)
+{
+    if (SmpSlowCycles) return SlowWrite(address, value);
+    PendingClocks++;
+    SmpSideEffects++;
+    StoreByte(address, value);
 }
 
 inline void Idle()
